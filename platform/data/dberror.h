@@ -1,0 +1,19 @@
+#pragma once
+// The one exception type of the data layer: every engine failure arrives as a
+// DbError carrying the engine's own message.
+#include <QString>
+#include <stdexcept>
+
+namespace data {
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+}  // namespace data

@@ -1,0 +1,61 @@
+#include "platform/dialogs/dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace dialogs {
+namespace {
+
+Answerer& current() {
+    static Answerer answerer;
+    return answerer;
+}
+
+QString titleOr(const QString& title) {
+    if (!title.isEmpty()) return title;
+    const QString app = QApplication::applicationDisplayName();
+    return app.isEmpty() ? QApplication::applicationName() : app;
+}
+
+bool showBox(Kind kind, const QString& title, const QString& text) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr(title));
+    box.setText(text);
+    switch (kind) {
+    case Kind::Information: box.setIcon(QMessageBox::Information); break;
+    case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Kind::Error: box.setIcon(QMessageBox::Critical); break;
+    case Kind::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    if (kind == Kind::Question) {
+        QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return true;
+}
+
+bool ask(Kind kind, const QString& title, const QString& text) {
+    if (current()) return current()(kind, title, text);
+    return showBox(kind, title, text);
+}
+
+}  // namespace
+
+void information(const QString& text, const QString& title) { ask(Kind::Information, title, text); }
+void warning(const QString& text, const QString& title) { ask(Kind::Warning, title, text); }
+void error(const QString& text, const QString& title) { ask(Kind::Error, title, text); }
+bool question(const QString& text, const QString& title) { return ask(Kind::Question, title, text); }
+
+Answerer setAnswerer(Answerer answerer) {
+    Answerer previous = current();
+    current() = std::move(answerer);
+    return previous;
+}
+
+}  // namespace dialogs

@@ -1,0 +1,26 @@
+#pragma once
+// Message boxes of both programs. Every window and rule reports through these
+// functions; tests install an answerer that records the texts and answers
+// questions from a script instead of showing a window.
+#include <QString>
+#include <functional>
+
+namespace dialogs {
+
+enum class Kind { Information, Warning, Error, Question };
+
+// Answers one message. For questions the result is the answer ("Ja" = true);
+// for the other kinds it is ignored.
+using Answerer = std::function<bool(Kind kind, const QString& title, const QString& text)>;
+
+void information(const QString& text, const QString& title = QString());
+void warning(const QString& text, const QString& title = QString());
+void error(const QString& text, const QString& title = QString());
+// A Yes/No question with the German buttons "Ja" and "Nein"; true for "Ja".
+bool question(const QString& text, const QString& title = QString());
+
+// Replaces the answerer; an empty function restores the message boxes.
+// Returns the previous one.
+Answerer setAnswerer(Answerer answerer);
+
+}  // namespace dialogs

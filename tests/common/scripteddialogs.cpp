@@ -1,0 +1,17 @@
+#include "scripteddialogs.h"
+
+ScriptedDialogs::ScriptedDialogs() {
+    m_previous = dialogs::setAnswerer([this](dialogs::Kind kind, const QString& title, const QString& text) {
+        m_messages.append({kind, title, text});
+        if (kind != dialogs::Kind::Question) return true;
+        return m_answers.isEmpty() ? false : m_answers.takeFirst();
+    });
+}
+
+ScriptedDialogs::~ScriptedDialogs() { dialogs::setAnswerer(m_previous); }
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList out;
+    for (const Message& m : m_messages) out << m.text;
+    return out;
+}

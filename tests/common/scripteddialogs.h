@@ -1,0 +1,30 @@
+#pragma once
+// Replaces the message boxes for the life of the object: every message is
+// recorded, questions take their answers from a queue (default "Nein" when it
+// runs dry, so an unexpected question shows up as a failing assertion).
+#include "platform/dialogs/dialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+class ScriptedDialogs {
+public:
+    struct Message {
+        dialogs::Kind kind;
+        QString title;
+        QString text;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+
+    void answer(bool yes) { m_answers << yes; }
+    const QList<Message>& messages() const { return m_messages; }
+    QStringList texts() const;
+    void clear() { m_messages.clear(); }
+
+private:
+    QList<Message> m_messages;
+    QList<bool> m_answers;
+    dialogs::Answerer m_previous;
+};

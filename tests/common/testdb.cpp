@@ -1,0 +1,96 @@
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace testdb {
+namespace {
+
+// Folders and databases made for this test program, removed when it ends.
+struct Scratch {
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    QStringList pgDatabases;
+    ~Scratch() {
+        if (pgDatabases.isEmpty()) return;
+        if (auto server = postgresServer()) {
+            try {
+                data::Connection admin(*server);
+                admin.open();
+                for (const QString& name : pgDatabases)
+                    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            } catch (const data::DbError&) {
+                // The throwaway cluster of scripts/test goes away anyway.
+            }
+        }
+    }
+};
+
+Scratch& scratch() {
+    static Scratch s;
+    return s;
+}
+
+}  // namespace
+
+void addEngineRows() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+void addEngineColumn() { QTest::addColumn<QString>("engine"); }
+
+std::optional<data::ServerSettings> postgresServer() {
+    const QString env = qEnvironmentVariable("AUFMASS_TEST_PG");
+    if (env.isEmpty()) return std::nullopt;
+    // user:password@host:port
+    static const QRegularExpression re(QStringLiteral("^([^:@]*)(?::([^@]*))?@(.+)$"));
+    const auto m = re.match(env);
+    if (!m.hasMatch()) return std::nullopt;
+    data::ServerSettings s;
+    s.user = m.captured(1);
+    s.password = m.captured(2);
+    s.serverName = m.captured(3);
+    s.databaseName = QStringLiteral("postgres");
+    return s;
+}
+
+std::optional<data::ServerSettings> freshDatabase(const QString& engine, QString* reason, bool* skip) {
+    *skip = false;
+    if (engine == QLatin1String("sqlite")) {
+        auto dir = std::make_unique<QTemporaryDir>();
+        if (!dir->isValid()) {
+            *reason = QStringLiteral("no temporary folder");
+            return std::nullopt;
+        }
+        data::ServerSettings s;
+        s.databaseName = QStringLiteral("ROVIDOZ");
+        s.dataDir = dir->path();
+        scratch().dirs.push_back(std::move(dir));
+        return s;
+    }
+    auto server = postgresServer();
+    if (!server) {
+        *reason = QStringLiteral("PostgreSQL not available: AUFMASS_TEST_PG is not set");
+        *skip = true;
+        return std::nullopt;
+    }
+    const QString name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
+    try {
+        data::Connection admin(*server);
+        admin.open();
+        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                  "LC_COLLATE 'C' LC_CTYPE 'C'").arg(name));
+    } catch (const data::DbError& e) {
+        *reason = QStringLiteral("PostgreSQL not reachable: ") + e.message();
+        return std::nullopt;
+    }
+    scratch().pgDatabases << name;
+    data::ServerSettings s = *server;
+    s.databaseName = name;
+    return s;
+}
+
+}  // namespace testdb

@@ -1,0 +1,42 @@
+#pragma once
+// Test databases on both engines. Data-driven tests add the column "engine"
+// with the rows "sqlite" and "postgres"; each test then asks for a fresh,
+// empty database of its row's engine. PostgreSQL is reached through the
+// environment variable AUFMASS_TEST_PG ("user:password@host:port"), which
+// scripts/test sets; without it the PostgreSQL rows are skipped.
+#include "platform/data/connection.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+namespace testdb {
+
+// QTest::addColumn<QString>("engine") and one row per engine.
+void addEngineRows();
+// The same rows, each name prefixed (for tables that combine cases and engines).
+void addEngineColumn();
+
+// The server settings of a fresh, empty database for the engine, or nothing
+// with *reason set: *skip is true when the engine is not configured here
+// (the row is skipped), false when it is configured but failed (the row fails).
+std::optional<data::ServerSettings> freshDatabase(const QString& engine, QString* reason, bool* skip);
+
+// Settings for the PostgreSQL maintenance database (for administration tests),
+// or nothing when AUFMASS_TEST_PG is not set.
+std::optional<data::ServerSettings> postgresServer();
+
+}  // namespace testdb
+
+// Declares `settingsVar` as the settings of a fresh database of the current
+// row's engine (column "engine"), skipping the row when it is not available.
+#define TESTDB_FRESH(settingsVar)                                                        \
+    QFETCH(QString, engine);                                                             \
+    QString settingsVar##_why;                                                           \
+    bool settingsVar##_skip = false;                                                     \
+    const auto settingsVar##_opt =                                                       \
+        testdb::freshDatabase(engine, &settingsVar##_why, &settingsVar##_skip);          \
+    if (!settingsVar##_opt && settingsVar##_skip) QSKIP(qPrintable(settingsVar##_why));  \
+    if (!settingsVar##_opt) QFAIL(qPrintable(settingsVar##_why));                        \
+    const data::ServerSettings settingsVar = *settingsVar##_opt
