@@ -1,0 +1,179 @@
+#include "platform/text/numberformat.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace text {
+namespace {
+
+// The value's decimal digits (15 significant, rounded correctly) and the
+// position of the decimal point relative to them: value = 0.d1d2d3... * 10^point.
+struct Decimal {
+    bool negative = false;
+    QByteArray digits;  // without leading/trailing zeros; empty for 0
+    int point = 0;
+};
+
+Decimal toDecimal(double value) {
+    Decimal d;
+    if (value == 0.0 || !std::isfinite(value)) return d;
+    d.negative = value < 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde±XX
+    const QByteArray s(buf);
+    const int e = s.indexOf('e');
+    QByteArray mant = s.left(e);
+    mant.remove(1, 1);  // drop the point
+    d.point = s.mid(e + 1).toInt() + 1;
+    while (mant.endsWith('0')) mant.chop(1);
+    d.digits = mant;
+    return d;
+}
+
+// Rounds the decimal form to `decimals` digits after the point, half away from zero.
+void roundTo(Decimal& d, int decimals) {
+    if (d.digits.isEmpty()) return;
+    const int keep = d.point + decimals;  // digits to keep
+    if (keep >= d.digits.size()) return;
+    if (keep < 0) {
+        d.digits.clear();
+        d.point = 0;
+        return;
+    }
+    const bool up = d.digits.at(keep) >= '5';
+    d.digits.truncate(keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits.at(i) == '9') {
+            d.digits[i] = '0';
+            --i;
+        }
+        if (i < 0) {
+            d.digits.prepend('1');
+            d.point += 1;
+        } else {
+            d.digits[i] = char(d.digits.at(i) + 1);
+        }
+    }
+    while (d.digits.endsWith('0')) d.digits.chop(1);
+    if (d.digits.isEmpty()) d.point = 0;
+}
+
+// Digit k of the integer part counted from the point leftwards (0 = units).
+char intDigit(const Decimal& d, int k) {
+    const int idx = d.point - 1 - k;
+    return (idx >= 0 && idx < d.digits.size()) ? d.digits.at(idx) : '0';
+}
+
+// Digit k after the point (0 = tenths).
+char fracDigit(const Decimal& d, int k) {
+    const int idx = d.point + k;
+    return (idx >= 0 && idx < d.digits.size()) ? d.digits.at(idx) : '0';
+}
+
+}  // namespace
+
+double roundDecimal(double value, int decimals) {
+    Decimal d = toDecimal(value);
+    roundTo(d, decimals);
+    if (d.digits.isEmpty()) return 0.0;
+    QByteArray s = d.negative ? "-0." : "0.";
+    s += d.digits;
+    s += 'e';
+    s += QByteArray::number(d.point);
+    return std::strtod(s.constData(), nullptr);
+}
+
+QString formatFloat(const QString& mask, double value) {
+    if (!std::isfinite(value)) return floatToStr(value);
+    const int pointPos = mask.indexOf(QLatin1Char('.'));
+    const QString intMask = pointPos < 0 ? mask : mask.left(pointPos);
+    const QString fracMask = pointPos < 0 ? QString() : mask.mid(pointPos + 1);
+    const bool grouping = intMask.contains(QLatin1Char(','));
+    int intZeros = 0;  // integer digits always shown: from the first "0" on
+    {
+        const int firstZero = intMask.indexOf(QLatin1Char('0'));
+        if (firstZero >= 0)
+            for (int i = firstZero; i < intMask.size(); ++i)
+                if (intMask.at(i) == QLatin1Char('0') || intMask.at(i) == QLatin1Char('#')) ++intZeros;
+    }
+    int fracMax = 0, fracMin = 0;
+    for (int i = 0; i < fracMask.size(); ++i) {
+        if (fracMask.at(i) == QLatin1Char('0')) fracMin = fracMax + 1;
+        if (fracMask.at(i) == QLatin1Char('0') || fracMask.at(i) == QLatin1Char('#')) ++fracMax;
+    }
+
+    Decimal d = toDecimal(value);
+    roundTo(d, fracMax);
+
+    // Integer part.
+    const int intDigits = std::max(d.digits.isEmpty() ? 0 : d.point, intZeros);
+    QString out;
+    for (int k = intDigits - 1; k >= 0; --k) {
+        out += QLatin1Char(intDigit(d, k));
+        if (grouping && k > 0 && k % 3 == 0) out += QLatin1Char('.');
+    }
+    // Decimals: at least fracMin, then as many as are significant.
+    int fracShown = fracMin;
+    for (int k = fracMax - 1; k >= fracMin; --k)
+        if (fracDigit(d, k) != '0') {
+            fracShown = k + 1;
+            break;
+        }
+    if (fracShown > 0) {
+        out += QLatin1Char(',');
+        for (int k = 0; k < fracShown; ++k) out += QLatin1Char(fracDigit(d, k));
+    }
+    if (d.negative && !d.digits.isEmpty()) out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString floatToStr(double value) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    Decimal d = toDecimal(value);
+    if (d.digits.isEmpty()) return QStringLiteral("0");
+    QString out = d.negative ? QStringLiteral("-") : QString();
+    const QString digits = QString::fromLatin1(d.digits);
+    if (d.point > 15 || d.point < -4) {
+        out += digits.left(1);
+        if (digits.size() > 1) out += QLatin1Char(',') + digits.mid(1);
+        out += QLatin1Char('E') + QString::number(d.point - 1);
+        return out;
+    }
+    if (d.point <= 0) {
+        out += QStringLiteral("0,") + QString(-d.point, QLatin1Char('0')) + digits;
+    } else if (d.point >= digits.size()) {
+        out += digits + QString(d.point - digits.size(), QLatin1Char('0'));
+    } else {
+        out += digits.left(d.point) + QLatin1Char(',') + digits.mid(d.point);
+    }
+    return out;
+}
+
+std::optional<double> parseFloat(const QString& input) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = input.trimmed();
+    if (t.isEmpty() || !re.match(t).hasMatch()) return std::nullopt;
+    QString c = t;
+    c.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(c, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+QString formatDate(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString formatDateTime(const QDateTime& dateTime) {
+    return dateTime.isValid() ? dateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
+}
+
+QDate parseDate(const QString& input) {
+    return QDate::fromString(input.trimmed(), QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace text

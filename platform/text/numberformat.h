@@ -1,0 +1,44 @@
+#pragma once
+// German number and date texts that never depend on the system's locale.
+//
+// Masks follow the classic picture format: "0" is a digit that is always
+// shown, "#" a digit shown only when significant, "." the decimal point and a
+// "," anywhere before it switches on thousands grouping. The output uses the
+// German separators: "." between thousands, "," before the decimals.
+// Rounding is half away from zero on the value's 15-digit decimal form, so
+// 0.125 with two decimals gives "0,13".
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace text {
+
+// The display masks used by the programs.
+inline const QString kMaskMenge = QStringLiteral("###,###,##0.000");
+inline const QString kMaskEingabe = QStringLiteral("########0.000");
+inline const QString kMaskPreis = QStringLiteral("###,###,##0.00");
+inline const QString kMaskBetrag = QStringLiteral("#,##0.00");
+inline const QString kMaskOptional = QStringLiteral("###,###,###.###");
+
+QString formatFloat(const QString& mask, double value);
+
+// The general form: up to 15 significant digits, decimal comma, exponent form
+// ("1,5E20", "1E-7") for very large or very small values.
+QString floatToStr(double value);
+
+// Reads a typed number with the decimal comma; blanks around it are allowed,
+// an optional sign and an exponent ("1,5E3"). A "." is no thousands separator
+// and makes the text invalid. Empty or invalid text gives nothing.
+std::optional<double> parseFloat(const QString& text);
+
+// Rounds half away from zero to the given decimals on the value's 15-digit
+// decimal form (the rule of every stored quantity).
+double roundDecimal(double value, int decimals);
+
+// "dd.MM.yyyy"
+QString formatDate(const QDate& date);
+QString formatDateTime(const QDateTime& dateTime);  // "dd.MM.yyyy hh:mm:ss"
+QDate parseDate(const QString& text);               // invalid date for bad text
+
+}  // namespace text

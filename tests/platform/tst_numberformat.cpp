@@ -1,0 +1,92 @@
+// Number masks, the general form and typed numbers, independent of the locale.
+#include "platform/text/numberformat.h"
+
+#include <QtTest>
+
+class TestNumberFormat : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void masks_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        const QString menge = text::kMaskMenge;
+        QTest::newRow("menge zero") << menge << 0.0 << "0,000";
+        QTest::newRow("menge thousands") << menge << 1234567.5 << "1.234.567,500";
+        QTest::newRow("menge negative") << menge << -1234.5 << "-1.234,500";
+        QTest::newRow("menge half up") << menge << 0.0625 << "0,063";
+        QTest::newRow("menge half negative") << menge << -0.0625 << "-0,063";
+        QTest::newRow("menge tiny negative is zero") << menge << -0.0001 << "0,000";
+        QTest::newRow("eingabe no grouping") << text::kMaskEingabe << 1234567.25 << "1234567,250";
+        QTest::newRow("preis half") << text::kMaskPreis << 0.125 << "0,13";
+        QTest::newRow("preis 1.005") << text::kMaskPreis << 1.005 << "1,01";
+        QTest::newRow("betrag") << text::kMaskBetrag << 1234.5 << "1.234,50";
+        QTest::newRow("betrag carry") << text::kMaskBetrag << 999.999 << "1.000,00";
+        QTest::newRow("optional zero") << text::kMaskOptional << 0.0 << "";
+        QTest::newRow("optional decimals") << text::kMaskOptional << 1234.5 << "1.234,5";
+        QTest::newRow("optional whole") << text::kMaskOptional << 12.0 << "12";
+        QTest::newRow("optional fraction") << text::kMaskOptional << 0.25 << ",25";
+    }
+    void masks() {
+        QFETCH(QString, mask);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(text::formatFloat(mask, value), expected);
+    }
+
+    void general_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("decimal") << 2.5 << "2,5";
+        QTest::newRow("negative") << -0.15 << "-0,15";
+        QTest::newRow("binary noise") << 0.1 + 0.2 << "0,3";
+        QTest::newRow("large") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("huge") << 1.5e20 << "1,5E20";
+        QTest::newRow("small") << 0.0001 << "0,0001";
+        QTest::newRow("tiny") << 1e-7 << "1E-7";
+    }
+    void general() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(text::floatToStr(value), expected);
+    }
+
+    void parsing_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma") << "2,5" << true << 2.5;
+        QTest::newRow("blanks sign") << " -3,25 " << true << -3.25;
+        QTest::newRow("leading comma") << ",5" << true << 0.5;
+        QTest::newRow("exponent") << "1,5E3" << true << 1500.0;
+        QTest::newRow("point refused") << "1.234" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("letters") << "12a" << false << 0.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+    }
+    void parsing() {
+        QFETCH(QString, input);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        const auto v = text::parseFloat(input);
+        QCOMPARE(v.has_value(), valid);
+        if (valid) QCOMPARE(*v, value);
+    }
+
+    void rounding() {
+        QCOMPARE(text::roundDecimal(0.0625, 3), 0.063);
+        QCOMPARE(text::roundDecimal(-0.125, 2), -0.13);
+        QCOMPARE(text::roundDecimal(2.675, 2), 2.68);  // 2.67499999... in binary
+        QCOMPARE(text::roundDecimal(0.004, 2), 0.0);
+    }
+
+    void dates() {
+        QCOMPARE(text::formatDate(QDate(2011, 7, 5)), QStringLiteral("05.07.2011"));
+        QCOMPARE(text::parseDate(QStringLiteral("15.07.2011")), QDate(2011, 7, 15));
+        QVERIFY(!text::parseDate(QStringLiteral("2011-07-15")).isValid());
+    }
+};
+
+QTEST_MAIN(TestNumberFormat)
+#include "tst_numberformat.moc"
