@@ -31,10 +31,11 @@ Decimal toDecimal(double value) {
     return d;
 }
 
-// Rounds the decimal form to `decimals` digits after the point, half away from zero.
-void roundTo(Decimal& d, int decimals) {
+// Rounds the decimal form to `decimals` digits after the point (and at most
+// `significant` digits), half away from zero.
+void roundTo(Decimal& d, int decimals, int significant = 15) {
     if (d.digits.isEmpty()) return;
-    const int keep = d.point + decimals;  // digits to keep
+    const int keep = std::min(d.point + decimals, significant);  // digits to keep
     if (keep >= d.digits.size()) return;
     if (keep < 0) {
         d.digits.clear();
@@ -74,9 +75,9 @@ char fracDigit(const Decimal& d, int k) {
 
 }  // namespace
 
-double roundDecimal(double value, int decimals) {
+double roundDecimal(double value, int decimals, int significant) {
     Decimal d = toDecimal(value);
-    roundTo(d, decimals);
+    roundTo(d, decimals, significant);
     if (d.digits.isEmpty()) return 0.0;
     QByteArray s = d.negative ? "-0." : "0.";
     s += d.digits;

@@ -33,8 +33,10 @@ QString floatToStr(double value);
 std::optional<double> parseFloat(const QString& text);
 
 // Rounds half away from zero to the given decimals on the value's 15-digit
-// decimal form (the rule of every stored quantity).
-double roundDecimal(double value, int decimals);
+// decimal form (the rule of every stored quantity). With `significant` below
+// 15 the value keeps at most that many significant digits as well: the
+// rounding happens once, at whichever of the two positions is coarser.
+double roundDecimal(double value, int decimals, int significant = 15);
 
 // "dd.MM.yyyy"
 QString formatDate(const QDate& date);

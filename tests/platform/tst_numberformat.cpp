@@ -79,6 +79,11 @@ private Q_SLOTS:
         QCOMPARE(text::roundDecimal(-0.125, 2), -0.13);
         QCOMPARE(text::roundDecimal(2.675, 2), 2.68);  // 2.67499999... in binary
         QCOMPARE(text::roundDecimal(0.004, 2), 0.0);
+        // At most 13 (or 10) significant digits: the coarser position wins.
+        QCOMPARE(text::roundDecimal(12345678901234.567, 2, 13), 12345678901230.0);
+        QCOMPARE(text::roundDecimal(12345678.12345, 3, 10), 12345678.12);
+        QCOMPARE(text::roundDecimal(1.2346, 3, 10), 1.235);
+        QCOMPARE(text::roundDecimal(999999999999.996, 2, 13), 1000000000000.0);
     }
 
     void dates() {
