@@ -80,6 +80,8 @@ struct TIniRecord {
     QString NetzDSName;
     QString NetzDBVerzeichnis;
     QString NetzDBUNCVerzeichnis;
+
+    bool operator==(const TIniRecord&) const = default;
 };
 
 extern TIniRecord IniDaten;
@@ -121,6 +123,8 @@ struct TReplIniRecord {
     QString NetzServerAdminUser;
     QString NetzServerAP1;
     QString Version;
+
+    bool operator==(const TReplIniRecord&) const = default;
 };
 
 extern TReplIniRecord ReplIniDaten;
