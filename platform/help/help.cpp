@@ -1,0 +1,47 @@
+#include "platform/help/help.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace help {
+namespace {
+
+bool openWithDesktop(const QString& file, int) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+
+Opener& opener() {
+    static Opener o = &openWithDesktop;
+    return o;
+}
+
+}  // namespace
+
+QString helpFile() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Rovidoz.chm"));
+}
+
+void install() {
+    const QString file = helpFile();
+    if (!QFileInfo::exists(file)) dialogs::information(QStringLiteral("Hilfedatei nicht gefunden !\r") + file);
+}
+
+bool showContext(int context) {
+    const QString file = helpFile();
+    if (!QFileInfo::exists(file)) {
+        dialogs::information(QStringLiteral("Hilfedatei nicht gefunden !\r") + file);
+        return false;
+    }
+    return opener()(file, context);
+}
+
+Opener setOpener(Opener o) {
+    Opener previous = opener();
+    opener() = o ? o : &openWithDesktop;
+    return previous;
+}
+
+}  // namespace help
