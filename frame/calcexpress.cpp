@@ -178,6 +178,77 @@ long double potenz(long double basis, long double exp, CalcFehler& fehler) {
     return r;
 }
 
+// The value of a number text ("-12.5e-3"; the comma already replaced).
+// Up to 19 significant digits and a power of ten up to 27 are exact in
+// extended precision, so one multiplication or division rounds correctly;
+// everything else goes through the library's conversion.
+long double zahlWert(const std::string& zahl, bool negativerExponent, bool& ueberlauf) {
+    static constexpr long double kZehnHoch[] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+        1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    std::uint64_t mantisse = 0;
+    int ziffern = 0;
+    int zehner = 0;  // power of ten to apply
+    bool negativ = false;
+    bool bruch = false;
+    std::size_t i = 0;
+    if (i < zahl.size() && zahl[i] == '-') {
+        negativ = true;
+        ++i;
+    }
+    bool schnell = true;
+    for (; i < zahl.size() && schnell; ++i) {
+        const char c = zahl[i];
+        if (c >= '0' && c <= '9') {
+            if (mantisse == 0 && c == '0') {
+                if (bruch)
+                    --zehner;
+                continue;  // leading zeros count no digit
+            }
+            if (++ziffern > 19) {
+                schnell = false;
+                break;
+            }
+            mantisse = mantisse * 10 + std::uint64_t(c - '0');
+            if (bruch)
+                --zehner;
+        } else if (c == '.') {
+            bruch = true;
+        } else {  // 'e'
+            ++i;
+            bool minus = false;
+            if (i < zahl.size() && (zahl[i] == '+' || zahl[i] == '-'))
+                minus = zahl[i++] == '-';
+            int e = 0;
+            for (; i < zahl.size(); ++i) {
+                if (e > 100000) {
+                    schnell = false;
+                    break;
+                }
+                e = e * 10 + (zahl[i] - '0');
+            }
+            zehner += minus ? -e : e;
+            break;
+        }
+    }
+    if (schnell && mantisse == 0)
+        return 0;
+    if (schnell && zehner >= -27 && zehner <= 27) {
+        long double wert = static_cast<long double>(mantisse);
+        wert = zehner >= 0 ? wert * kZehnHoch[zehner] : wert / kZehnHoch[-zehner];
+        return negativ ? -wert : wert;
+    }
+    long double wert = 0;
+    const auto [ende, ec] = std::from_chars(zahl.data(), zahl.data() + zahl.size(), wert);
+    (void)ende;
+    if (ec == std::errc::result_out_of_range) {
+        wert = 0;
+        if (!negativerExponent)
+            ueberlauf = true;  // reported when evaluated
+    }
+    return wert;
+}
+
 }  // namespace
 
 QString CalcFehlerText(CalcFehler fehler) {
@@ -308,15 +379,7 @@ void TCalcExpress::naechstes() {
                 fehler();
             }
         }
-        long double wert = 0;
-        const auto [ende, ec] = std::from_chars(zahl.data(), zahl.data() + zahl.size(), wert);
-        (void)ende;
-        if (ec == std::errc::result_out_of_range) {
-            wert = 0;
-            if (!negativerExponent)
-                m_zahlUeberlauf = true;  // reported when evaluated
-        }
-        m_tokenWert = wert;
+        m_tokenWert = zahlWert(zahl, negativerExponent, m_zahlUeberlauf);
     } else if (t == Token::Variable) {
         const qsizetype anfang = m_pos;
         while (m_pos < m_laenge && istNamenZeichen(m_text[m_pos]))

@@ -61,9 +61,10 @@ double FormelBerechnen(const QString& formel, QString& meldung) {
     bool ziffer = false;  // a digit since the last sign or operator
 
     const qsizetype n = formel.size();
+    Klasse v = Klasse::Anfang;    // class of the character before
+    Klasse vv = Klasse::Anfang;   // and of the one before that
     for (qsizetype i = 0; i < n; ++i) {
         const Klasse c = klasseVon(formel.at(i));
-        const Klasse v = i == 0 ? Klasse::Anfang : klasseVon(formel.at(i - 1));
         bool stopp = false;
         auto falsch = [&] { ergebnis = kFalsch; stopp = true; };
 
@@ -75,7 +76,7 @@ double FormelBerechnen(const QString& formel, QString& meldung) {
             switch (v) {
             case Klasse::Leer:
                 // A number may not follow a number across a single blank.
-                if (i >= 2 && klasseVon(formel.at(i - 2)) == Klasse::Ziffer)
+                if (vv == Klasse::Ziffer)
                     falsch();
                 else
                     ergebnis = 0;
@@ -159,6 +160,8 @@ double FormelBerechnen(const QString& formel, QString& meldung) {
         }
         if (stopp)
             break;
+        vv = v;
+        v = c;
     }
 
     if (ergebnis == 0)

@@ -36,6 +36,11 @@ private Q_SLOTS:
         QTest::newRow("exponent") << "1e3" << 1000.0;
         QTest::newRow("comma and exponent") << "1,5e-1" << 0.15;
         QTest::newRow("upper-case exponent") << "2E2" << 200.0;
+        QTest::newRow("leading zeros of a fraction") << "0,05*100" << 5.0;
+        QTest::newRow("exponent on a fraction") << "0,0025e3" << 2.5;
+        QTest::newRow("many digits") << "12345678901234567890123" << 1.2345678901234567890123e22;
+        QTest::newRow("many decimals") << "1,0000000000000000000000001" << 1.0;
+        QTest::newRow("large exponent") << "3e100/1e100" << 3.0;
         QTest::newRow("blanks") << "  2 +  3 " << 5.0;
         QTest::newRow("zero power of zero") << "0^0" << 1.0;
         QTest::newRow("zero base") << "0^3" << 0.0;
