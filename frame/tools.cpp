@@ -1,0 +1,151 @@
+#include "frame/tools.h"
+
+#include "frame/folders.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QFile>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+QString QuorbexKommnr;
+
+QString OemNachAnsi(const QByteArray& s) {
+    QString ergebnis(s.size(), Qt::Uninitialized);
+    QChar* ziel = ergebnis.data();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s.at(i));
+        ushort c = b;
+        switch (b) {
+        case 129: c = 252; break;  // ü
+        case 132: c = 228; break;  // ä
+        case 142: c = 196; break;  // Ä
+        case 148: c = 246; break;  // ö
+        case 153: c = 214; break;  // Ö
+        case 154: c = 220; break;  // Ü
+        case 225: c = 223; break;  // ß
+        case 252: c = 179; break;  // ³
+        case 253: c = 178; break;  // ²
+        default: break;
+        }
+        ziel[i] = QChar(c);
+    }
+    return ergebnis;
+}
+
+QString RechtsAuffuellen(const QString& s, int laenge, QChar zeichen) {
+    if (s.size() >= laenge)
+        return s;
+    return s + QString(laenge - s.size(), zeichen);
+}
+
+QString OzFormatieren(const QString& maske, const QString& posNr) {
+    QString ergebnis;
+    if (maske.isEmpty())
+        return ergebnis;
+    QChar vorher = maske.at(0);
+    // A position number shorter than the mask ends the result where it ends.
+    const qsizetype n = std::min(maske.size(), posNr.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (maske.at(i) != vorher)
+            ergebnis += QLatin1Char('.');
+        ergebnis += posNr.at(i);
+        vorher = maske.at(i);
+    }
+    return ergebnis;
+}
+
+void ListeVerbinden(const QStringList& liste, QString& zeile) {
+    zeile.clear();
+    for (const QString& eintrag : liste) {
+        zeile += eintrag;
+        zeile += QLatin1Char(';');
+    }
+}
+
+QString ListeVerbinden(const QStringList& liste) {
+    QString zeile;
+    ListeVerbinden(liste, zeile);
+    return zeile;
+}
+
+int SpaltenIndex(const QStringList& spaltenFelder, const QString& feldname) {
+    int index = 0;
+    for (int i = 0; i < spaltenFelder.size(); ++i)
+        if (spaltenFelder.at(i) == feldname)
+            index = i;
+    return index;
+}
+
+QTreeWidgetItem* KnotenSuchen(QTreeWidget* baum, QTreeWidgetItem* eltern, const QString& text) {
+    const int anzahl = eltern ? eltern->childCount() : baum->topLevelItemCount();
+    for (int i = 0; i < anzahl; ++i) {
+        QTreeWidgetItem* knoten = eltern ? eltern->child(i) : baum->topLevelItem(i);
+        if (knoten->text(0) == text)
+            return knoten;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* BaumPfadEinfuegen(QTreeWidget* baum, const QStringList& pfad, const QVariant& daten) {
+    QTreeWidgetItem* eltern = nullptr;
+    for (int ebene = 0; ebene < pfad.size(); ++ebene) {
+        QTreeWidgetItem* knoten = KnotenSuchen(baum, eltern, pfad.at(ebene));
+        if (!knoten) {
+            knoten = new QTreeWidgetItem(QStringList{pfad.at(ebene)});
+            if (ebene == pfad.size() - 1)
+                knoten->setData(0, KnotenDatenRolle, daten);
+            knoten->setData(0, ZustandsIndexRolle, ebene + 1);
+            if (eltern)
+                eltern->addChild(knoten);
+            else
+                baum->addTopLevelItem(knoten);
+        }
+        eltern = knoten;
+    }
+    return eltern;
+}
+
+double WertOderNull(double wert) { return wert; }
+
+namespace {
+
+// Assigned by DebugAnlegen, used by DebugSchreiben.
+QString& debugDatei() {
+    static QString pfad;
+    return pfad;
+}
+
+QString debugPfad() {
+    if (debugDatei().isEmpty())
+        return RavezuzDatenVerzeichnis() + QStringLiteral("/DEBUG.TXT");
+    return debugDatei();
+}
+
+}  // namespace
+
+QString DebugZeile(const QDateTime& zeitpunkt, const QString& text) {
+    QString zeile = zeitpunkt.date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (zeitpunkt.time() != QTime(0, 0))
+        zeile += QLatin1Char(' ') + zeitpunkt.time().toString(QStringLiteral("hh:mm:ss"));
+    return zeile + QStringLiteral(": ") + text;
+}
+
+void DebugAnlegen() {
+    debugDatei() = RavezuzDatenVerzeichnis() + QStringLiteral("/DEBUG.TXT");
+    QFile datei(debugDatei());
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        dialogs::error(QStringLiteral("DebugFile konnte nicht angelegt werden"));
+        return;
+    }
+    datei.close();
+}
+
+void DebugSchreiben(const QString& text) {
+    QFile datei(debugPfad());
+    const QByteArray zeile = (DebugZeile(QDateTime::currentDateTime(), text) + QStringLiteral("\r\n")).toLatin1();
+    const bool ok = datei.open(QIODevice::WriteOnly | QIODevice::Append) && datei.write(zeile) == zeile.size()
+                    && datei.flush();
+    datei.close();
+    if (!ok)
+        dialogs::error(QStringLiteral("In die DebugFile konnte nicht geschrieben werden"));
+}

@@ -1,0 +1,190 @@
+// Shared routines: ERP text conversion, padding, OZ formatting, lists, grid
+// columns, tree paths and the debug log.
+#include "frame/folders.h"
+#include "frame/tools.h"
+#include "scripteddialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestTools : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void oemNachAnsi_data() {
+        QTest::addColumn<QByteArray>("oem");
+        QTest::addColumn<QString>("ansi");
+        QTest::newRow("umlauts") << QByteArray("\x84\x81\xE1") << QStringLiteral("äüß");
+        QTest::newRow("capitals") << QByteArray("\x8E\x99\x9A\x94") << QStringLiteral("ÄÖÜö");
+        QTest::newRow("cube is not ue") << QByteArray("m\xFC") << QStringLiteral("m³");
+        QTest::newRow("square") << QByteArray("m\xFD") << QStringLiteral("m²");
+        QTest::newRow("plain text") << QByteArray("Wand 12,5 m") << QStringLiteral("Wand 12,5 m");
+        QTest::newRow("other high bytes stay") << QByteArray("\xA7\x80") << QStringLiteral("\u00A7\u0080");
+        QTest::newRow("zero byte keeps length") << QByteArray("a\0b", 3) << QString(QStringLiteral("a")) + QChar(0) + "b";
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void oemNachAnsi() {
+        QFETCH(QByteArray, oem);
+        QFETCH(QString, ansi);
+        QCOMPARE(OemNachAnsi(oem), ansi);
+    }
+
+    void rechtsAuffuellen_data() {
+        QTest::addColumn<QString>("s");
+        QTest::addColumn<int>("laenge");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("padded") << "1234" << 10 << "1234      ";
+        QTest::newRow("longer stays whole") << "123456789012" << 10 << "123456789012";
+        QTest::newRow("exact") << "12345" << 5 << "12345";
+        QTest::newRow("empty") << "" << 3 << "   ";
+    }
+    void rechtsAuffuellen() {
+        QFETCH(QString, s);
+        QFETCH(int, laenge);
+        QFETCH(QString, expected);
+        QCOMPARE(RechtsAuffuellen(s, laenge, QLatin1Char(' ')), expected);
+    }
+
+    void ozFormatieren_data() {
+        QTest::addColumn<QString>("maske");
+        QTest::addColumn<QString>("posNr");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two groups") << "1122" << "0102" << "01.02";
+        QTest::newRow("one character") << "1" << "7" << "7";
+        QTest::newRow("number longer than mask") << "1" << "123" << "1";
+        QTest::newRow("three groups") << "xxyyyzzz" << "abcdefgh" << "ab.cde.fgh";
+        QTest::newRow("same split other mask") << "aabbbaaa" << "12345678" << "12.345.678";
+        QTest::newRow("number shorter than mask") << "1122" << "01" << "01";
+        QTest::newRow("empty mask") << "" << "0102" << "";
+    }
+    void ozFormatieren() {
+        QFETCH(QString, maske);
+        QFETCH(QString, posNr);
+        QFETCH(QString, expected);
+        QCOMPARE(OzFormatieren(maske, posNr), expected);
+    }
+
+    void listeVerbinden_data() {
+        QTest::addColumn<QStringList>("liste");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two") << QStringList{"a", "b"} << "a;b;";
+        QTest::newRow("one empty") << QStringList{""} << ";";
+        QTest::newRow("none") << QStringList{} << "";
+        QTest::newRow("no quoting") << QStringList{"x;y", "\"z\""} << "x;y;\"z\";";
+    }
+    void listeVerbinden() {
+        QFETCH(QStringList, liste);
+        QFETCH(QString, expected);
+        QString zeile = QStringLiteral("old");
+        ListeVerbinden(liste, zeile);
+        QCOMPARE(zeile, expected);
+    }
+
+    void spaltenIndex() {
+        const QStringList spalten{"zeile", "text", "zeile"};
+        QCOMPARE(SpaltenIndex(spalten, "zeile"), 2);
+        QCOMPARE(SpaltenIndex(spalten, "text"), 1);
+        QCOMPARE(SpaltenIndex(spalten, "Zeile"), 0);  // case-sensitive
+        QCOMPARE(SpaltenIndex(spalten, "fehlt"), 0);
+        QCOMPARE(SpaltenIndex({}, "zeile"), 0);
+    }
+
+    void baumPfadEinfuegen() {
+        QTreeWidget baum;
+        QTreeWidgetItem* erster = BaumPfadEinfuegen(&baum, {"Los 1", "Titel 1", "Pos 1"}, 11);
+        QVERIFY(erster);
+        QCOMPARE(erster->text(0), QStringLiteral("Pos 1"));
+        QCOMPARE(erster->data(0, KnotenDatenRolle).toInt(), 11);
+        QCOMPARE(erster->data(0, ZustandsIndexRolle).toInt(), 3);
+        QCOMPARE(erster->parent()->data(0, ZustandsIndexRolle).toInt(), 2);
+        QVERIFY(!erster->parent()->data(0, KnotenDatenRolle).isValid());
+        QCOMPARE(baum.topLevelItem(0)->data(0, ZustandsIndexRolle).toInt(), 1);
+
+        // The same path again: nothing added, same node, data kept.
+        QTreeWidgetItem* zweiter = BaumPfadEinfuegen(&baum, {"Los 1", "Titel 1", "Pos 1"}, 22);
+        QCOMPARE(zweiter, erster);
+        QCOMPARE(zweiter->data(0, KnotenDatenRolle).toInt(), 11);
+        QCOMPARE(baum.topLevelItemCount(), 1);
+        QCOMPARE(baum.topLevelItem(0)->childCount(), 1);
+
+        // A sibling goes below the existing parent as its last child.
+        QTreeWidgetItem* dritter = BaumPfadEinfuegen(&baum, {"Los 1", "Titel 1", "Pos 2"}, 33);
+        QCOMPARE(dritter->parent(), erster->parent());
+        QCOMPARE(erster->parent()->indexOfChild(dritter), 1);
+        BaumPfadEinfuegen(&baum, {"Los 2"}, 44);
+        QCOMPARE(baum.topLevelItemCount(), 2);
+        QCOMPARE(baum.topLevelItem(1)->data(0, KnotenDatenRolle).toInt(), 44);
+
+        QCOMPARE(KnotenSuchen(&baum, nullptr, "los 1"), nullptr);  // case-sensitive
+        QCOMPARE(KnotenSuchen(&baum, nullptr, "Los 2"), baum.topLevelItem(1));
+        QCOMPARE(BaumPfadEinfuegen(&baum, {}, 1), nullptr);
+    }
+
+    void debugZeile_data() {
+        QTest::addColumn<QDateTime>("zeitpunkt");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("day time") << QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)) << "05.03.2024 14:05:09: Splash 71";
+        QTest::newRow("midnight") << QDateTime(QDate(2024, 3, 5), QTime(0, 0)) << "05.03.2024: Splash 71";
+        QTest::newRow("just after midnight") << QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1)) << "05.03.2024 00:00:01: Splash 71";
+    }
+    void debugZeile() {
+        QFETCH(QDateTime, zeitpunkt);
+        QFETCH(QString, expected);
+        QCOMPARE(DebugZeile(zeitpunkt, QStringLiteral("Splash 71")), expected);
+    }
+
+    void debugLog() {
+        QTemporaryDir dir;
+        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(RavezuzDatenVerzeichnis()));
+        const QString pfad = RavezuzDatenVerzeichnis() + "/DEBUG.TXT";
+        {
+            QFile alt(pfad);
+            QVERIFY(alt.open(QIODevice::WriteOnly));
+            alt.write("alter Inhalt\r\n");
+        }
+        ScriptedDialogs dialoge;
+        DebugAnlegen();
+        QCOMPARE(QFileInfo(pfad).size(), 0);
+        DebugSchreiben(QStringLiteral("Splash 71 DebugFile angelegt"));
+        DebugSchreiben(QStringLiteral("DBInst 114 Größe"));
+        QVERIFY(dialoge.texts().isEmpty());
+
+        QFile datei(pfad);
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        const QByteArray inhalt = datei.readAll();
+        const QList<QByteArray> zeilen = inhalt.split('\n');
+        QCOMPARE(zeilen.size(), 3);
+        QVERIFY(zeilen.at(2).isEmpty());
+        const QRegularExpression form(QStringLiteral(R"(^\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?: Splash 71 DebugFile angelegt\r$)"));
+        QVERIFY2(form.match(QString::fromLatin1(zeilen.at(0))).hasMatch(), zeilen.at(0).constData());
+        // Single-byte text, not UTF-8.
+        QVERIFY(zeilen.at(1).endsWith(QByteArray(": DBInst 114 Gr\xF6\xDF" "e\r")));
+    }
+
+    void debugLogUnwritable() {
+        // The settings folder's name is taken by a file: nothing can be created
+        // in it, whatever the rights of the test.
+        QTemporaryDir dir;
+        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+        {
+            QFile sperre(RavezuzDatenVerzeichnis());
+            QVERIFY(sperre.open(QIODevice::WriteOnly));
+        }
+
+        ScriptedDialogs dialoge;
+        DebugAnlegen();
+        DebugSchreiben(QStringLiteral("Splash 72"));
+        DebugSchreiben(QStringLiteral("Splash 73"));
+        QCOMPARE(dialoge.texts(), (QStringList{"DebugFile konnte nicht angelegt werden",
+                                               "In die DebugFile konnte nicht geschrieben werden",
+                                               "In die DebugFile konnte nicht geschrieben werden"}));
+    }
+
+    void quorbexKommnrStartsEmpty() { QVERIFY(QuorbexKommnr.isEmpty()); }
+};
+
+QTEST_MAIN(TestTools)
+#include "tst_tools.moc"
