@@ -1,5 +1,7 @@
 #include "frame/tools.h"
 
+#include "platform/text/cp1252.h"
+
 #include "frame/folders.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -130,6 +132,19 @@ QString DebugZeile(const QDateTime& zeitpunkt, const QString& text) {
     return zeile + QStringLiteral(": ") + text;
 }
 
+namespace {
+
+// The log is a cp1252 text file like the settings; a character the code page
+// cannot hold is written as "?" so that the line itself is never lost.
+QByteArray logBytes(const QString& line) {
+    if (auto bytes = text::toCp1252(line)) return *bytes;
+    QByteArray out;
+    for (char32_t c : line.toUcs4()) out += text::cp1252Byte(c).value_or('?');
+    return out;
+}
+
+}  // namespace
+
 void DebugAnlegen() {
     debugDatei() = RavezuzDatenVerzeichnis() + QStringLiteral("/DEBUG.TXT");
     QFile datei(debugDatei());
@@ -142,7 +157,7 @@ void DebugAnlegen() {
 
 void DebugSchreiben(const QString& text) {
     QFile datei(debugPfad());
-    const QByteArray zeile = (DebugZeile(QDateTime::currentDateTime(), text) + QStringLiteral("\r\n")).toLatin1();
+    const QByteArray zeile = logBytes(DebugZeile(QDateTime::currentDateTime(), text) + QStringLiteral("\r\n"));
     const bool ok = datei.open(QIODevice::WriteOnly | QIODevice::Append) && datei.write(zeile) == zeile.size()
                     && datei.flush();
     datei.close();
