@@ -52,7 +52,6 @@ QString errorText(int code) {
     case TableMissing: return QStringLiteral("Die Tabelle ist nicht vorhanden.");
     case TableHasRows: return QStringLiteral("Die Tabelle enthält Daten und wird nicht gelöscht.");
     case EngineError: return QStringLiteral("Fehler der Datenbank.");
-    case DisconnectFailed: return QStringLiteral("Die Verbindung konnte nicht abgebaut werden.");
     }
     return QStringLiteral("Unbekannter Fehler %1.").arg(code);
 }

@@ -33,7 +33,6 @@ enum Result : int {
     TableMissing = 112,
     TableHasRows = 113,
     EngineError = 114,
-    DisconnectFailed = 115,
 };
 
 // The German text of a result code.
