@@ -1,0 +1,153 @@
+#pragma once
+// Administration of the database engines: connect to a server, list and
+// register databases, test the server, and keep a database's dictionary
+// (its list of tables). An empty server name means the local engine (SQLite:
+// a database is the file "<name>.sqlite" in the data folder, the file is its
+// dictionary); anything else is a PostgreSQL server ("host" or "host:port").
+//
+// Operations answer with a result code, 0 for success, never with an
+// exception; errorText() turns a code into German text. Passwords never
+// appear in a text.
+#include "platform/data/connection.h"
+#include "platform/data/tabledef.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace dbadmin {
+
+enum Result : int {
+    Ok = 0,
+    NotConnected = 101,
+    ConnectFailed = 102,
+    DataFolderNotWritable = 103,
+    ListFailed = 104,
+    InvalidName = 105,
+    DatabaseExists = 106,
+    DatabaseMissing = 107,
+    CreateFailed = 108,
+    DictionaryMissing = 109,
+    DictionaryNotOpen = 110,
+    TableExists = 111,
+    TableMissing = 112,
+    TableHasRows = 113,
+    EngineError = 114,
+};
+
+// The German text of a result code.
+QString errorText(int code);
+
+// Names of databases: letters, digits and "_", starting with a letter or
+// "_", at most 63 characters (also keeps a file name inside its folder).
+bool isValidDatabaseName(const QString& name);
+
+// Codes of the server test.
+enum ServerStatus : int {
+    ServerFound = 0,         // the database named DBName exists
+    ServerNoConnection = 1,  // no connection (local: data folder not usable)
+    ServerNoDatabases = 2,   // connected, but no database visible to this login
+    ServerNotRegistered = 4, // databases exist, but not DBName
+};
+
+struct DatabaseInfo {
+    QString name;
+    QString dataPath;        // local engine: the data folder; server: empty
+    QString dictionaryPath;  // the same folder; server: empty
+};
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Local engine: the data folder (settings.dataDir) is created when
+    // missing and must be writable. Server: connects to the maintenance
+    // database "postgres" with settings' server, user and password.
+    int connect(const data::ServerSettings& settings);
+    bool isConnected() const { return m_connected; }
+    // Ok also when not connected.
+    int disconnect();
+    // The server connected to (local engine: the data folder).
+    QString serverName() const;
+
+    // The databases in name order: local engine the "*.sqlite" files of the
+    // data folder, server the non-template databases other than "postgres"
+    // that this login may connect to.
+    int databases(QStringList* names);
+    int databaseInfo(const QString& name, DatabaseInfo* info);
+    // Creates a database. Local engine: the file in `path` (the data folder
+    // when empty); server: CREATE DATABASE, `path` has no meaning there.
+    int registerDatabase(const QString& name, const QString& path = QString());
+
+    // Settings for a connection to one database of this server.
+    data::ServerSettings databaseSettings(const QString& name, const QString& path = QString()) const;
+
+    int lastResult() const { return m_lastResult; }
+    // errorText(code), followed by the engine's message when code is the
+    // last result and the engine gave one.
+    QString errorText(int code) const;
+
+private:
+    int fail(int code, const QString& engineMessage = QString());
+    int succeed();
+
+    data::ServerSettings m_settings;
+    std::unique_ptr<data::Connection> m_admin;  // server only
+    bool m_connected = false;
+    int m_lastResult = Ok;
+    QString m_lastMessage;
+};
+
+struct ServerTest {
+    int status = ServerNoConnection;  // ServerStatus
+    int result = Ok;                  // result code of the failing step, else Ok
+    int index = 0;                    // 1-based position of DBName in `databases`, 0 when absent
+    QStringList databases;
+};
+
+// Connects `session` with `settings` and looks for the database named
+// exactly settings.databaseName. The session stays connected when it could
+// connect.
+ServerTest testServer(Session& session, const data::ServerSettings& settings);
+
+// Whether the database's dictionary exists: local engine, its file; server,
+// always.
+bool dictionaryPresent(const data::ServerSettings& database);
+
+// The dictionary of one database: its tables.
+class Dictionary {
+public:
+    Dictionary();
+    ~Dictionary();
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    // Opens the database (never creates a local database file).
+    int open(const data::ServerSettings& database);
+    void close();
+    bool isOpen() const;
+
+    int tables(QStringList* names);
+    // Creates the table with its indexes; TableExists when it is there.
+    int addTable(const data::TableDef& table);
+    // Drops an empty table; a table holding rows is refused (TableHasRows).
+    int dropTable(const QString& name);
+
+    data::Connection* connection() { return m_connection.get(); }
+    int lastResult() const { return m_lastResult; }
+    QString errorText(int code) const;
+
+private:
+    int fail(int code, const QString& engineMessage = QString());
+    int succeed();
+
+    std::unique_ptr<data::Connection> m_connection;
+    QString m_password;
+    int m_lastResult = Ok;
+    QString m_lastMessage;
+};
+
+}  // namespace dbadmin
