@@ -46,7 +46,7 @@ std::optional<data::ServerSettings> postgresServer() {
     const QString env = qEnvironmentVariable("AUFMASS_TEST_PG");
     if (env.isEmpty()) return std::nullopt;
     // user:password@host:port
-    static const QRegularExpression re(QStringLiteral("^([^:@]*)(?::([^@]*))?@(.+)$"));
+    const QRegularExpression re(QStringLiteral("^([^:@]*)(?::([^@]*))?@(.+)$"));
     const auto m = re.match(env);
     if (!m.hasMatch()) return std::nullopt;
     data::ServerSettings s;
