@@ -208,12 +208,27 @@ int createFile(const QString& path, const FileLayout& layout, const QList<QByteA
     return Ok;
 }
 
-int readLayout(const QString& path, FileLayout* layout) {
+int readFile(const QString& path, FileLayout* layout, QList<QByteArray>* records) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? FileNotFound : IoError;
     qint64 start = 0;
-    const int status = parseHeader(fd, layout, &start);
+    FileLayout l;
+    int status = parseHeader(fd, &l, &start);
+    struct stat st {};
+    if (status == Ok && ::fstat(fd, &st) != 0) status = IoError;
+    const qint64 bytes = qint64(st.st_size) - start;
+    if (status == Ok && (bytes < 0 || bytes % l.recordLength != 0)) status = IoError;
+    QList<QByteArray> list;
+    for (qint64 at = start; status == Ok && at < start + bytes; at += l.recordLength) {
+        QByteArray r(l.recordLength, Qt::Uninitialized);
+        if (::pread(fd, r.data(), size_t(r.size()), at) != r.size()) status = IoError;
+        list << r;
+    }
     ::close(fd);
+    if (status == Ok) {
+        *layout = l;
+        *records = list;
+    }
     return status;
 }
 

@@ -64,8 +64,9 @@ struct FileLayout {
 int createFile(const QString& path, const FileLayout& layout, const QList<QByteArray>& records,
                QString* message = nullptr);
 
-// Reads the header only (for the dump tool). Ok, FileNotFound, NotARecordFile or IoError.
-int readLayout(const QString& path, FileLayout* layout);
+// Reads a whole file: its layout and the records in physical order (for the
+// dump tool). Ok, FileNotFound, NotARecordFile or IoError.
+int readFile(const QString& path, FileLayout* layout, QList<QByteArray>* records);
 
 class RecordFile;
 
