@@ -275,21 +275,29 @@ int RecordFile::open(const QString& path) {
         ::close(fd);
         return IoError;
     }
-    QByteArray data(dataBytes, Qt::Uninitialized);
-    if (dataBytes > 0 && ::pread(fd, data.data(), size_t(dataBytes), dataStart) != dataBytes) {
-        ::close(fd);
-        return IoError;
-    }
     const int count = int(dataBytes / layout.recordLength);
     std::vector<Index> indexes;
     for (const KeyDef& def : layout.keys) {
         Index ix;
         ix.def = def;
         ix.values.reserve(size_t(count));
-        for (int r = 0; r < count; ++r)
-            ix.values.push_back(normalKey(def, data.constData() + qint64(r) * layout.recordLength + def.offset,
-                                          def.length));
         indexes.push_back(std::move(ix));
+    }
+    // Keys are taken from the records in blocks, so a large file is never held whole.
+    constexpr int kBlock = 512;
+    QByteArray block;
+    for (int first = 0; first < count; first += kBlock) {
+        const int n = std::min(kBlock, count - first);
+        block.resize(qsizetype(n) * layout.recordLength);
+        const qint64 at = dataStart + qint64(first) * layout.recordLength;
+        if (::pread(fd, block.data(), size_t(block.size()), at) != block.size()) {
+            ::close(fd);
+            return IoError;
+        }
+        for (int r = 0; r < n; ++r)
+            for (Index& ix : indexes)
+                ix.values.push_back(normalKey(ix.def, block.constData() + qint64(r) * layout.recordLength + ix.def.offset,
+                                              ix.def.length));
     }
     m_fd = fd;
     m_readOnly = readOnly;

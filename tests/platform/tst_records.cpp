@@ -282,6 +282,24 @@ private Q_SLOTS:
         QCOMPARE(createFile(m_path, layout(), {QByteArray(kLen - 1, '\0')}), int(DataBufferLength));
     }
 
+    // Keys of a file larger than one read block.
+    void manyRecords() {
+        QList<QByteArray> recs;
+        for (int i = 0; i < 1300; ++i)
+            recs << rec(QByteArray::number(i % 7), QByteArray::number(i, 36), qint16(1300 - i), char('0' + i % 10));
+        QCOMPARE(createFile(m_path, layout(), recs), int(Ok));
+        Session s;
+        RecordFile f(s);
+        QCOMPARE(f.open(m_path), int(Ok));
+        QCOMPARE(f.recordCount(), 1300);
+        QByteArray r;
+        QCOMPARE(f.getEqual(2, QByteArray("\x01\x00", 2), &r), int(Ok));
+        QCOMPARE(r, recs.last());
+        int n = 1;
+        while (f.getNext(&r) == Ok) ++n;
+        QCOMPARE(n, 1300);
+    }
+
     void stopClosesEverything() {
         Session s;
         RecordFile a(s);
