@@ -1,5 +1,7 @@
 #include "erp/erpfiles.h"
 
+#include "frame/tools.h"
+
 #include "platform/dialogs/dialogs.h"
 
 #include <cmath>
@@ -47,16 +49,7 @@ QString LtpDateiName(const ErpEinstellungen& e) {
 }
 
 // The one place that turns ERP bytes into text.
-QString OemText(const QByteArray& dos) {
-    QString s = QString::fromLatin1(dos);
-    for (QChar& c : s)
-        for (const OemPaar& p : kOemTabelle)
-            if (c.unicode() == p.dos) {
-                c = QChar(p.zeichen);
-                break;
-            }
-    return s;
-}
+QString OemText(const QByteArray& dos) { return OemNachAnsi(dos); }
 
 QByteArray OemBytes(const QString& text) {
     QByteArray b;
