@@ -12,7 +12,10 @@ namespace {
 struct Scratch {
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
     QStringList pgDatabases;
-    ~Scratch() {
+    // Runs while the application object is still there (the SQL drivers are
+    // gone once static objects are destroyed).
+    static void dropDatabases();
+    void dropPg() {
         if (pgDatabases.isEmpty()) return;
         if (auto server = postgresServer()) {
             try {
@@ -24,6 +27,7 @@ struct Scratch {
                 // The throwaway cluster of scripts/test goes away anyway.
             }
         }
+        pgDatabases.clear();
     }
 };
 
@@ -31,6 +35,8 @@ Scratch& scratch() {
     static Scratch s;
     return s;
 }
+
+void Scratch::dropDatabases() { scratch().dropPg(); }
 
 }  // namespace
 
@@ -87,6 +93,7 @@ std::optional<data::ServerSettings> freshDatabase(const QString& engine, QString
         *reason = QStringLiteral("PostgreSQL not reachable: ") + e.message();
         return std::nullopt;
     }
+    if (scratch().pgDatabases.isEmpty()) qAddPostRoutine(&Scratch::dropDatabases);
     scratch().pgDatabases << name;
     data::ServerSettings s = *server;
     s.databaseName = name;
