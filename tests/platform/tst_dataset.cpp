@@ -318,7 +318,9 @@ private Q_SLOTS:
         // The master's pending row and then a master in insert state: no detail rows.
         sheet->append();
         QCOMPARE(line->recordCount(), 0);
-        sheet->cancel();
+        sheet->cancel();  // back on the last sheet
+        QCOMPARE(line->recordCount(), 1);
+        sheet->first();
         QCOMPARE(line->recordCount(), 3);
     }
 
