@@ -1,0 +1,828 @@
+#include "platform/data/dataset.h"
+
+#include <QSqlError>
+#include <algorithm>
+
+namespace data {
+namespace {
+
+const QVariant& nullValue() {
+    static const QVariant v;
+    return v;
+}
+
+bool sameList(const QVariantList& a, const QVariantList& b) {
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!sameValue(a.at(i), b.at(i))) return false;
+    return true;
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList out;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) out << n.trimmed();
+    return out;
+}
+
+// Restores a pointer member when left (also by an exception).
+template <typename T>
+struct Restore {
+    T& ref;
+    T old;
+    Restore(T& r, T v) : ref(r), old(r) { ref = v; }
+    ~Restore() { ref = old; }
+};
+
+}  // namespace
+
+QString keyText(const QVariant& v) {
+    if (v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return QStringLiteral("n") + QString::number(v.toDouble(), 'g', 17);
+    default:
+        return QStringLiteral("s") + v.toString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
+
+DataSet::~DataSet() {
+    m_statements.clear();
+    if (m_masterSource) m_masterSource->m_details.removeAll(this);
+    for (const auto& src : std::as_const(m_sources))
+        if (src) src->m_dataSet = nullptr;
+}
+
+void DataSet::setConnection(Connection* connection) {
+    checkInactive("setConnection");
+    m_connection = connection;
+    m_statements.clear();
+}
+
+void DataSet::checkInactive(const char* what) const {
+    if (isActive())
+        throw DbError(QStringLiteral("Operation bei geöffneter Datenmenge nicht möglich (%1).").arg(QLatin1String(what)));
+}
+
+void DataSet::checkActive() const {
+    if (!isActive()) throw DbError(QStringLiteral("Operation bei geschlossener Datenmenge nicht möglich."));
+}
+
+// --- Fields ----------------------------------------------------------------
+
+Field* DataSet::findField(const QString& name) const {
+    for (Field* f : m_fields)
+        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0) return f;
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name) const {
+    Field* f = findField(name);
+    if (!f) throw DbError(QStringLiteral("Feld '%1' nicht gefunden.").arg(name));
+    return *f;
+}
+
+Field& DataSet::addDataField(const QString& name, FieldType type, int size, bool required) {
+    checkInactive("addDataField");
+    auto f = std::make_unique<Field>(this, name, type, size, FieldKind::Data);
+    f->m_required = required;
+    f->m_index = int(m_fields.size());
+    m_fields << f.get();
+    m_owned.push_back(std::move(f));
+    return *m_fields.last();
+}
+
+Field& DataSet::addCalculatedField(const QString& name, FieldType type, int size) {
+    checkInactive("addCalculatedField");
+    auto f = std::make_unique<Field>(this, name, type, size, FieldKind::Calculated);
+    f->m_index = int(m_fields.size());
+    m_fields << f.get();
+    m_owned.push_back(std::move(f));
+    return *m_fields.last();
+}
+
+Field& DataSet::addLookupField(const QString& name, FieldType type, int size, const QString& keyField,
+                               DataSet* lookupDataSet, const QString& lookupKeyField,
+                               const QString& lookupResultField) {
+    checkInactive("addLookupField");
+    auto f = std::make_unique<Field>(this, name, type, size, FieldKind::Lookup);
+    f->m_index = int(m_fields.size());
+    f->m_keyField = keyField;
+    f->m_lookupDataSet = lookupDataSet;
+    f->m_lookupKeyField = lookupKeyField;
+    f->m_lookupResultField = lookupResultField;
+    m_fields << f.get();
+    m_owned.push_back(std::move(f));
+    if (lookupDataSet) {
+        bool known = false;
+        for (const auto& s : std::as_const(m_lookupSources)) known = known || s == lookupDataSet;
+        if (!known) {
+            m_lookupSources << lookupDataSet;
+            const auto changed = [this, lookupDataSet]() {
+                if (!lookupDataSet->isEditing()) lookupSourceChanged();
+            };
+            connect(lookupDataSet, &DataSet::reset, this, changed);
+            connect(lookupDataSet, &DataSet::rowRemoved, this, changed);
+            connect(lookupDataSet, &DataSet::rowChanged, this, changed);
+            connect(lookupDataSet, &DataSet::stateChanged, this, changed);
+        }
+    }
+    return *m_fields.last();
+}
+
+void DataSet::setFieldOrder(const QStringList& names) {
+    checkInactive("setFieldOrder");
+    QList<Field*> order;
+    for (const QString& n : names) {
+        Field* f = findField(n.trimmed());
+        if (!f) throw DbError(QStringLiteral("Feld '%1' nicht gefunden.").arg(n.trimmed()));
+        if (order.contains(f)) continue;
+        f->m_name = n.trimmed();
+        order << f;
+    }
+    for (int i = 0; i < order.size(); ++i) order[i]->m_index = i;
+    std::vector<std::unique_ptr<Field>> kept;
+    for (auto& f : m_owned)
+        if (order.contains(f.get())) kept.push_back(std::move(f));
+    m_owned = std::move(kept);
+    m_fields = order;
+}
+
+void DataSet::removeAllFields() {
+    checkInactive("removeAllFields");
+    m_fields.clear();
+    m_owned.clear();
+}
+
+// --- Row access --------------------------------------------------------------
+
+const QVariant& DataSet::activeValue(int slot) const {
+    const Row* row = nullptr;
+    if (m_context) row = m_context;
+    else if (m_readContext) row = m_readContext;
+    else if (isEditing()) row = &m_buf;
+    else if (m_cur >= 0 && m_cur < m_rows.size()) row = &m_rows.at(m_cur);
+    if (!row || slot < 0 || slot >= row->size()) return nullValue();
+    return row->at(slot);
+}
+
+QVariant DataSet::valueAt(int row, int fieldIndex) const {
+    if (row < 0 || row >= m_rows.size()) return {};
+    const Row& r = (row == m_cur && isEditing()) ? m_buf : m_rows.at(row);
+    return fieldIndex >= 0 && fieldIndex < r.size() ? r.at(fieldIndex) : QVariant();
+}
+
+QString DataSet::textAt(int row, int fieldIndex, bool display) const {
+    if (row < 0 || row >= m_rows.size() || fieldIndex < 0 || fieldIndex >= m_fields.size()) return {};
+    const Row& r = (row == m_cur && isEditing()) ? m_buf : m_rows.at(row);
+    Restore<const Row*> guard(m_readContext, &r);
+    const Field* f = m_fields.at(fieldIndex);
+    return f->textOf(r.value(fieldIndex), display);
+}
+
+void DataSet::setFieldValue(Field* field, const QVariant& value) {
+    const int idx = field->m_index;
+    if (m_calculating) {
+        if (field->kind() == FieldKind::Data)
+            throw DbError(QStringLiteral("Feld '%1' kann hier nicht geändert werden.").arg(field->fieldName()));
+        (*m_context)[idx] = field->convert(value);
+        return;
+    }
+    if (!isEditing()) throw DbError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus."));
+    if (field->readOnly() && !m_initializing)
+        throw DbError(QStringLiteral("Feld '%1' kann nicht geändert werden.").arg(field->fieldName()));
+    const QVariant v = field->convert(value);
+    m_buf[idx] = v;
+    if (field->kind() == FieldKind::Data) {
+        m_modified = true;
+        if (idx < m_changed.size()) m_changed.setBit(idx);
+        calcRow(m_buf);
+    }
+    if (field->onChange) field->onChange(*field);
+    if (m_initializing) return;
+    if (signalsOn()) {
+        Q_EMIT fieldChanged(field);
+        Q_EMIT rowChanged(m_cur);
+    }
+    notifyDetails();
+}
+
+// --- Calculated and lookup fields ------------------------------------------
+
+void DataSet::calcRow(Row& row) {
+    bool any = bool(onCalcFields);
+    for (Field* f : std::as_const(m_fields)) any = any || f->kind() != FieldKind::Data;
+    if (!any) return;
+    Restore<Row*> ctx(m_context, &row);
+    Restore<bool> calc(m_calculating, true);
+    for (Field* f : std::as_const(m_fields)) {
+        if (f->kind() == FieldKind::Data) continue;
+        row[f->m_index] = QVariant();
+        if (f->kind() == FieldKind::Lookup) {
+            const Field* key = findField(f->m_keyField);
+            if (!key) continue;
+            const auto& cache = m_lookupCache[f->m_index];
+            const auto it = cache.constFind(keyText(row.at(key->m_index)));
+            if (it != cache.constEnd()) row[f->m_index] = f->convert(it.value());
+        }
+    }
+    if (onCalcFields) onCalcFields(*this);
+}
+
+void DataSet::rebuildLookup(Field* f) {
+    QHash<QString, QVariant>& cache = m_lookupCache[f->m_index];
+    cache.clear();
+    DataSet* src = f->m_lookupDataSet;
+    if (!src || !src->isActive()) return;
+    const Field* key = src->findField(f->m_lookupKeyField);
+    const Field* res = src->findField(f->m_lookupResultField);
+    if (!key || !res) return;
+    for (int r = 0; r < src->recordCount(); ++r) {
+        const QString k = keyText(src->valueAt(r, key->m_index));
+        if (k.isNull() || cache.contains(k)) continue;
+        cache.insert(k, src->valueAt(r, res->m_index));
+    }
+}
+
+void DataSet::lookupSourceChanged() {
+    for (Field* f : std::as_const(m_fields))
+        if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+    if (!isActive()) return;
+    for (int r = 0; r < m_rows.size(); ++r) calcRow(m_rows[r]);
+    if (isEditing()) calcRow(m_buf);
+    if (signalsOn()) {
+        for (int r = 0; r < m_rows.size(); ++r) Q_EMIT rowChanged(r);
+    }
+}
+
+// --- Open, close, load -------------------------------------------------------
+
+void DataSet::loadAll() {
+    m_linkValues = currentLinkValues();
+    m_linkKnown = true;
+    for (Field* f : std::as_const(m_fields))
+        if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+    QList<Row> rows = loadRows();
+    for (Row& r : rows) calcRow(r);
+    m_rows = std::move(rows);
+}
+
+void DataSet::setState(DataSetState state) {
+    if (m_state == state) return;
+    m_state = state;
+    if (signalsOn()) Q_EMIT stateChanged();
+}
+
+void DataSet::open() {
+    if (isActive()) return;
+    if (!m_connection) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    if (beforeOpen) beforeOpen(*this);
+    resetHiddenSlots();
+    prepareOpen();
+    loadAll();
+    m_changed = QBitArray(rowSize());
+    m_cur = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    m_modified = false;
+    m_state = DataSetState::Browse;
+    if (signalsOn()) {
+        Q_EMIT stateChanged();
+        Q_EMIT reset();
+        Q_EMIT currentChanged(m_cur);
+    }
+    notifyDetails();
+    if (afterOpen) afterOpen(*this);
+    if (!m_rows.isEmpty() && afterScroll) afterScroll(*this);
+}
+
+void DataSet::close() {
+    if (!isActive()) return;
+    checkBrowseMode();
+    if (beforeClose) beforeClose(*this);
+    m_rows.clear();
+    m_buf.clear();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    m_linkKnown = false;
+    m_statements.clear();
+    m_state = DataSetState::Inactive;
+    afterClose_();
+    if (signalsOn()) {
+        Q_EMIT stateChanged();
+        Q_EMIT reset();
+        Q_EMIT currentChanged(-1);
+    }
+    notifyDetails();
+    if (afterClose) afterClose(*this);
+}
+
+void DataSet::refresh() {
+    checkActive();
+    checkBrowseMode();
+    if (beforeRefresh) beforeRefresh(*this);
+    const Bookmark bm = bookmark();
+    const int old = m_cur;
+    loadAll();
+    int r = rowOfBookmark(bm);
+    if (r < 0) r = std::min(old, int(m_rows.size()) - 1);
+    if (r < 0 && !m_rows.isEmpty()) r = 0;
+    m_cur = r;
+    m_eof = m_bof = m_rows.isEmpty();
+    if (signalsOn()) {
+        Q_EMIT reset();
+        Q_EMIT currentChanged(m_cur);
+    }
+    notifyDetails();
+    if (afterRefresh) afterRefresh(*this);
+}
+
+void DataSet::relinkNow() {
+    if (!isActive()) return;
+    checkBrowseMode();
+    if (beforeScroll) beforeScroll(*this);
+    loadAll();
+    m_cur = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    if (signalsOn()) {
+        Q_EMIT reset();
+        Q_EMIT currentChanged(m_cur);
+    }
+    notifyDetails();
+    if (afterScroll) afterScroll(*this);
+}
+
+// --- Master link -------------------------------------------------------------
+
+void DataSet::setMasterSource(DataSource* source) {
+    if (m_masterSource == source) return;
+    if (source && source->dataSet() == this)
+        throw DbError(QStringLiteral("Eine Datenmenge kann nicht ihr eigener Master sein."));
+    if (m_masterSource) m_masterSource->m_details.removeAll(this);
+    m_masterSource = source;
+    if (source) source->m_details << this;
+}
+
+DataSet* DataSet::masterDataSet() const {
+    if (!m_masterSource) return nullptr;
+    DataSet* m = m_masterSource->dataSet();
+    return m && m->isActive() ? m : nullptr;
+}
+
+void DataSet::masterChanged() {
+    if (!isActive()) return;
+    if (m_linkKnown && sameList(currentLinkValues(), m_linkValues)) return;
+    relinkNow();
+}
+
+void DataSet::notifyDetails() {
+    if (!signalsOn()) return;
+    const auto sources = m_sources;
+    for (const auto& src : sources) {
+        if (!src) continue;
+        const auto details = src->m_details;
+        for (const auto& d : details)
+            if (d) d->masterChanged();
+    }
+}
+
+void DataSet::checkDetails() {
+    const auto sources = m_sources;
+    for (const auto& src : sources) {
+        if (!src) continue;
+        const auto details = src->m_details;
+        for (const auto& d : details)
+            if (d) d->checkBrowseMode();
+    }
+}
+
+// --- Cursor ------------------------------------------------------------------
+
+void DataSet::finishScroll(int oldRow) {
+    if (oldRow != m_cur && signalsOn()) Q_EMIT currentChanged(m_cur);
+    notifyDetails();
+    if (afterScroll) afterScroll(*this);
+}
+
+void DataSet::first() {
+    checkActive();
+    checkBrowseMode();
+    if (beforeScroll) beforeScroll(*this);
+    const int old = m_cur;
+    m_cur = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    finishScroll(old);
+}
+
+void DataSet::last() {
+    checkActive();
+    checkBrowseMode();
+    if (beforeScroll) beforeScroll(*this);
+    const int old = m_cur;
+    m_cur = int(m_rows.size()) - 1;
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    finishScroll(old);
+}
+
+int DataSet::moveBy(int distance) {
+    checkActive();
+    checkBrowseMode();
+    if (distance == 0) return 0;
+    if ((distance > 0 && m_eof) || (distance < 0 && m_bof)) return 0;
+    if (beforeScroll) beforeScroll(*this);
+    const int old = m_cur;
+    const int n = int(m_rows.size());
+    const long long want = (long long)old + distance;
+    const int target = n == 0 ? -1 : int(std::clamp<long long>(want, 0, n - 1));
+    if (distance > 0) {
+        m_bof = n == 0;
+        m_eof = n == 0 || want > n - 1;
+    } else {
+        m_eof = n == 0;
+        m_bof = n == 0 || want < 0;
+    }
+    m_cur = target;
+    finishScroll(old);
+    return target - old;
+}
+
+void DataSet::next() { moveBy(1); }
+void DataSet::prior() { moveBy(-1); }
+
+void DataSet::setRecNo(int row) {
+    checkActive();
+    checkBrowseMode();
+    if (m_rows.isEmpty()) return;
+    gotoRow(std::clamp(row, 0, int(m_rows.size()) - 1));
+}
+
+void DataSet::gotoRow(int row) {
+    if (beforeScroll) beforeScroll(*this);
+    const int old = m_cur;
+    m_cur = row;
+    m_eof = m_bof = m_rows.isEmpty();
+    finishScroll(old);
+}
+
+bool DataSet::locate(const QString& fieldNames, const QVariantList& values, int options) {
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = splitNames(fieldNames);
+    if (names.size() != values.size())
+        throw DbError(QStringLiteral("Anzahl der Suchwerte passt nicht zu den Feldern."));
+    QList<Field*> fs;
+    QVariantList want;
+    for (int i = 0; i < names.size(); ++i) {
+        Field& f = fieldByName(names.at(i));
+        fs << &f;
+        want << f.convert(values.at(i));
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        bool match = true;
+        for (int i = 0; i < fs.size() && match; ++i) {
+            const QVariant& have = m_rows.at(r).at(fs.at(i)->m_index);
+            const QVariant& w = want.at(i);
+            if ((options & (LocateCaseInsensitive | LocatePartialKey)) && w.typeId() == QMetaType::QString &&
+                !have.isNull()) {
+                const Qt::CaseSensitivity cs =
+                    (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString h = have.toString(), ws = w.toString();
+                match = (options & LocatePartialKey) ? h.startsWith(ws, cs) : h.compare(ws, cs) == 0;
+            } else {
+                match = sameValue(have, w);
+            }
+        }
+        if (match) {
+            gotoRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultField) const {
+    checkActive();
+    const QStringList names = splitNames(keyFields);
+    if (names.size() != values.size()) return {};
+    QList<const Field*> fs;
+    QVariantList want;
+    for (int i = 0; i < names.size(); ++i) {
+        const Field& f = fieldByName(names.at(i));
+        fs << &f;
+        want << f.convert(values.at(i));
+    }
+    const Field& res = fieldByName(resultField);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        bool match = true;
+        for (int i = 0; i < fs.size() && match; ++i) match = sameValue(valueAt(r, fs.at(i)->m_index), want.at(i));
+        if (match) return valueAt(r, res.m_index);
+    }
+    return {};
+}
+
+Bookmark DataSet::bookmark() const {
+    Bookmark b;
+    if (!isActive() || m_cur < 0) return b;
+    b.row = m_cur;
+    for (int slot : keySlots()) b.key << m_rows.at(m_cur).at(slot);
+    return b;
+}
+
+int DataSet::rowOfBookmark(const Bookmark& b) const {
+    if (!b.isValid() || !isActive()) return -1;
+    const QList<int> keys = keySlots();
+    if (keys.isEmpty() || b.key.size() != keys.size()) return b.row < m_rows.size() ? b.row : -1;
+    const auto matches = [&](int r) {
+        for (int i = 0; i < keys.size(); ++i)
+            if (!sameValue(m_rows.at(r).at(keys.at(i)), b.key.at(i))) return false;
+        return true;
+    };
+    if (b.row < m_rows.size() && matches(b.row)) return b.row;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (matches(r)) return r;
+    return -1;
+}
+
+void DataSet::gotoBookmark(const Bookmark& bookmark) {
+    checkActive();
+    checkBrowseMode();
+    const int r = rowOfBookmark(bookmark);
+    if (r < 0) throw DbError(QStringLiteral("Datensatz nicht gefunden."));
+    gotoRow(r);
+}
+
+// --- Editing -------------------------------------------------------------------
+
+void DataSet::checkBrowseMode() {
+    if (!isActive()) return;
+    checkDetails();
+    if (!isEditing()) return;
+    updateRecord();
+    if (m_modified) post();
+    else cancel();
+}
+
+void DataSet::edit() {
+    checkActive();
+    if (isEditing()) return;
+    if (m_rows.isEmpty()) {
+        insert();
+        return;
+    }
+    checkDetails();
+    if (!canModify()) throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden."));
+    if (beforeEdit) beforeEdit(*this);
+    m_buf = m_rows.at(m_cur);
+    m_changed = QBitArray(rowSize());
+    m_modified = false;
+    setState(DataSetState::Edit);
+    if (afterEdit) afterEdit(*this);
+}
+
+void DataSet::insert() { insertRow(false); }
+void DataSet::append() { insertRow(true); }
+
+void DataSet::insertRow(bool append) {
+    checkActive();
+    checkBrowseMode();
+    if (!canModify()) throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden."));
+    if (beforeInsert) beforeInsert(*this);
+    if (beforeScroll) beforeScroll(*this);
+    const int pos = append ? int(m_rows.size()) : std::max(m_cur, 0);
+    Row row(rowSize());
+    for (Field* f : std::as_const(m_fields))
+        if (f->kind() == FieldKind::Data && !f->defaultExpression().isEmpty()) row[f->m_index] = f->defaultValue();
+    applyMasterValues(row);
+    const int oldCur = m_cur;
+    m_buf = row;
+    m_changed = QBitArray(rowSize());
+    m_state = DataSetState::Insert;
+    {
+        Restore<bool> init(m_initializing, true);
+        try {
+            if (onNewRecord) onNewRecord(*this);
+            calcRow(m_buf);
+        } catch (...) {
+            m_state = DataSetState::Browse;
+            m_buf.clear();
+            m_cur = oldCur;
+            throw;
+        }
+    }
+    m_modified = false;
+    if (signalsOn()) Q_EMIT rowAboutToBeInserted(pos);
+    m_rows.insert(pos, m_buf);
+    m_cur = pos;
+    m_eof = m_bof = false;
+    if (signalsOn()) {
+        Q_EMIT rowInserted(pos);
+        Q_EMIT stateChanged();
+        Q_EMIT currentChanged(pos);
+    }
+    notifyDetails();
+    if (afterInsert) afterInsert(*this);
+    if (afterScroll) afterScroll(*this);
+}
+
+void DataSet::checkRequired() const {
+    for (const Field* f : m_fields) {
+        if (f->kind() != FieldKind::Data || !f->required() || f->dataType() == FieldType::AutoInc) continue;
+        if (m_buf.at(f->m_index).isNull())
+            throw DbError(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(f->fieldName()));
+    }
+}
+
+void DataSet::post() {
+    checkActive();
+    if (!isEditing()) return;
+    updateRecord();
+    checkDetails();
+    if (!isEditing()) return;  // a detail's rule may have posted this row
+    if (beforePost) beforePost(*this);
+    checkRequired();
+    Row row = m_buf;
+    if (m_state == DataSetState::Insert) writeInsert(row);
+    else if (m_changed.count(true) > 0) writeUpdate(m_rows.at(m_cur), row, m_changed);
+    calcRow(row);
+    m_rows[m_cur] = row;
+    m_buf.clear();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    reposition();
+    if (signalsOn()) Q_EMIT rowChanged(m_cur);
+    notifyDetails();
+    if (afterPost) afterPost(*this);
+}
+
+void DataSet::reposition() {
+    const QList<int> keys = sortSlots();
+    if (keys.isEmpty() || m_cur < 0 || m_rows.size() < 2) return;
+    const auto less = [&keys](const Row& a, const Row& b) {
+        for (int s : keys) {
+            const int c = compareValues(a.at(s), b.at(s));
+            if (c != 0) return c < 0;
+        }
+        return false;
+    };
+    const Row& moving = m_rows.at(m_cur);
+    // Target index in the list without the row.
+    int lo = 0, hi = int(m_rows.size()) - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int real = mid < m_cur ? mid : mid + 1;
+        if (less(moving, m_rows.at(real))) hi = mid;
+        else lo = mid + 1;
+    }
+    const int to = lo;
+    if (to == m_cur) return;
+    const int from = m_cur;
+    if (signalsOn()) Q_EMIT rowAboutToBeMoved(from, to);
+    m_rows.move(from, to);
+    m_cur = to;
+    if (signalsOn()) {
+        Q_EMIT rowMoved(from, to);
+        Q_EMIT currentChanged(to);
+    }
+}
+
+void DataSet::cancel() {
+    checkActive();
+    if (!isEditing()) return;
+    if (beforeCancel) beforeCancel(*this);
+    const bool inserting = m_state == DataSetState::Insert;
+    const int pos = m_cur;
+    m_buf.clear();
+    m_modified = false;
+    m_state = DataSetState::Browse;
+    if (inserting) {
+        if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
+        m_rows.removeAt(pos);
+        m_cur = std::min(pos, int(m_rows.size()) - 1);
+        m_eof = m_bof = m_rows.isEmpty();
+        if (signalsOn()) {
+            Q_EMIT rowRemoved(pos);
+            Q_EMIT currentChanged(m_cur);
+        }
+    } else if (signalsOn()) {
+        Q_EMIT rowChanged(m_cur);
+    }
+    if (signalsOn()) Q_EMIT stateChanged();
+    notifyDetails();
+    if (afterCancel) afterCancel(*this);
+}
+
+void DataSet::deleteRecord() {
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.isEmpty() || m_cur < 0) throw DbError(QStringLiteral("Die Datenmenge ist leer."));
+    checkDetails();
+    if (!canModify()) throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden."));
+    if (beforeDelete) beforeDelete(*this);
+    if (beforeScroll) beforeScroll(*this);
+    writeDelete(m_rows.at(m_cur));
+    const bool wasEditing = isEditing();
+    const int pos = m_cur;
+    m_buf.clear();
+    m_modified = false;
+    m_state = DataSetState::Browse;
+    if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
+    m_rows.removeAt(pos);
+    m_cur = std::min(pos, int(m_rows.size()) - 1);
+    m_bof = m_rows.isEmpty();
+    m_eof = m_rows.isEmpty() || pos >= m_rows.size();
+    if (signalsOn()) {
+        Q_EMIT rowRemoved(pos);
+        if (wasEditing) Q_EMIT stateChanged();
+        Q_EMIT currentChanged(m_cur);
+    }
+    notifyDetails();
+    if (afterDelete) afterDelete(*this);
+    if (afterScroll) afterScroll(*this);
+}
+
+void DataSet::writeInsert(Row&) { throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden.")); }
+void DataSet::writeUpdate(const Row&, Row&, const QBitArray&) {
+    throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden."));
+}
+void DataSet::writeDelete(const Row&) { throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden.")); }
+
+int DataSet::addHiddenSlot() { return int(m_fields.size()) + m_hiddenSlots++; }
+
+QSqlQuery& DataSet::cachedStatement(const QString& sql, bool forwardOnly) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) return it.value();
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(forwardOnly);
+    if (!q.prepare(sql)) Connection::raise(q.lastError(), sql);
+    return m_statements.insert(sql, q).value();
+}
+
+int DataSet::addUpdateRecordHandler(std::function<void()> handler) {
+    const int id = m_nextHandlerId++;
+    m_updateHandlers.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void DataSet::removeUpdateRecordHandler(int id) {
+    for (auto it = m_updateHandlers.begin(); it != m_updateHandlers.end(); ++it)
+        if (it->first == id) {
+            m_updateHandlers.erase(it);
+            return;
+        }
+}
+
+void DataSet::updateRecord() {
+    const auto handlers = m_updateHandlers;
+    for (const auto& h : handlers) h.second();
+}
+
+// --- Controls ------------------------------------------------------------------
+
+void DataSet::disableControls() { ++m_disableCount; }
+
+void DataSet::enableControls() {
+    if (m_disableCount == 0) return;
+    if (--m_disableCount > 0) return;
+    Q_EMIT reset();
+    Q_EMIT stateChanged();
+    Q_EMIT currentChanged(m_cur);
+    notifyDetails();
+}
+
+// --- DataSource ----------------------------------------------------------------
+
+DataSource::DataSource(DataSet* dataSet, QObject* parent) : QObject(parent) { setDataSet(dataSet); }
+
+DataSource::~DataSource() {
+    if (m_dataSet) m_dataSet->m_sources.removeAll(this);
+    for (const auto& d : std::as_const(m_details))
+        if (d) d->m_masterSource = nullptr;
+}
+
+void DataSource::setDataSet(DataSet* dataSet) {
+    if (m_dataSet == dataSet) return;
+    if (m_dataSet) m_dataSet->m_sources.removeAll(this);
+    m_dataSet = dataSet;
+    if (dataSet) dataSet->m_sources << this;
+    Q_EMIT dataSetChanged();
+    const auto details = m_details;
+    for (const auto& d : details)
+        if (d) d->masterChanged();
+}
+
+}  // namespace data

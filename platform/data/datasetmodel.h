@@ -1,0 +1,61 @@
+#pragma once
+// A table model over a data set for the grids.
+//
+// Columns come from a column list (field names, optional titles) or, without
+// one, from the data set's field order. DisplayRole gives the field's display
+// text, EditRole its value; setData() edits through the data set's rules (the
+// row becomes current, the data set goes into Edit, the field takes the value
+// or, for a text into a non-text field, the text via setText). The row stays
+// pending until the cursor moves or the data set posts. Failures are shown
+// with dialogs::error and the edit is refused.
+//
+// attachView() keeps the view's current row and the data set's current row in
+// step both ways; a move that the data set refuses (a pending row that cannot
+// be posted) shows the message and puts the view back.
+#include "platform/data/dataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+class QAbstractItemView;
+class QItemSelectionModel;
+
+namespace data {
+
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(DataSet* dataSet, QObject* parent = nullptr);
+
+    DataSet* dataSet() const { return m_dataSet; }
+    // Field names shown as columns, with optional titles (else the display labels).
+    void setColumns(const QStringList& fieldNames, const QStringList& titles = {});
+    const QStringList& columns() const { return m_columns; }
+    Field* fieldOfColumn(int column) const;
+    int columnOfField(const QString& name) const;  // -1 when not shown
+
+    void attachView(QAbstractItemView* view);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    void resolveColumns();
+    void onReset();
+    void syncViewToDataSet();
+    void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+
+    QPointer<DataSet> m_dataSet;
+    QStringList m_columns;
+    QStringList m_titles;
+    QList<int> m_fieldIndex;  // field index per column, -1 when unknown
+    int m_rows = 0;
+    QPointer<QItemSelectionModel> m_selection;
+    bool m_syncing = false;
+};
+
+}  // namespace data

@@ -1,0 +1,333 @@
+#include "platform/data/field.h"
+
+#include "platform/data/dataset.h"
+#include "platform/text/numberformat.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
+
+namespace data {
+namespace {
+
+QString emptyText() { return QStringLiteral(""); }
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QDateTime parseEngineDateTime(const QString& s) {
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+// Reads a typed date: "dd.MM.yyyy" with an optional time.
+QDateTime parseGermanDateTime(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "d.M.yyyy hh:mm:ss", "d.M.yyyy hh:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid()) return dt;
+    }
+    const QDate d = text::parseDate(t);
+    if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    return {};
+}
+
+}  // namespace
+
+QString qtDateFormat(const QString& picture) {
+    // dd, mm (month), yyyy, hh, nn (minutes), ss; "/" is the date separator.
+    QString out;
+    const QString p = picture;
+    for (int i = 0; i < p.size();) {
+        const QChar c = p.at(i).toLower();
+        int n = 1;
+        while (i + n < p.size() && p.at(i + n).toLower() == c) ++n;
+        const QString run(n, c);
+        if (c == QLatin1Char('d')) out += n >= 2 ? QStringLiteral("dd") : QStringLiteral("d");
+        else if (c == QLatin1Char('m')) out += n >= 2 ? QStringLiteral("MM") : QStringLiteral("M");
+        else if (c == QLatin1Char('y')) out += n >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy");
+        else if (c == QLatin1Char('h')) out += n >= 2 ? QStringLiteral("hh") : QStringLiteral("h");
+        else if (c == QLatin1Char('n')) out += QStringLiteral("mm");
+        else if (c == QLatin1Char('s')) out += QStringLiteral("ss");
+        else if (c == QLatin1Char('/')) out += QString(n, QLatin1Char('.'));
+        else if (c.isLetter()) out += QLatin1Char('\'') + run + QLatin1Char('\'');
+        else out += run;
+        i += n;
+    }
+    return out;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (isNumeric(a) && isNumeric(b)) return a.toDouble() == b.toDouble();
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+
+int compareValues(const QVariant& a, const QVariant& b) {
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    // Bytewise on the UTF-8 form, as both engines sort text.
+    const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
+Field::Field(DataSet* owner, const QString& name, FieldType type, int size, FieldKind kind)
+    : m_owner(owner), m_name(name), m_type(type), m_size(size), m_kind(kind) {
+    if (kind != FieldKind::Data) m_readOnly = false;
+}
+
+void Field::setDisplayValues(const QString& values) {
+    const int semi = values.indexOf(QLatin1Char(';'));
+    m_trueText = semi < 0 ? values : values.left(semi);
+    m_falseText = semi < 0 ? QString() : values.mid(semi + 1);
+}
+
+QVariant Field::defaultValue() const {
+    const QString e = m_defaultExpression.trimmed();
+    if (e.isEmpty()) return {};
+    if (e.size() >= 2 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')))
+        return convert(e.mid(1, e.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+    if (e.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return convert(true);
+    if (e.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return convert(false);
+    bool ok = false;
+    const double d = e.toDouble(&ok);
+    if (ok) return convert(d);
+    return convert(e);
+}
+
+QVariant Field::value() const {
+    if (!m_owner || m_index < 0) return {};
+    return m_owner->activeValue(m_index);
+}
+
+void Field::setValue(const QVariant& value) {
+    if (!m_owner) return;
+    m_owner->setFieldValue(this, value);
+}
+
+QString Field::asString() const {
+    const QVariant v = value();
+    if (v.isNull()) return emptyText();
+    switch (m_type) {
+    case FieldType::Float: return text::floatToStr(v.toDouble());
+    case FieldType::DateTime: return textOf(v, false);
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
+    }
+}
+
+int Field::asInteger() const {
+    const QVariant v = value();
+    if (v.isNull()) return 0;
+    if (m_type == FieldType::Float) return int(std::llround(v.toDouble()));
+    return v.toInt();
+}
+
+double Field::asFloat() const {
+    const QVariant v = value();
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+bool Field::asBoolean() const {
+    const QVariant v = value();
+    return v.isNull() ? false : v.toBool();
+}
+
+QDateTime Field::asDateTime() const {
+    const QVariant v = value();
+    return v.isNull() ? QDateTime() : v.toDateTime();
+}
+
+QString Field::textOf(const QVariant& v, bool display) const {
+    if (onGetText) return onGetText(*this, display);
+    if (v.isNull()) return emptyText();
+    switch (m_type) {
+    case FieldType::Float: {
+        const QString& mask = display ? m_displayFormat : (m_editFormat.isEmpty() ? m_displayFormat : m_editFormat);
+        if (!mask.isEmpty()) return text::formatFloat(mask, v.toDouble());
+        return text::floatToStr(v.toDouble());
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QString::number(v.toInt());
+    case FieldType::Boolean:
+        return v.toBool() ? m_trueText : m_falseText;
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        const QString& pic = display ? m_displayFormat : (m_editFormat.isEmpty() ? m_displayFormat : m_editFormat);
+        if (!pic.isEmpty()) return dt.toString(qtDateFormat(pic));
+        if (dt.time() == QTime(0, 0)) return text::formatDate(dt.date());
+        return text::formatDateTime(dt);
+    }
+    default:
+        return v.toString();
+    }
+}
+
+QString Field::displayText() const { return textOf(value(), true); }
+QString Field::editText() const { return textOf(value(), false); }
+
+void Field::setText(const QString& text) {
+    if (onSetText) onSetText(*this, text);
+    else setTextDefault(text);
+}
+
+void Field::setTextDefault(const QString& text) {
+    if (m_type == FieldType::String || m_type == FieldType::Memo) {
+        setValue(text.isNull() ? emptyText() : text);
+        return;
+    }
+    if (text.trimmed().isEmpty()) {
+        setValue(QVariant());
+        return;
+    }
+    setValue(convert(text));
+}
+
+QVariant Field::convert(const QVariant& v) const {
+    if (v.isNull() || !v.isValid()) return {};
+    const bool isText = v.typeId() == QMetaType::QString;
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        QString s = v.typeId() == QMetaType::Double ? text::floatToStr(v.toDouble()) : v.toString();
+        if (m_type == FieldType::String && m_size > 0 && s.size() > m_size) s.truncate(m_size);
+        if (s.isNull()) s = emptyText();
+        return s;
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (isText) {
+            const QString t = v.toString().trimmed();
+            if (t.isEmpty()) return {};
+            bool ok = false;
+            const int i = t.toInt(&ok);
+            if (!ok) throw DbError(QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(v.toString()));
+            return i;
+        }
+        if (v.typeId() == QMetaType::Double) return int(std::llround(v.toDouble()));
+        bool ok = false;
+        const int i = v.toInt(&ok);
+        if (!ok) throw DbError(QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(v.toString()));
+        return i;
+    }
+    case FieldType::Float: {
+        if (isText) {
+            const QString t = v.toString();
+            if (t.trimmed().isEmpty()) return {};
+            const auto d = text::parseFloat(t);
+            if (!d) throw DbError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(t));
+            return *d;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) throw DbError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(v.toString()));
+        return d;
+    }
+    case FieldType::Boolean: {
+        if (isText) {
+            const QString t = v.toString().trimmed();
+            if (t.isEmpty()) return {};
+            for (const QString& yes : {m_trueText, QStringLiteral("true"), QStringLiteral("ja"), QStringLiteral("1")})
+                if (!yes.isEmpty() && t.compare(yes, Qt::CaseInsensitive) == 0) return true;
+            for (const QString& no : {m_falseText, QStringLiteral("false"), QStringLiteral("nein"), QStringLiteral("0")})
+                if (!no.isEmpty() && t.compare(no, Qt::CaseInsensitive) == 0) return false;
+            throw DbError(QStringLiteral("'%1' ist kein gültiger Boolescher Wert.").arg(t));
+        }
+        return v.toBool();
+    }
+    case FieldType::DateTime: {
+        if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().isValid() ? v : QVariant();
+        if (isText) {
+            const QString t = v.toString();
+            if (t.trimmed().isEmpty()) return {};
+            QDateTime dt = parseGermanDateTime(t);
+            if (!dt.isValid()) dt = parseEngineDateTime(t.trimmed());
+            if (!dt.isValid()) throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(t));
+            return dt;
+        }
+        throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(v.toString()));
+    }
+    }
+    return v;
+}
+
+QVariant Field::fromEngine(FieldType type, const QVariant& raw) {
+    if (raw.isNull() || !raw.isValid()) return {};
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        if (raw.typeId() == QMetaType::Int) return raw;
+        if (raw.typeId() == QMetaType::Double) return int(std::llround(raw.toDouble()));
+        return raw.toInt();
+    case FieldType::Float:
+        if (raw.typeId() == QMetaType::Double) return raw;
+        if (raw.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double d = raw.toString().toDouble(&ok);
+            return ok ? QVariant(d) : QVariant();
+        }
+        return raw.toDouble();
+    case FieldType::Boolean:
+        if (raw.typeId() == QMetaType::QString) {
+            const QString s = raw.toString();
+            return s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                   s.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
+        }
+        return raw.toBool();
+    case FieldType::DateTime:
+        if (raw.typeId() == QMetaType::QDateTime) return raw;
+        if (raw.typeId() == QMetaType::QDate) return QDateTime(raw.toDate(), QTime(0, 0));
+        {
+            const QDateTime dt = parseEngineDateTime(raw.toString());
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
+    case FieldType::String:
+    case FieldType::Memo: {
+        if (raw.typeId() == QMetaType::QString) {
+            const QString s = raw.toString();
+            return s.isNull() ? QVariant(emptyText()) : raw;
+        }
+        QString s = raw.toString();
+        if (s.isNull()) s = emptyText();
+        return s;
+    }
+    }
+    return raw;
+}
+
+}  // namespace data

@@ -1,0 +1,147 @@
+#pragma once
+// Typed field objects of a data set.
+//
+// A field reads and writes the value of its data set's active row: the edit
+// buffer while the data set edits or inserts, otherwise the current row (and,
+// while calculated fields are being computed or a grid draws a row, that row).
+//
+// Values: NULL is an invalid QVariant and stays distinct from 0 and "";
+// Integer and AutoInc hold int, Float double, String and Memo QString,
+// Boolean bool, DateTime QDateTime. A String value is cut to the field's size.
+//
+// Texts: displayText() uses the display format, editText() the edit format
+// (German masks of platform/text/numberformat.h; date formats in the classic
+// picture form "dd/mm/yyyy hh:nn:ss", where "/" is the German ".").
+// setText() runs the onSetText hook when one is set, otherwise
+// setTextDefault(): empty text gives NULL for every type but String and Memo,
+// numbers are read with the decimal comma, a bad text raises DbError
+// ("'abc' ist kein gültiger Gleitkommawert.").
+//
+// Kinds: data fields are columns; calculated fields are filled by the data
+// set's onCalcFields hook; lookup fields take the result field of the row of a
+// lookup data set whose key equals this data set's key field (served from a
+// key -> value cache that follows the lookup data set).
+#include "platform/data/tabledef.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace data {
+
+class DataSet;
+
+enum class FieldKind { Data, Calculated, Lookup };
+
+class Field {
+public:
+    Field(DataSet* owner, const QString& name, FieldType type, int size, FieldKind kind);
+
+    DataSet* dataSet() const { return m_owner; }
+    // The name as the data set spells it ("Bezeichn"); lookups by name ignore case.
+    const QString& fieldName() const { return m_name; }
+    FieldType dataType() const { return m_type; }
+    FieldKind kind() const { return m_kind; }
+    bool isCalculated() const { return m_kind != FieldKind::Data; }
+    // Position in the data set's field order (0 based).
+    int index() const { return m_index; }
+
+    int size() const { return m_size; }
+    void setSize(int size) { m_size = size; }
+    bool required() const { return m_required; }
+    void setRequired(bool on) { m_required = on; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
+    void setDisplayLabel(const QString& label) { m_label = label; }
+    const QString& displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString& mask) { m_displayFormat = mask; }
+    const QString& editFormat() const { return m_editFormat; }
+    void setEditFormat(const QString& mask) { m_editFormat = mask; }
+    // Boolean texts "true;false", e.g. "X;" shows "X" when set and nothing
+    // otherwise. Default "Ja;Nein".
+    void setDisplayValues(const QString& values);
+    // A constant put into every new row: 'text' (single quotes), a number,
+    // True or False. Example "'+'".
+    const QString& defaultExpression() const { return m_defaultExpression; }
+    void setDefaultExpression(const QString& expression) { m_defaultExpression = expression; }
+    QVariant defaultValue() const;
+
+    // Value of the active row.
+    QVariant value() const;
+    bool isNull() const { return value().isNull(); }
+    void setValue(const QVariant& value);  // converts to the field's type; throws DbError
+    void clear() { setValue(QVariant()); }
+
+    QString asString() const;  // NULL gives ""
+    int asInteger() const;     // NULL gives 0
+    double asFloat() const;    // NULL gives 0
+    bool asBoolean() const;    // NULL gives false
+    QDateTime asDateTime() const;
+    void setAsString(const QString& text) { setValue(text); }
+    void setAsInteger(int v) { setValue(v); }
+    void setAsFloat(double v) { setValue(v); }
+    void setAsBoolean(bool v) { setValue(v); }
+    void setAsDateTime(const QDateTime& v) { setValue(v); }
+
+    QString displayText() const;
+    QString editText() const;
+    void setText(const QString& text);
+    void setTextDefault(const QString& text);
+
+    // Hooks. onSetText replaces setTextDefault (it sets the value itself);
+    // onGetText gives the text of a value (display true: display text);
+    // onChange runs after a value was stored and calculated fields were computed.
+    std::function<void(Field&, const QString&)> onSetText;
+    std::function<QString(const Field&, bool display)> onGetText;
+    std::function<void(Field&)> onChange;
+
+    // Lookup fields: the key field of this data set, the lookup data set, its
+    // key field and its result field.
+    const QString& keyField() const { return m_keyField; }
+    DataSet* lookupDataSet() const { return m_lookupDataSet; }
+    const QString& lookupKeyField() const { return m_lookupKeyField; }
+    const QString& lookupResultField() const { return m_lookupResultField; }
+
+    // Conversion of any value to this field's type (throws DbError on bad text);
+    // a String is cut to size. Used for values coming from outside.
+    QVariant convert(const QVariant& value) const;
+    // A value as it comes from an engine, made into this field's type.
+    static QVariant fromEngine(FieldType type, const QVariant& raw);
+    // The text of a given value (not necessarily the active row's).
+    QString textOf(const QVariant& value, bool display) const;
+
+private:
+    friend class DataSet;
+    DataSet* m_owner;
+    QString m_name;
+    FieldType m_type;
+    int m_size;
+    FieldKind m_kind;
+    int m_index = -1;
+    bool m_required = false;
+    bool m_readOnly = false;
+    QString m_label;
+    QString m_displayFormat;
+    QString m_editFormat;
+    QString m_trueText = QStringLiteral("Ja");
+    QString m_falseText = QStringLiteral("Nein");
+    QString m_defaultExpression;
+    QString m_keyField;
+    QPointer<DataSet> m_lookupDataSet;
+    QString m_lookupKeyField;
+    QString m_lookupResultField;
+};
+
+// The classic picture date format ("dd/mm/yyyy hh:nn") as a Qt format with
+// the German separator.
+QString qtDateFormat(const QString& picture);
+// True when both values are equal for the data layer (NULL only equals NULL,
+// numbers compare by value, "" is no NULL).
+bool sameValue(const QVariant& a, const QVariant& b);
+// Sort order of the engines: NULL first, numbers by value, text bytewise.
+int compareValues(const QVariant& a, const QVariant& b);
+
+}  // namespace data

@@ -1,0 +1,250 @@
+#include "platform/data/querydataset.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace data {
+namespace {
+
+FieldType typeOfMeta(int typeId) {
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return FieldType::DateTime;
+    default:
+        return FieldType::String;
+    }
+}
+
+}  // namespace
+
+QueryDataSet::QueryDataSet(QObject* parent) : DataSet(parent) {}
+
+void QueryDataSet::setSql(const QString& sql) {
+    close();
+    m_sql = sql;
+    parse();
+}
+
+void QueryDataSet::setParamCheck(bool on) {
+    m_paramCheck = on;
+    parse();
+}
+
+void QueryDataSet::parse() {
+    m_placeholders.clear();
+    if (!m_paramCheck) {
+        m_engineSql = m_sql;
+        return;
+    }
+    QString out;
+    const QString& s = m_sql;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < s.size()) {
+                if (s.at(j) == c) {
+                    if (j + 1 < s.size() && s.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += s.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('-')) {
+            int j = s.indexOf(QLatin1Char('\n'), i);
+            if (j < 0) j = int(s.size());
+            out += s.mid(i, j - i);
+            i = j - 1;
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char(':')) {
+                out += QStringLiteral("::");
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            if (j < s.size() && (s.at(j).isLetter() || s.at(j) == QLatin1Char('_'))) {
+                while (j < s.size() && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_'))) ++j;
+                m_placeholders << s.mid(i + 1, j - i - 1);
+                out += QLatin1Char('?');
+                i = j - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    m_engineSql = out;
+}
+
+QStringList QueryDataSet::paramNames() const {
+    QStringList out;
+    for (const QString& p : m_placeholders) {
+        bool seen = false;
+        for (const QString& o : std::as_const(out)) seen = seen || o.compare(p, Qt::CaseInsensitive) == 0;
+        if (!seen) out << p;
+    }
+    return out;
+}
+
+void QueryDataSet::setParam(const QString& name, const QVariant& value) {
+    m_params.insert(name.toLower().remove(QLatin1Char(':')), value.isValid() ? value : QVariant());
+}
+
+void QueryDataSet::clearParams() { m_params.clear(); }
+
+QVariant QueryDataSet::param(const QString& name) const {
+    const QString key = name.toLower().remove(QLatin1Char(':'));
+    if (m_params.contains(key)) return m_params.value(key);
+    if (DataSet* m = masterDataSet())
+        if (Field* f = m->findField(key)) return f->value();
+    return {};
+}
+
+QVariantList QueryDataSet::currentLinkValues() const {
+    QVariantList out;
+    if (!masterSource()) return out;
+    for (const QString& p : paramNames()) out << param(p);
+    return out;
+}
+
+QVariantList QueryDataSet::boundValues() const {
+    QVariantList values;
+    for (const QString& p : m_placeholders) values << param(p);
+    return values;
+}
+
+QSqlQuery QueryDataSet::run() {
+    if (!connection()) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    if (m_engineSql.trimmed().isEmpty()) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
+    QSqlQuery q(connection()->database());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (m_placeholders.isEmpty()) {
+        if (!q.exec(m_engineSql)) Connection::raise(q.lastError(), m_engineSql);
+        return q;
+    }
+    if (!q.prepare(m_engineSql)) Connection::raise(q.lastError(), m_engineSql);
+    const QVariantList values = boundValues();
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) Connection::raise(q.lastError(), m_engineSql);
+    return q;
+}
+
+int QueryDataSet::execSql() {
+    QSqlQuery q = run();
+    m_rowsAffected = q.numRowsAffected();
+    q.finish();
+    return m_rowsAffected;
+}
+
+QList<DataSet::Row> QueryDataSet::loadRows() {
+    QSqlQuery q = run();
+    const QSqlRecord rec = q.record();
+    const int ncols = rec.count();
+    QList<QVector<QVariant>> raw;
+    while (q.next()) {
+        QVector<QVariant> r(ncols);
+        for (int i = 0; i < ncols; ++i) r[i] = q.value(i);
+        raw << std::move(r);
+    }
+    m_rowsAffected = q.numRowsAffected();
+    q.finish();
+
+    // Column types: the engine's where it gives one, else from the values
+    // (the local engine reports expressions and some columns as text).
+    QList<FieldType> types;
+    for (int i = 0; i < ncols; ++i) {
+        FieldType t = typeOfMeta(rec.field(i).metaType().id());
+        if (t == FieldType::String) {
+            bool anyInt = false, anyFloat = false, anyText = false, allDates = true, any = false;
+            static const QRegularExpression dateRe(
+                QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+            for (const auto& r : std::as_const(raw)) {
+                const QVariant& v = r.at(i);
+                if (v.isNull()) continue;
+                any = true;
+                switch (v.typeId()) {
+                case QMetaType::LongLong:
+                case QMetaType::Int:
+                    anyInt = true;
+                    allDates = false;
+                    break;
+                case QMetaType::Double:
+                    anyFloat = true;
+                    allDates = false;
+                    break;
+                default:
+                    anyText = true;
+                    if (!dateRe.match(v.toString()).hasMatch()) allDates = false;
+                }
+            }
+            if (any && !anyText) t = anyFloat ? FieldType::Float : (anyInt ? FieldType::Integer : t);
+            else if (any && anyText && !anyInt && !anyFloat && allDates) t = FieldType::DateTime;
+        }
+        types << t;
+    }
+
+    // Fields: declared ones are matched by name; otherwise one per column.
+    QList<int> slotOfColumn(ncols, -1);
+    const bool declared = fieldCount() > 0 && !m_dynamicFields;
+    if (declared) {
+        for (int i = 0; i < ncols; ++i)
+            if (Field* f = findField(rec.fieldName(i)); f && f->kind() == FieldKind::Data) slotOfColumn[i] = f->index();
+        for (Field* f : fields())
+            if (f->kind() == FieldKind::Data && !slotOfColumn.contains(f->index()))
+                throw DbError(QStringLiteral("Feld '%1' nicht gefunden.").arg(f->fieldName()));
+    } else {
+        bool same = fieldCount() == ncols;
+        for (int i = 0; same && i < ncols; ++i)
+            same = field(i).fieldName().compare(rec.fieldName(i), Qt::CaseInsensitive) == 0 &&
+                   field(i).dataType() == types.at(i);
+        if (!same) {
+            if (isActive()) throw DbError(QStringLiteral("Die Spalten der Abfrage haben sich geändert."));
+            removeAllFields();
+            for (int i = 0; i < ncols; ++i) {
+                QString name = rec.fieldName(i);
+                if (name.isEmpty() || findField(name)) name = QStringLiteral("EXPR_%1").arg(i + 1);
+                addDataField(name, types.at(i));
+            }
+            m_dynamicFields = true;
+        }
+        for (int i = 0; i < ncols; ++i) slotOfColumn[i] = i;
+    }
+
+    QList<Row> rows;
+    rows.reserve(raw.size());
+    const int n = rowSize();
+    for (const auto& r : std::as_const(raw)) {
+        Row row(n);
+        for (int i = 0; i < ncols; ++i)
+            if (slotOfColumn.at(i) >= 0)
+                row[slotOfColumn.at(i)] = Field::fromEngine(field(slotOfColumn.at(i)).dataType(), r.at(i));
+        rows << std::move(row);
+    }
+    return rows;
+}
+
+}  // namespace data

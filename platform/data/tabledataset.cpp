@@ -1,0 +1,397 @@
+#include "platform/data/tabledataset.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace data {
+
+QString checkedIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(name).hasMatch()) throw DbError(QStringLiteral("Ungültiger Name: '%1'").arg(name));
+    return name;
+}
+
+void syncAutoIncSequence(Connection& connection, const QString& table, const QString& column) {
+    if (connection.engine() != Engine::PostgreSQL) return;
+    const QString t = checkedIdentifier(table);
+    const QString c = checkedIdentifier(column).toLower();
+    connection.exec(QStringLiteral("SELECT setval(a.s, GREATEST(COALESCE(b.m, 0), "
+                                   "COALESCE(pg_sequence_last_value(a.s::regclass), 0)) + 1, false) "
+                                   "FROM (SELECT pg_get_serial_sequence(?, ?) AS s) a, "
+                                   "(SELECT max(%2) AS m FROM %1) b")
+                        .arg(t, c),
+                    {t, c});
+}
+
+TableDataSet::TableDataSet(QObject* parent) : DataSet(parent) {}
+
+void TableDataSet::setTableDef(const TableDef& def) {
+    checkInactive("setTableDef");
+    m_def = def;
+    removeAllFields();
+    for (const ColumnDef& c : def.columns) addDataField(c.name, c.type, c.size, c.required);
+    if (m_indexName.isEmpty() && m_indexFieldNames.isEmpty()) m_indexName = def.defaultIndex;
+}
+
+void TableDataSet::setIndexName(const QString& name) {
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (isActive()) {
+        checkBrowseMode();
+        resetHiddenSlots();
+        prepareOpen();
+        relinkNow();
+    }
+}
+
+void TableDataSet::setIndexFieldNames(const QString& names) {
+    m_indexFieldNames.clear();
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_indexFieldNames << n.trimmed();
+    if (isActive()) {
+        checkBrowseMode();
+        resetHiddenSlots();
+        prepareOpen();
+        relinkNow();
+    }
+}
+
+QStringList TableDataSet::indexFields() const {
+    if (!m_indexFieldNames.isEmpty()) return m_indexFieldNames;
+    if (m_indexName.isEmpty()) return {};
+    const IndexDef* ix = m_def.index(m_indexName);
+    if (!ix) throw DbError(QStringLiteral("Index '%1' nicht gefunden.").arg(m_indexName));
+    return ix->fields;
+}
+
+void TableDataSet::setMasterFields(const QString& names) {
+    m_masterFields.clear();
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_masterFields << n.trimmed();
+    if (isActive()) relinkNow();
+}
+
+void TableDataSet::setMasterLink(DataSource* source, const QString& indexName, const QString& masterFields) {
+    if (isActive()) checkBrowseMode();
+    setMasterSource(source);
+    m_indexName = indexName;
+    m_indexFieldNames.clear();
+    m_masterFields.clear();
+    for (const QString& n : masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_masterFields << n.trimmed();
+    if (isActive()) {
+        resetHiddenSlots();
+        prepareOpen();
+        relinkNow();
+    }
+}
+
+void TableDataSet::setRange(const QVariantList& start, const QVariantList& end) {
+    m_rangeStart = start;
+    m_rangeEnd = end;
+    if (isActive()) relinkNow();
+}
+
+void TableDataSet::cancelRange() {
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    if (isActive()) relinkNow();
+}
+
+void TableDataSet::setFilter(const QString& predicate, const QVariantList& values) {
+    m_filter = predicate;
+    m_filterValues = values;
+    if (isActive() && m_filtered) relinkNow();
+}
+
+void TableDataSet::setFiltered(bool on) {
+    if (m_filtered == on) return;
+    m_filtered = on;
+    if (isActive()) relinkNow();
+}
+
+QString TableDataSet::colExpr(const QString& column, FieldType type) const {
+    if (connection()->engine() == Engine::PostgreSQL && (type == FieldType::String || type == FieldType::Memo))
+        return column + QStringLiteral(" COLLATE \"C\"");
+    return column;
+}
+
+int TableDataSet::slotOfColumn(const QString& column) {
+    if (Field* f = findField(column); f && f->kind() == FieldKind::Data) return f->index();
+    for (const Column& c : std::as_const(m_columns))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.slot;
+    const ColumnDef* cd = m_def.column(column);
+    if (!cd) throw DbError(QStringLiteral("Feld '%1' nicht gefunden.").arg(column));
+    const int slot = addHiddenSlot();
+    m_columns << Column{checkedIdentifier(cd->name), cd->type, slot};
+    return slot;
+}
+
+void TableDataSet::prepareOpen() {
+    if (m_def.name.isEmpty()) throw DbError(QStringLiteral("Keine Tabelle angegeben."));
+    checkedIdentifier(m_def.name);
+    m_columns.clear();
+    for (Field* f : fields()) {
+        if (f->kind() != FieldKind::Data) continue;
+        const ColumnDef* cd = m_def.column(f->fieldName());
+        if (!cd)
+            throw DbError(QStringLiteral("Feld '%1' nicht in Tabelle '%2'.").arg(f->fieldName(), m_def.name));
+        m_columns << Column{checkedIdentifier(cd->name), f->dataType(), f->index()};
+    }
+    // The key: the AutoInc column, else the first unique index.
+    m_keyColumns.clear();
+    m_autoColumn.clear();
+    for (const ColumnDef& c : m_def.columns)
+        if (c.type == FieldType::AutoInc) {
+            m_autoColumn = c.name;
+            m_keyColumns << c.name;
+            break;
+        }
+    if (m_keyColumns.isEmpty())
+        for (const IndexDef& ix : m_def.indexes)
+            if (ix.unique) {
+                m_keyColumns = ix.fields;
+                break;
+            }
+    m_keySlots.clear();
+    for (const QString& k : std::as_const(m_keyColumns)) m_keySlots << slotOfColumn(k);
+    m_autoSlot = m_autoColumn.isEmpty() ? -1 : slotOfColumn(m_autoColumn);
+    m_indexSlots.clear();
+    const QStringList ixFields = indexFields();
+    for (const QString& n : ixFields) m_indexSlots << slotOfColumn(n);
+    if (m_masterFields.size() > ixFields.size())
+        throw DbError(QStringLiteral("Der Index hat weniger Felder als die Verknüpfung mit dem Master."));
+    m_sortSlots = m_indexSlots;
+    for (int s : std::as_const(m_keySlots))
+        if (!m_sortSlots.contains(s)) m_sortSlots << s;
+
+    QStringList cols;
+    for (const Column& c : std::as_const(m_columns)) cols << c.name;
+    m_selectSql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_def.name;
+}
+
+QVariantList TableDataSet::currentLinkValues() const {
+    QVariantList out;
+    if (!masterSource() || m_masterFields.isEmpty()) return out;
+    DataSet* m = masterDataSet();
+    for (const QString& name : m_masterFields) out << (m ? m->fieldByName(name).value() : QVariant());
+    return out;
+}
+
+QVariant TableDataSet::toSlotType(int slot, const QVariant& v) const {
+    if (slot < fieldCount()) return field(slot).convert(v);
+    for (const Column& c : m_columns)
+        if (c.slot == slot) return Field::fromEngine(c.type, v);
+    return v;
+}
+
+void TableDataSet::applyMasterValues(Row& row) {
+    const QVariantList vals = currentLinkValues();
+    for (int i = 0; i < vals.size() && i < m_indexSlots.size(); ++i)
+        row[m_indexSlots.at(i)] = toSlotType(m_indexSlots.at(i), vals.at(i));
+}
+
+QList<DataSet::Row> TableDataSet::loadRows() {
+    QStringList where;
+    QVariantList values;
+    const QVariantList link = linkValues();
+    const QStringList ixFields = indexFields();
+    const auto typeOf = [this](int slot) {
+        for (const Column& c : std::as_const(m_columns))
+            if (c.slot == slot) return c.type;
+        return FieldType::String;
+    };
+    const auto nameOf = [this](int slot) {
+        for (const Column& c : std::as_const(m_columns))
+            if (c.slot == slot) return c.name;
+        return QString();
+    };
+    for (int i = 0; i < link.size(); ++i) {
+        where << nameOf(m_indexSlots.at(i)) + QStringLiteral(" = ?");
+        values << toSlotType(m_indexSlots.at(i), link.at(i));
+    }
+    const auto rangeTerm = [&](const QVariantList& bound, const char* op) {
+        const int n = int(std::min(bound.size(), m_indexSlots.size()));
+        if (n == 0) return;
+        QStringList lhs, rhs;
+        for (int i = 0; i < n; ++i) {
+            const int s = m_indexSlots.at(i);
+            lhs << colExpr(nameOf(s), typeOf(s));
+            rhs << QStringLiteral("?");
+            values << toSlotType(s, bound.at(i));
+        }
+        if (n == 1) where << lhs.first() + QLatin1Char(' ') + QLatin1String(op) + QStringLiteral(" ?");
+        else
+            where << QStringLiteral("(") + lhs.join(QStringLiteral(", ")) + QStringLiteral(") ") + QLatin1String(op) +
+                         QStringLiteral(" (") + rhs.join(QStringLiteral(", ")) + QStringLiteral(")");
+    };
+    rangeTerm(m_rangeStart, ">=");
+    rangeTerm(m_rangeEnd, "<=");
+    if (m_filtered && !m_filter.trimmed().isEmpty()) {
+        where << QStringLiteral("(") + m_filter + QStringLiteral(")");
+        values << m_filterValues;
+    }
+    QString sql = m_selectSql;
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!m_sortSlots.isEmpty()) {
+        QStringList order;
+        const bool pg = connection()->engine() == Engine::PostgreSQL;
+        for (int s : std::as_const(m_sortSlots))
+            order << colExpr(nameOf(s), typeOf(s)) + (pg ? QStringLiteral(" ASC NULLS FIRST") : QString());
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    Q_UNUSED(ixFields);
+
+    QSqlQuery& q = cachedStatement(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    QList<Row> rows;
+    const int n = rowSize();
+    const int ncols = int(m_columns.size());
+    while (q.next()) {
+        Row r(n);
+        for (int i = 0; i < ncols; ++i) {
+            const Column& c = m_columns.at(i);
+            r[c.slot] = Field::fromEngine(c.type, q.value(i));
+        }
+        rows << std::move(r);
+    }
+    q.finish();
+    return rows;
+}
+
+void TableDataSet::afterWriteExplicitNumber(const QVariant& value) {
+    if (connection()->engine() == Engine::PostgreSQL && !value.isNull() && value.toInt() > 0)
+        syncAutoIncSequence(*connection(), m_def.name, m_autoColumn);
+}
+
+void TableDataSet::writeInsert(Row& row) {
+    QStringList cols, marks;
+    QVariantList values;
+    bool autoOmitted = false;
+    for (const Column& c : std::as_const(m_columns)) {
+        const QVariant& v = row.at(c.slot);
+        if (c.slot == m_autoSlot && (v.isNull() || v.toInt() == 0)) {
+            autoOmitted = true;
+            continue;
+        }
+        cols << c.name;
+        marks << QStringLiteral("?");
+        values << v;
+    }
+    const bool pg = connection()->engine() == Engine::PostgreSQL;
+    QString sql = cols.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_def.name)
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(m_def.name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (autoOmitted && pg) sql += QStringLiteral(" RETURNING ") + m_autoColumn;
+    QSqlQuery& q = cachedStatement(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    if (autoOmitted) {
+        QVariant id;
+        if (pg) {
+            if (q.next()) id = q.value(0);
+        } else {
+            id = q.lastInsertId();
+        }
+        q.finish();
+        if (id.isNull()) throw DbError(QStringLiteral("Die laufende Nummer des neuen Datensatzes fehlt."));
+        row[m_autoSlot] = id.toInt();
+    } else {
+        q.finish();
+        if (m_autoSlot >= 0) afterWriteExplicitNumber(row.at(m_autoSlot));
+    }
+}
+
+void TableDataSet::keyWhere(const Row& original, QString* sql, QVariantList* values) const {
+    if (m_keySlots.isEmpty())
+        throw DbError(QStringLiteral("Tabelle '%1' hat keinen eindeutigen Schlüssel.").arg(m_def.name));
+    QStringList terms;
+    for (int i = 0; i < m_keySlots.size(); ++i) {
+        const QVariant& v = original.at(m_keySlots.at(i));
+        const QString col = m_keyColumns.at(i).toLower();
+        if (v.isNull()) {
+            terms << col + QStringLiteral(" IS NULL");
+        } else {
+            terms << col + QStringLiteral(" = ?");
+            *values << v;
+        }
+    }
+    *sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+void TableDataSet::writeUpdate(const Row& original, Row& row, const QBitArray& changed) {
+    QStringList sets;
+    QVariantList values;
+    bool autoChanged = false;
+    for (const Column& c : std::as_const(m_columns)) {
+        if (c.slot >= changed.size() || !changed.testBit(c.slot)) continue;
+        sets << c.name + QStringLiteral(" = ?");
+        values << row.at(c.slot);
+        autoChanged = autoChanged || c.slot == m_autoSlot;
+    }
+    if (sets.isEmpty()) return;
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(m_def.name, sets.join(QStringLiteral(", ")));
+    keyWhere(original, &sql, &values);
+    QSqlQuery& q = cachedStatement(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    const int n = q.numRowsAffected();
+    q.finish();
+    if (n == 0) throw DbError(QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));
+    if (autoChanged) afterWriteExplicitNumber(row.at(m_autoSlot));
+}
+
+void TableDataSet::writeDelete(const Row& original) {
+    QString sql = QStringLiteral("DELETE FROM %1").arg(m_def.name);
+    QVariantList values;
+    keyWhere(original, &sql, &values);
+    QSqlQuery& q = cachedStatement(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    const int n = q.numRowsAffected();
+    q.finish();
+    if (n == 0) throw DbError(QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));
+}
+
+int TableDataSet::searchKey(const QVariantList& values, bool* exact) {
+    if (values.size() > m_indexSlots.size() || values.isEmpty())
+        throw DbError(QStringLiteral("Zu viele oder keine Schlüsselwerte für den Index."));
+    QVariantList want;
+    for (int i = 0; i < values.size(); ++i) want << toSlotType(m_indexSlots.at(i), values.at(i));
+    const auto cmp = [&](int row) {
+        for (int i = 0; i < want.size(); ++i) {
+            const int c = compareValues(m_rows.at(row).at(m_indexSlots.at(i)), want.at(i));
+            if (c != 0) return c;
+        }
+        return 0;
+    };
+    int lo = 0, hi = int(m_rows.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (cmp(mid) < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    *exact = lo < m_rows.size() && cmp(lo) == 0;
+    return lo;
+}
+
+bool TableDataSet::findKey(const QVariantList& values) {
+    checkActive();
+    checkBrowseMode();
+    bool exact = false;
+    const int r = searchKey(values, &exact);
+    if (!exact) return false;
+    gotoRow(r);
+    return true;
+}
+
+void TableDataSet::findNearest(const QVariantList& values) {
+    checkActive();
+    checkBrowseMode();
+    if (m_rows.isEmpty()) return;
+    bool exact = false;
+    int r = searchKey(values, &exact);
+    if (r >= m_rows.size()) r = int(m_rows.size()) - 1;
+    gotoRow(r);
+}
+
+}  // namespace data

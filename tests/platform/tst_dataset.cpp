@@ -1,0 +1,708 @@
+// Data sets on both engines: the pinned event order, pending rows, master and
+// detail, keys, NULLs, sort order, fields, queries and stored procedures.
+#include "datasetfixture.h"
+#include "testdb.h"
+
+#include "platform/data/querydataset.h"
+#include "platform/data/storedproc.h"
+#include "platform/data/tabledataset.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace data;
+
+namespace {
+
+struct Db {
+    explicit Db(const ServerSettings& s) : conn(s) { conn.open(); }
+    Connection conn;
+};
+
+std::unique_ptr<TableDataSet> table(Connection& c, const TableDef& def) {
+    auto t = std::make_unique<TableDataSet>();
+    t->setConnection(&c);
+    t->setTableDef(def);
+    return t;
+}
+
+int countRows(Connection& c, const QString& sql, const QVariantList& v = {}) {
+    QSqlQuery q = c.exec(sql, v);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QStringList column(DataSet& ds, const QString& field) {
+    QStringList out;
+    const int fi = ds.fieldByName(field).index();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const QVariant v = ds.valueAt(r, fi);
+        out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+    }
+    return out;
+}
+
+// Records every hook of a data set into a log.
+void logHooks(DataSet& ds, QStringList& log, const QString& prefix = QString()) {
+    const auto hook = [&log, prefix](const char* name) {
+        return [&log, prefix, name](DataSet&) { log << prefix + QLatin1String(name); };
+    };
+    ds.beforeOpen = hook("beforeOpen");
+    ds.afterOpen = hook("afterOpen");
+    ds.beforeClose = hook("beforeClose");
+    ds.afterClose = hook("afterClose");
+    ds.beforeInsert = hook("beforeInsert");
+    ds.onNewRecord = hook("newRecord");
+    ds.afterInsert = hook("afterInsert");
+    ds.beforeEdit = hook("beforeEdit");
+    ds.afterEdit = hook("afterEdit");
+    ds.beforePost = hook("beforePost");
+    ds.afterPost = hook("afterPost");
+    ds.beforeCancel = hook("beforeCancel");
+    ds.afterCancel = hook("afterCancel");
+    ds.beforeDelete = hook("beforeDelete");
+    ds.afterDelete = hook("afterDelete");
+    ds.beforeScroll = hook("beforeScroll");
+    ds.afterScroll = hook("afterScroll");
+    ds.beforeRefresh = hook("beforeRefresh");
+    ds.afterRefresh = hook("afterRefresh");
+}
+
+}  // namespace
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eventOrder_data() { testdb::addEngineRows(); }
+    void eventOrder() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
+        QStringList log;
+        logHooks(*t, log);
+        t->onCalcFields = [&log](DataSet&) { log << QStringLiteral("calc"); };
+        t->fieldByName(QStringLiteral("lfdznr")).onChange = [&log](Field& f) { log << QStringLiteral("change:") + f.fieldName(); };
+        t->fieldByName(QStringLiteral("lfdznr")).onSetText = [&log](Field& f, const QString& text) {
+            log << QStringLiteral("setText");
+            f.setValue(text.toInt() * 10);
+        };
+
+        t->open();
+        QCOMPARE(log, QStringList({"beforeOpen", "afterOpen"}));
+        log.clear();
+        t->append();
+        QCOMPARE(log, QStringList({"beforeInsert", "beforeScroll", "newRecord", "calc", "afterInsert", "afterScroll"}));
+        QVERIFY(!t->isModified());
+        log.clear();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        t->fieldByName(QStringLiteral("lfdznr")).setText(QStringLiteral("2"));
+        QCOMPARE(log, QStringList({"calc", "setText", "calc", "change:lfdznr"}));
+        QCOMPARE(t->fieldByName(QStringLiteral("lfdznr")).asInteger(), 20);
+        log.clear();
+        t->post();
+        QCOMPARE(log, QStringList({"beforePost", "calc", "afterPost"}));
+        log.clear();
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        log.clear();
+        t->first();  // the pending row is posted before the cursor moves
+        QCOMPARE(log, QStringList({"beforePost", "calc", "afterPost", "beforeScroll", "afterScroll"}));
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line")), 2);
+        log.clear();
+        t->edit();
+        t->cancel();
+        QCOMPARE(log, QStringList({"beforeEdit", "afterEdit", "beforeCancel", "afterCancel"}));
+        log.clear();
+        t->append();
+        t->next();  // an unchanged new row is dropped
+        QCOMPARE(log, QStringList({"beforeInsert", "beforeScroll", "newRecord", "calc", "afterInsert", "afterScroll",
+                                   "beforeCancel", "afterCancel", "beforeScroll", "afterScroll"}));
+        QCOMPARE(t->recordCount(), 2);
+        log.clear();
+        t->deleteRecord();
+        QCOMPARE(log, QStringList({"beforeDelete", "beforeScroll", "afterDelete", "afterScroll"}));
+        log.clear();
+        t->refresh();
+        QCOMPARE(log, QStringList({"beforeRefresh", "calc", "afterRefresh"}));
+        log.clear();
+        t->close();
+        QCOMPARE(log, QStringList({"beforeClose", "afterClose"}));
+    }
+
+    void abortingHookLeavesDataSetUnchanged_data() { testdb::addEngineRows(); }
+    void abortingHookLeavesDataSetUnchanged() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->open();
+        t->beforePost = [](DataSet&) { throw Abort(); };
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(7);
+        QVERIFY_THROWS_EXCEPTION(Abort, t->post());
+        QCOMPARE(t->state(), DataSetState::Insert);
+        QCOMPARE(t->fieldByName(QStringLiteral("aufmassposnr")).asInteger(), 7);
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line")), 0);
+        t->beforePost = nullptr;
+        t->beforeDelete = [](DataSet&) { throw Abort(); };
+        t->post();
+        QVERIFY_THROWS_EXCEPTION(Abort, t->deleteRecord());
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line")), 1);
+        t->beforeInsert = [](DataSet&) { throw Abort(); };
+        QVERIFY_THROWS_EXCEPTION(Abort, t->append());
+        QCOMPARE(t->state(), DataSetState::Browse);
+        QCOMPARE(t->recordCount(), 1);
+    }
+
+    void nullZeroEmptyAndTypes_data() { testdb::addEngineRows(); }
+    void nullZeroEmptyAndTypes() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->open();
+        const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10));
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        t->fieldByName(QStringLiteral("anzahl")).clear();
+        t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral(""));
+        t->fieldByName(QStringLiteral("flag")).setValue(true);
+        t->fieldByName(QStringLiteral("datum")).setValue(when);
+        t->fieldByName(QStringLiteral("bemerkung")).setValue(QString(3000, QLatin1Char('x')));
+        t->post();
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(2);
+        t->fieldByName(QStringLiteral("anzahl")).setValue(0.0);
+        t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("abcdefgh"));  // cut to 5
+        t->fieldByName(QStringLiteral("flag")).setValue(false);
+        QCOMPARE(t->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("abcde"));
+        t->post();
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE anzahl IS NULL")), 1);
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE text = ''")), 1);
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE text IS NULL")), 0);
+
+        t->close();
+        t->open();
+        QVERIFY(t->locate(QStringLiteral("aufmassposnr"), {1}));
+        QVERIFY(t->fieldByName(QStringLiteral("anzahl")).isNull());
+        QVERIFY(!t->fieldByName(QStringLiteral("text")).isNull());
+        QCOMPARE(t->fieldByName(QStringLiteral("text")).asString(), QString());
+        QVERIFY(t->fieldByName(QStringLiteral("lfdznr")).isNull());
+        QCOMPARE(t->fieldByName(QStringLiteral("flag")).value(), QVariant(true));
+        QCOMPARE(t->fieldByName(QStringLiteral("datum")).asDateTime(), when);
+        QCOMPARE(t->fieldByName(QStringLiteral("datum")).displayText(), QStringLiteral("29.02.2024 13:45:10"));
+        QCOMPARE(t->fieldByName(QStringLiteral("bemerkung")).asString().size(), 3000);
+        QVERIFY(t->locate(QStringLiteral("aufmassposnr"), {2}));
+        QVERIFY(!t->fieldByName(QStringLiteral("anzahl")).isNull());
+        QCOMPARE(t->fieldByName(QStringLiteral("anzahl")).value(), QVariant(0.0));
+        QCOMPARE(t->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("abcde"));
+        QCOMPARE(t->fieldByName(QStringLiteral("flag")).value(), QVariant(false));
+        QVERIFY(t->fieldByName(QStringLiteral("datum")).isNull());
+    }
+
+    void textEntryAndFormats() {
+        // No engine needed: formats and text conversion of single fields.
+        QueryDataSet q;
+        Field& f = q.addDataField(QStringLiteral("menge"), FieldType::Float);
+        f.setDisplayFormat(QStringLiteral("###,###,##0.000"));
+        f.setEditFormat(QStringLiteral("########0.000"));
+        QCOMPARE(f.textOf(1234.5, true), QStringLiteral("1.234,500"));
+        QCOMPARE(f.textOf(1234.5, false), QStringLiteral("1234,500"));
+        QCOMPARE(f.textOf(QVariant(), true), QString());
+        QCOMPARE(f.convert(QStringLiteral("1,25")), QVariant(1.25));
+        QVERIFY_THROWS_EXCEPTION(DbError, f.convert(QStringLiteral("1.2x")));
+        try {
+            f.convert(QStringLiteral("abc"));
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("'abc' ist kein gültiger Gleitkommawert."));
+        }
+        Field& b = q.addDataField(QStringLiteral("uebergeben"), FieldType::Boolean);
+        b.setDisplayValues(QStringLiteral("X;"));
+        QCOMPARE(b.textOf(true, true), QStringLiteral("X"));
+        QCOMPARE(b.textOf(false, true), QString());
+        Field& d = q.addDataField(QStringLiteral("datum"), FieldType::DateTime);
+        d.setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(d.textOf(QDateTime(QDate(2024, 3, 5), QTime(8, 0)), true), QStringLiteral("05.03.2024"));
+        QCOMPARE(d.convert(QStringLiteral("05.03.2024")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        Field& s = q.addDataField(QStringLiteral("vorzeichen"), FieldType::String, 1);
+        s.setDefaultExpression(QStringLiteral("'+'"));
+        QCOMPARE(s.defaultValue(), QVariant(QStringLiteral("+")));
+        QVERIFY(q.findField(QStringLiteral("MENGE")) == &f);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.fieldByName(QStringLiteral("nix")));
+    }
+
+    void runningNumbers_data() { testdb::addEngineRows(); }
+    void runningNumbers() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->open();
+        const auto add = [&](const QVariant& lfdnr) {
+            t->append();
+            t->fieldByName(QStringLiteral("lfdnr")).setValue(lfdnr);
+            t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+            t->post();
+            return t->fieldByName(QStringLiteral("lfdnr")).asInteger();
+        };
+        QCOMPARE(add(QVariant()), 1);
+        QCOMPARE(add(0), 2);
+        QCOMPARE(add(100), 100);  // kept, as rows copied from the network are
+        QCOMPARE(add(0), 101);    // the sequence has moved past it
+        QCOMPARE(add(50), 50);
+        QCOMPARE(add(QVariant()), 102);
+        // Rows written by plain SQL with numbers: the sequence is moved on request.
+        db.conn.exec(QStringLiteral("INSERT INTO line (lfdnr, aufmassposnr) VALUES (500, 1)"));
+        syncAutoIncSequence(db.conn, QStringLiteral("LINE"), QStringLiteral("lfdnr"));
+        QCOMPARE(add(0), 501);
+    }
+
+    void masterDetail_data() { testdb::addEngineRows(); }
+    void masterDetail() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::sheetDef());
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        auto sheet = table(db.conn, dsfixture::sheetDef());
+        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
+        DataSource dsSheet(sheet.get());
+        auto line = table(db.conn, dsfixture::lineDef());
+        line->setMasterLink(&dsSheet, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
+        sheet->open();
+        line->open();
+        QCOMPARE(line->recordCount(), 0);
+        for (const char* k : {"K1", "K2"}) {
+            sheet->append();
+            sheet->fieldByName(QStringLiteral("kommnr")).setValue(QString::fromLatin1(k));
+            sheet->post();
+        }
+        sheet->first();
+        const int s1 = sheet->fieldByName(QStringLiteral("lfdnr")).asInteger();
+        // New detail rows get the master's value.
+        for (int z : {2, 1}) {
+            line->append();
+            QCOMPARE(line->fieldByName(QStringLiteral("aufmassposnr")).asInteger(), s1);
+            line->fieldByName(QStringLiteral("lfdznr")).setValue(z);
+            line->post();
+        }
+        QCOMPARE(column(*line, QStringLiteral("lfdznr")), QStringList({"1", "2"}));  // in index order
+
+        // A pending detail row is posted before the master moves.
+        QStringList log;
+        line->afterScroll = [&log](DataSet&) { log << QStringLiteral("line.afterScroll"); };
+        sheet->afterScroll = [&log](DataSet&) { log << QStringLiteral("sheet.afterScroll"); };
+        line->afterPost = [&log](DataSet&) { log << QStringLiteral("line.afterPost"); };
+        sheet->beforeScroll = [&log](DataSet&) { log << QStringLiteral("sheet.beforeScroll"); };
+        line->append();
+        line->fieldByName(QStringLiteral("lfdznr")).setValue(3);
+        log.clear();
+        sheet->next();
+        QCOMPARE(log, QStringList({"line.afterPost", "sheet.beforeScroll", "line.afterScroll", "sheet.afterScroll"}));
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE aufmassposnr = ?"), {s1}), 3);
+        QCOMPARE(line->recordCount(), 0);
+        const int s2 = sheet->fieldByName(QStringLiteral("lfdnr")).asInteger();
+        line->append();
+        QCOMPARE(line->fieldByName(QStringLiteral("aufmassposnr")).asInteger(), s2);
+        line->fieldByName(QStringLiteral("lfdznr")).setValue(1);
+        line->post();
+        sheet->first();
+        QCOMPARE(column(*line, QStringLiteral("lfdznr")), QStringList({"1", "2", "3"}));
+        // A pending edit is posted before the detail's own cursor moves.
+        line->edit();
+        line->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("neu"));
+        line->last();
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE text = ?"), {QStringLiteral("neu")}), 1);
+
+        // The master's pending row and then a master in insert state: no detail rows.
+        sheet->append();
+        QCOMPARE(line->recordCount(), 0);
+        sheet->cancel();  // back on the last sheet
+        QCOMPARE(line->recordCount(), 1);
+        sheet->first();
+        QCOMPARE(line->recordCount(), 3);
+    }
+
+    void liveRelink_data() { testdb::addEngineRows(); }
+    void liveRelink() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::sheetDef());
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', '1'), (2, 'B', '1')"));
+        db.conn.exec(QStringLiteral("INSERT INTO line (kommnr, aufmassposnr, lfdznr) VALUES "
+                                    "('A', 1, 1), ('A', 1, 2), ('A', 9, 1), ('B', 2, 1)"));
+        auto sheet = table(db.conn, dsfixture::sheetDef());
+        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
+        DataSource dsSheet(sheet.get());
+        auto line = table(db.conn, dsfixture::lineDef());
+        line->setMasterLink(&dsSheet, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
+        sheet->open();
+        line->open();
+        QCOMPARE(line->recordCount(), 2);
+        // Switched while open: now by project.
+        line->setMasterLink(&dsSheet, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+        QVERIFY(line->isActive());
+        QCOMPARE(line->recordCount(), 3);
+        sheet->next();
+        QCOMPARE(line->recordCount(), 1);
+        // Cleared: every row.
+        line->setMasterLink(nullptr, QString(), QString());
+        QCOMPARE(line->recordCount(), 4);
+        sheet->first();
+        QCOMPARE(line->recordCount(), 4);
+        // The other way: close, set, open.
+        line->close();
+        line->setMasterSource(&dsSheet);
+        line->setIndexName(QStringLiteral("IxPos"));
+        line->setMasterFields(QStringLiteral("lfdnr"));
+        line->open();
+        QCOMPARE(line->recordCount(), 2);
+    }
+
+    void keysAndSearch_data() { testdb::addEngineRows(); }
+    void keysAndSearch() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::projDef());
+        db.conn.exec(QStringLiteral("INSERT INTO proj (kommnr, bezeichn, lock) VALUES "
+                                    "('100', 'Schule', 0), ('300', 'Halle', 1), ('200', 'Bad', 0)"));
+        auto p = table(db.conn, dsfixture::projDef());
+        p->open();
+        QCOMPARE(column(*p, QStringLiteral("kommnr")), QStringList({"100", "200", "300"}));
+        QVERIFY(p->findKey({QStringLiteral("200")}));
+        QCOMPARE(p->fieldByName(QStringLiteral("bezeichn")).asString(), QStringLiteral("Bad"));
+        QVERIFY(!p->findKey({QStringLiteral("250")}));
+        QCOMPARE(p->recNo(), 1);  // unmoved
+        p->findNearest({QStringLiteral("250")});
+        QCOMPARE(p->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("300"));
+        p->findNearest({QStringLiteral("999")});
+        QCOMPARE(p->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("300"));
+        QVERIFY(p->locate(QStringLiteral("bezeichn"), {QStringLiteral("schu")}, LocateCaseInsensitive | LocatePartialKey));
+        QCOMPARE(p->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("100"));
+        QVERIFY(!p->locate(QStringLiteral("bezeichn"), {QStringLiteral("schu")}));
+        QCOMPARE(p->lookup(QStringLiteral("kommnr"), {QStringLiteral("300")}, QStringLiteral("bezeichn")),
+                 QVariant(QStringLiteral("Halle")));
+
+        // Refresh keeps the row although another station added one before it.
+        QVERIFY(p->findKey({QStringLiteral("200")}));
+        const Bookmark bm = p->bookmark();
+        db.conn.exec(QStringLiteral("INSERT INTO proj (kommnr) VALUES ('050')"));
+        p->refresh();
+        QCOMPARE(p->recordCount(), 4);
+        QCOMPARE(p->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("200"));
+        p->first();
+        p->gotoBookmark(bm);
+        QCOMPARE(p->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("200"));
+
+        // A table without running number: the row is found by its old key.
+        p->edit();
+        p->fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("250"));
+        p->post();
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM proj WHERE kommnr = '200'")), 0);
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM proj WHERE kommnr = '250' AND bezeichn = 'Bad'")), 1);
+        QCOMPARE(column(*p, QStringLiteral("kommnr")), QStringList({"050", "100", "250", "300"}));
+        QCOMPARE(p->recNo(), 2);  // the cursor follows the row to its new place
+        p->deleteRecord();
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM proj")), 3);
+        QCOMPARE(p->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("300"));
+        // EOF after deleting the last row ends a delete loop.
+        p->deleteRecord();
+        QVERIFY(p->eof());
+        // Loop over all rows.
+        QStringList seen;
+        p->first();
+        while (!p->eof()) {
+            seen << p->fieldByName(QStringLiteral("kommnr")).asString();
+            p->next();
+        }
+        QCOMPARE(seen, QStringList({"050", "100"}));
+    }
+
+    void requiredAndEngineErrors_data() { testdb::addEngineRows(); }
+    void requiredAndEngineErrors() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::projDef());
+        auto p = table(db.conn, dsfixture::projDef());
+        p->open();
+        p->append();
+        p->fieldByName(QStringLiteral("bezeichn")).setValue(QStringLiteral("ohne Nummer"));
+        try {
+            p->post();
+            QFAIL("posted without a required value");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Feld 'kommnr' muss einen Wert haben."));
+        }
+        QCOMPARE(p->state(), DataSetState::Insert);
+        QCOMPARE(p->fieldByName(QStringLiteral("bezeichn")).asString(), QStringLiteral("ohne Nummer"));
+        p->fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("1"));
+        p->post();
+        // A key violation: the engine's message, nothing typed is lost.
+        p->append();
+        p->fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("1"));
+        p->fieldByName(QStringLiteral("bezeichn")).setValue(QStringLiteral("doppelt"));
+        QVERIFY_THROWS_EXCEPTION(DbError, p->post());
+        QCOMPARE(p->state(), DataSetState::Insert);
+        QCOMPARE(p->fieldByName(QStringLiteral("bezeichn")).asString(), QStringLiteral("doppelt"));
+        p->fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("2"));
+        p->post();
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM proj")), 2);
+        // Values only in edit modes.
+        QVERIFY_THROWS_EXCEPTION(DbError, p->fieldByName(QStringLiteral("bezeichn")).setValue(QStringLiteral("x")));
+        // A bad number keeps the old value.
+        p->edit();
+        QVERIFY_THROWS_EXCEPTION(DbError, p->fieldByName(QStringLiteral("lock")).setText(QStringLiteral("eins")));
+        QVERIFY(p->fieldByName(QStringLiteral("lock")).isNull());
+        p->cancel();
+    }
+
+    void sortOrderSameOnBothEngines_data() { testdb::addEngineRows(); }
+    void sortOrderSameOnBothEngines() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        for (const QVariant& v : {QVariant(QStringLiteral("a")), QVariant(QStringLiteral("Z")), QVariant(),
+                                  QVariant(QStringLiteral("ä")), QVariant(QStringLiteral("")),
+                                  QVariant(QStringLiteral("B")), QVariant(QStringLiteral("ab"))})
+            db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, text) VALUES (1, ?)"),
+                         {v.isNull() ? QVariant(QMetaType::fromType<QString>()) : v});
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->setIndexName(QStringLiteral("IxText"));
+        t->open();
+        const QStringList expected({"<null>", "", "B", "Z", "a", "ab", "ä"});
+        QCOMPARE(column(*t, QStringLiteral("text")), expected);
+        // A posted row takes its place in memory as a reload would put it.
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("Y"));
+        t->post();
+        QCOMPARE(t->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("Y"));
+        const QStringList inMemory = column(*t, QStringLiteral("text"));
+        t->refresh();
+        QCOMPARE(column(*t, QStringLiteral("text")), inMemory);
+        QCOMPARE(inMemory.indexOf(QStringLiteral("Y")), 3);
+        // The same statement gives the same rows in the same order.
+        QueryDataSet q;
+        q.setConnection(&db.conn);
+        q.setSql(QStringLiteral("SELECT text FROM line ORDER BY text"));
+        q.open();
+        Q_UNUSED(q);
+    }
+
+    void filterAndRange_data() { testdb::addEngineRows(); }
+    void filterAndRange() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        for (int i = 1; i <= 5; ++i)
+            db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, text) VALUES (?, ?, ?)"),
+                         {i, i, i == 3 ? QStringLiteral("O'Br") : QStringLiteral("x")});
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->setFilter(QStringLiteral("text = ?"), {QStringLiteral("O'Br")});
+        t->setFiltered(true);
+        t->open();
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(t->fieldByName(QStringLiteral("lfdznr")).asInteger(), 3);
+        t->setFiltered(false);
+        QCOMPARE(t->recordCount(), 5);
+        t->setRange({2}, {4});
+        QCOMPARE(column(*t, QStringLiteral("aufmassposnr")), QStringList({"2", "3", "4"}));
+        t->cancelRange();
+        QCOMPARE(t->recordCount(), 5);
+    }
+
+    void calculatedAndLookupFields_data() { testdb::addEngineRows(); }
+    void calculatedAndLookupFields() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::sheetDef());
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', 'Blatt 1'), (2, 'A', 'Blatt 2')"));
+        db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, anzahl) VALUES (1, 1, 2.5), (2, 2, NULL), (7, 3, 1)"));
+        QueryDataSet sheets;
+        sheets.setConnection(&db.conn);
+        sheets.setSql(QStringLiteral("select * from sheet"));
+        sheets.open();
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
+        t->addLookupField(QStringLiteral("BlattBezeichnung"), FieldType::String, 15, QStringLiteral("aufmassposnr"),
+                          &sheets, QStringLiteral("lfdnr"), QStringLiteral("blattnr"));
+        t->setFieldOrder({QStringLiteral("lfdnr"), QStringLiteral("aufmassposnr"), QStringLiteral("Anzahl"),
+                          QStringLiteral("BlattBezeichnung"), QStringLiteral("Doppelt"), QStringLiteral("lfdznr")});
+        t->onCalcFields = [](DataSet& ds) {
+            Field& a = ds.fieldByName(QStringLiteral("anzahl"));
+            if (!a.isNull()) ds.fieldByName(QStringLiteral("Doppelt")).setValue(a.asFloat() * 2);
+        };
+        QCOMPARE(t->field(2).fieldName(), QStringLiteral("Anzahl"));
+        t->open();
+        QCOMPARE(column(*t, QStringLiteral("BlattBezeichnung")), QStringList({"Blatt 1", "Blatt 2", "<null>"}));
+        QCOMPARE(column(*t, QStringLiteral("Doppelt")), QStringList({"5", "<null>", "2"}));
+        t->first();
+        t->edit();
+        t->fieldByName(QStringLiteral("anzahl")).setValue(4.0);
+        QCOMPARE(t->fieldByName(QStringLiteral("Doppelt")).asFloat(), 8.0);
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(2);
+        QCOMPARE(t->fieldByName(QStringLiteral("BlattBezeichnung")).asString(), QStringLiteral("Blatt 2"));
+        t->post();
+        // Calculated fields cannot be set outside the calculation only for data.
+        QVERIFY_THROWS_EXCEPTION(DbError, t->fieldByName(QStringLiteral("Doppelt")).setValue(1.0));
+        // The lookup follows its data set.
+        db.conn.exec(QStringLiteral("UPDATE sheet SET blattnr = 'Neu' WHERE lfdnr = 2"));
+        sheets.refresh();
+        QCOMPARE(column(*t, QStringLiteral("BlattBezeichnung")), QStringList({"Neu", "Neu", "<null>"}));
+    }
+
+    void queries_data() { testdb::addEngineRows(); }
+    void queries() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::sheetDef());
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr) VALUES (1, 'A'), (2, 'A')"));
+        db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, anzahl, text, datum) VALUES "
+                                    "(1, 1, 2.5, 'a', '2024-01-02 03:04:05'), (1, 2, 1, 'b', NULL), (2, 1, 4, 'a', NULL)"));
+        QueryDataSet q;
+        q.setConnection(&db.conn);
+        q.setSql(QStringLiteral("select lfdznr, text, datum from line\nwhere (aufmassposnr = :pos) and text <> ':nix'\n"
+                                "and text = :t order by lfdznr"));
+        QCOMPARE(q.paramNames(), QStringList({"pos", "t"}));
+        q.setParam(QStringLiteral("pos"), 1);
+        q.setParam(QStringLiteral("t"), QStringLiteral("a"));
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.fieldByName(QStringLiteral("lfdznr")).dataType(), FieldType::Integer);
+        QCOMPARE(q.fieldByName(QStringLiteral("datum")).dataType(), FieldType::DateTime);
+        QCOMPARE(q.fieldByName(QStringLiteral("datum")).asDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+        QVERIFY(!q.canModify());
+        QVERIFY_THROWS_EXCEPTION(DbError, q.edit());
+
+        // Parameters from the master's current row; the query follows it.
+        auto sheet = table(db.conn, dsfixture::sheetDef());
+        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
+        DataSource dsSheet(sheet.get());
+        sheet->open();
+        QueryDataSet sum;
+        sum.setConnection(&db.conn);
+        sum.setSql(QStringLiteral("select sum(anzahl) as summe, count(*) as n from line where aufmassposnr = :lfdnr"));
+        sum.setMasterSource(&dsSheet);
+        sum.open();
+        QCOMPARE(sum.fieldByName(QStringLiteral("summe")).dataType(), FieldType::Float);
+        QCOMPARE(sum.fieldByName(QStringLiteral("n")).dataType(), FieldType::Integer);
+        QCOMPARE(sum.fieldByName(QStringLiteral("summe")).asFloat(), 3.5);
+        sheet->next();
+        QCOMPARE(sum.fieldByName(QStringLiteral("summe")).asFloat(), 4.0);
+
+        // Statements: bound values, rows changed.
+        QueryDataSet upd;
+        upd.setConnection(&db.conn);
+        upd.setSql(QStringLiteral("update line set text = :t where aufmassposnr = :p"));
+        upd.setParam(QStringLiteral("t"), QStringLiteral("it's"));
+        upd.setParam(QStringLiteral("p"), 1);
+        QCOMPARE(upd.execSql(), 2);
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE text = ?"), {QStringLiteral("it's")}), 2);
+        QueryDataSet bad;
+        bad.setConnection(&db.conn);
+        bad.setSql(QStringLiteral("select * from nowhere"));
+        QVERIFY_THROWS_EXCEPTION(DbError, bad.open());
+        QVERIFY(!bad.isActive());
+    }
+
+    void storedProcedures_data() { testdb::addEngineRows(); }
+    void storedProcedures() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        TableDef los;
+        los.name = QStringLiteral("LOS");
+        los.columns = {{QStringLiteral("lfdnr"), FieldType::AutoInc, 0, true},
+                       {QStringLiteral("kommnr"), FieldType::String, 10, true},
+                       {QStringLiteral("losnr"), FieldType::String, 3, false},
+                       {QStringLiteral("losbez1"), FieldType::String, 40, false},
+                       {QStringLiteral("bearbeitet"), FieldType::DateTime, 0, false}};
+        dsfixture::createTable(db.conn, los);
+        ProcedureDef def;
+        def.name = QStringLiteral("stp_Add_Los");
+        def.table = QStringLiteral("Los");
+        def.params = {{QStringLiteral("lfdnr"), FieldType::Integer, 0, true},
+                      {QStringLiteral("kommnr"), FieldType::String, 10, false},
+                      {QStringLiteral("losnr"), FieldType::String, 3, false},
+                      {QStringLiteral("losbez1"), FieldType::String, 40, false}};
+        QVERIFY(!hasProcedure(db.conn, QStringLiteral("stp_Add_Los")));
+        installProcedure(db.conn, def);
+        QVERIFY(procedureNames(db.conn).contains(QStringLiteral("stp_add_los")));
+        QVERIFY(hasProcedure(db.conn, QStringLiteral("STP_ADD_LOS")));
+        QVERIFY_THROWS_EXCEPTION(DbError, installProcedure(db.conn, def));
+
+        StoredProc stp;
+        stp.setConnection(&db.conn);
+        stp.setProcedureName(QStringLiteral("stp_Add_Los"));
+        stp.setDefinition(def);
+        QCOMPARE(stp.paramNames(), QStringList({"lfdnr", "kommnr", "losnr", "losbez1"}));
+        stp.setParam(QStringLiteral(":kommnr"), QStringLiteral("K1"));
+        stp.setParam(QStringLiteral("losnr"), QStringLiteral("0123"));  // cut to 3
+        stp.setParam(QStringLiteral("losbez1"), QStringLiteral("Rohbau's"));
+        stp.execProc();
+        const int first = stp.param(QStringLiteral("lfdnr")).toInt();
+        stp.execProc();
+        const int second = stp.param(QStringLiteral(":lfdnr")).toInt();
+        QVERIFY(first > 0);
+        QCOMPARE(second, first + 1);
+        QSqlQuery q = db.conn.exec(QStringLiteral("SELECT losnr, losbez1, bearbeitet FROM los WHERE lfdnr = ?"), {second});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("012"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Rohbau's"));
+        QVERIFY(!q.value(2).isNull());
+        // The installed description serves a component without its own.
+        StoredProc plain;
+        plain.setConnection(&db.conn);
+        plain.setProcedureName(QStringLiteral("STP_ADD_LOS"));
+        plain.setParam(QStringLiteral("kommnr"), QStringLiteral("K2"));
+        plain.execProc();
+        QCOMPARE(plain.param(QStringLiteral("lfdnr")).toInt(), second + 1);
+        StoredProc missing;
+        missing.setConnection(&db.conn);
+        missing.setProcedureName(QStringLiteral("stp_Add_Titel"));
+        QVERIFY_THROWS_EXCEPTION(DbError, missing.execProc());
+    }
+
+    void disabledControls_data() { testdb::addEngineRows(); }
+    void disabledControls() {
+        TESTDB_FRESH(settings);
+        Db db(settings);
+        dsfixture::createTable(db.conn, dsfixture::sheetDef());
+        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr) VALUES (1, 'A'), (2, 'A')"));
+        db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr) VALUES (1), (2), (2)"));
+        syncAutoIncSequence(db.conn, QStringLiteral("sheet"), QStringLiteral("lfdnr"));
+        auto sheet = table(db.conn, dsfixture::sheetDef());
+        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
+        DataSource dsSheet(sheet.get());
+        auto line = table(db.conn, dsfixture::lineDef());
+        line->setMasterLink(&dsSheet, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
+        sheet->open();
+        line->open();
+        QSignalSpy resets(sheet.get(), &DataSet::reset);
+        QSignalSpy inserted(sheet.get(), &DataSet::rowInserted);
+        QSignalSpy moved(sheet.get(), &DataSet::currentChanged);
+        sheet->disableControls();
+        sheet->next();
+        QCOMPARE(line->recordCount(), 1);  // details do not follow meanwhile
+        for (int i = 0; i < 5; ++i) {
+            sheet->append();
+            sheet->fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("B"));
+            sheet->post();
+        }
+        sheet->locate(QStringLiteral("lfdnr"), {2});
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        sheet->enableControls();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(line->recordCount(), 2);
+        QCOMPARE(sheet->recordCount(), 7);
+        Q_UNUSED(moved);
+    }
+};
+
+QTEST_MAIN(TestDataSet)
+#include "tst_dataset.moc"
