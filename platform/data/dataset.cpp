@@ -373,6 +373,7 @@ void DataSet::setMasterSource(DataSource* source) {
     if (m_masterSource) m_masterSource->m_details.removeAll(this);
     m_masterSource = source;
     if (source) source->m_details << this;
+    if (isActive() && !m_inLinkChange) masterChanged();
 }
 
 DataSet* DataSet::masterDataSet() const {
@@ -611,6 +612,7 @@ void DataSet::insertRow(bool append) {
     m_buf = row;
     m_changed = QBitArray(rowSize());
     m_state = DataSetState::Insert;
+    m_cur = -1;  // the old current row shows its own values until the new row is in the list
     {
         Restore<bool> init(m_initializing, true);
         try {

@@ -169,7 +169,8 @@ public:
 
     // --- Master link ------------------------------------------------------
     // The data source whose current row this data set follows (table: master
-    // fields onto the leading index fields; query: parameters by name).
+    // fields onto the leading index fields; query: parameters by name). On an
+    // open data set the rows follow the new source at once.
     void setMasterSource(DataSource* source);
     DataSource* masterSource() const { return m_masterSource; }
 
@@ -304,6 +305,9 @@ private:
     QList<QPointer<DataSource>> m_sources;  // sources that show this data set
     QVariantList m_linkValues;
     bool m_linkKnown = false;
+protected:
+    bool m_inLinkChange = false;  // a kind of data set changes several link settings
+private:
     QHash<QString, QSqlQuery> m_statements;
     std::vector<std::pair<int, std::function<void()>>> m_updateHandlers;
     int m_nextHandlerId = 1;

@@ -71,6 +71,11 @@ void TableDataSet::setMasterFields(const QString& names) {
 
 void TableDataSet::setMasterLink(DataSource* source, const QString& indexName, const QString& masterFields) {
     if (isActive()) checkBrowseMode();
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_inLinkChange);
     setMasterSource(source);
     m_indexName = indexName;
     m_indexFieldNames.clear();

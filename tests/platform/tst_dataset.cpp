@@ -483,12 +483,6 @@ private Q_SLOTS:
         t->refresh();
         QCOMPARE(column(*t, QStringLiteral("text")), inMemory);
         QCOMPARE(inMemory.indexOf(QStringLiteral("Y")), 3);
-        // The same statement gives the same rows in the same order.
-        QueryDataSet q;
-        q.setConnection(&db.conn);
-        q.setSql(QStringLiteral("SELECT text FROM line ORDER BY text"));
-        q.open();
-        Q_UNUSED(q);
     }
 
     void filterAndRange_data() { testdb::addEngineRows(); }

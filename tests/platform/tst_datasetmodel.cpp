@@ -1,0 +1,215 @@
+// The grid model over a data set and the field bindings, on both engines,
+// headless.
+#include "datasetfixture.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include "platform/data/datasetmodel.h"
+#include "platform/data/fieldbinding.h"
+#include "platform/data/querydataset.h"
+#include "platform/data/tabledataset.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QtTest>
+
+using namespace data;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(const ServerSettings& s) : conn(s) {
+        conn.open();
+        dsfixture::createTable(conn, dsfixture::sheetDef());
+        dsfixture::createTable(conn, dsfixture::lineDef());
+        conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', 'Erdgeschoss'), (2, 'A', 'Keller')"));
+        syncAutoIncSequence(conn, QStringLiteral("sheet"), QStringLiteral("lfdnr"));
+        conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, anzahl, text) VALUES "
+                                 "(1, 10, 1.5, 'a'), (1, 20, NULL, 'b'), (1, 30, 1234.5, 'c')"));
+        line.setConnection(&conn);
+        line.setTableDef(dsfixture::lineDef());
+        line.fieldByName(QStringLiteral("anzahl")).setDisplayFormat(QStringLiteral("###,###,##0.000"));
+        line.fieldByName(QStringLiteral("anzahl")).setEditFormat(QStringLiteral("########0.000"));
+        line.open();
+    }
+    Connection conn;
+    TableDataSet line;
+};
+
+}  // namespace
+
+class TestDataSetModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void modelFollowsEveryChange_data() { testdb::addEngineRows(); }
+    void modelFollowsEveryChange() {
+        TESTDB_FRESH(settings);
+        Fixture fx(settings);
+        DataSetModel model(&fx.line);
+        model.setColumns({QStringLiteral("lfdznr"), QStringLiteral("anzahl"), QStringLiteral("text")},
+                         {QStringLiteral("Zeile")});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("text"));
+        QCOMPARE(model.data(model.index(2, 1)).toString(), QStringLiteral("1.234,500"));
+        QCOMPARE(model.data(model.index(2, 1), Qt::EditRole), QVariant(1234.5));
+        QVERIFY(model.data(model.index(1, 1), Qt::EditRole).isNull());
+
+        // Insert, fill, post (the row moves to its place), edit, delete.
+        fx.line.first();
+        fx.line.insert();
+        QCOMPARE(model.rowCount(), 4);
+        fx.line.fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        fx.line.fieldByName(QStringLiteral("lfdznr")).setValue(25);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("25"));
+        fx.line.post();
+        QCOMPARE(fx.line.recNo(), 2);
+        QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("25"));
+        QVERIFY(model.setData(model.index(0, 2), QStringLiteral("neu")));
+        QCOMPARE(fx.line.state(), DataSetState::Edit);
+        QCOMPARE(fx.line.recNo(), 0);
+        QVERIFY(model.setData(model.index(0, 1), QStringLiteral("2,5")));  // text through the field
+        QCOMPARE(fx.line.fieldByName(QStringLiteral("anzahl")).asFloat(), 2.5);
+        fx.line.post();
+        fx.line.append();
+        fx.line.cancel();
+        fx.line.last();
+        fx.line.deleteRecord();
+        QCOMPARE(model.rowCount(), 3);
+        fx.line.disableControls();
+        for (int i = 0; i < 3; ++i) {
+            fx.line.append();
+            fx.line.fieldByName(QStringLiteral("aufmassposnr")).setValue(2);
+            fx.line.post();
+        }
+        QCOMPARE(model.rowCount(), 3);  // no notices meanwhile
+        fx.line.enableControls();
+        QCOMPARE(model.rowCount(), 6);
+        fx.line.refresh();
+        fx.line.close();
+        QCOMPARE(model.rowCount(), 0);
+        fx.line.open();
+        QCOMPARE(model.rowCount(), 6);
+    }
+
+    void refusedInputShowsMessage_data() { testdb::addEngineRows(); }
+    void refusedInputShowsMessage() {
+        TESTDB_FRESH(settings);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        DataSetModel model(&fx.line);
+        const int col = model.columnOfField(QStringLiteral("anzahl"));
+        QVERIFY(col >= 0);
+        QVERIFY(!model.setData(model.index(0, col), QStringLiteral("viel")));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.texts().first().contains(QStringLiteral("'viel'")));
+    }
+
+    void viewAndCursorInStep_data() { testdb::addEngineRows(); }
+    void viewAndCursorInStep() {
+        TESTDB_FRESH(settings);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        QTableView view;
+        DataSetModel model(&fx.line);
+        model.attachView(&view);
+        QCOMPARE(view.currentIndex().row(), 0);
+        fx.line.last();
+        QCOMPARE(view.currentIndex().row(), 2);
+        view.setCurrentIndex(model.index(1, 0));
+        QCOMPARE(fx.line.recNo(), 1);
+        // A pending row that cannot be posted keeps the cursor and the view.
+        fx.line.edit();
+        fx.line.fieldByName(QStringLiteral("aufmassposnr")).clear();
+        view.setCurrentIndex(model.index(0, 0));
+        QCOMPARE(fx.line.recNo(), 1);
+        QCOMPARE(view.currentIndex().row(), 1);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.texts().first(), QStringLiteral("Feld 'aufmassposnr' muss einen Wert haben."));
+        fx.line.cancel();
+    }
+
+    void bindings_data() { testdb::addEngineRows(); }
+    void bindings() {
+        TESTDB_FRESH(settings);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        QueryDataSet sheets;
+        sheets.setConnection(&fx.conn);
+        sheets.setSql(QStringLiteral("select lfdnr, blattnr from sheet order by lfdnr"));
+        sheets.open();
+        DataSource src(&fx.line);
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        auto* memo = new QPlainTextEdit(&window);
+        auto* box = new QCheckBox(&window);
+        auto* date = new QLineEdit(&window);
+        auto* combo = new QComboBox(&window);
+        new LineEditBinding(edit, &src, QStringLiteral("anzahl"));
+        new MemoBinding(memo, &src, QStringLiteral("bemerkung"));
+        new CheckBoxBinding(box, &src, QStringLiteral("flag"));
+        new DateEditBinding(date, &src, QStringLiteral("datum"));
+        auto* lookup = new LookupComboBinding(combo, &src, QStringLiteral("aufmassposnr"), &sheets,
+                                              QStringLiteral("lfdnr"), QStringLiteral("blattnr"));
+        Q_UNUSED(lookup);
+        fx.line.last();
+        QCOMPARE(edit->text(), QStringLiteral("1.234,500"));
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->currentText(), QStringLiteral("Erdgeschoss"));
+        QVERIFY(!box->isChecked());
+
+        // Typing puts the data set into Edit; the text is written at post.
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        edit->setText(QStringLiteral("2,25"));
+        QCOMPARE(fx.line.state(), DataSetState::Edit);
+        memo->setPlainText(QStringLiteral("Zeile 1\nZeile 2"));
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, QStringLiteral("01022024"));
+        box->click();
+        combo->setCurrentIndex(1);  // by program: nothing written
+        QCOMPARE(fx.line.fieldByName(QStringLiteral("aufmassposnr")).asInteger(), 1);
+        combo->activated(1);        // picked by the user
+        fx.line.post();
+        QSqlQuery q = fx.conn.exec(QStringLiteral("SELECT anzahl, bemerkung, flag, datum, aufmassposnr FROM line WHERE lfdznr = 30"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 2.25);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Zeile 1\nZeile 2"));
+        QVERIFY(q.value(2).toBool());
+        QCOMPARE(Field::fromEngine(FieldType::DateTime, q.value(3)).toDateTime().date(), QDate(2024, 2, 1));
+        QCOMPARE(q.value(4).toInt(), 2);
+        QCOMPARE(edit->text(), QStringLiteral("2,250"));
+        QCOMPARE(date->text(), QStringLiteral("01.02.2024"));
+
+        // Empty text gives NULL; a stored key unknown to the list shows nothing.
+        QTest::keyClicks(edit, QStringLiteral("1"));
+        edit->clear();
+        fx.line.fieldByName(QStringLiteral("aufmassposnr")).setValue(99);
+        fx.line.post();
+        QVERIFY(fx.line.fieldByName(QStringLiteral("anzahl")).isNull());
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->currentText(), QString());
+
+        // Bad input: post fails with the message, the text stays in the widget.
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QVERIFY_THROWS_EXCEPTION(DbError, fx.line.post());
+        QCOMPARE(edit->text(), QStringLiteral("abc"));
+        QCOMPARE(fx.line.state(), DataSetState::Edit);
+        edit->setText(QStringLiteral("7"));
+        fx.line.post();
+        QCOMPARE(fx.line.fieldByName(QStringLiteral("anzahl")).asFloat(), 7.0);
+        // Moving shows the other row.
+        fx.line.first();
+        QCOMPARE(edit->text(), QStringLiteral("1,500"));
+        QCOMPARE(memo->toPlainText(), QString());
+        QCOMPARE(date->text(), QStringLiteral(".."));
+    }
+};
+
+QTEST_MAIN(TestDataSetModel)
+#include "tst_datasetmodel.moc"
