@@ -1,5 +1,7 @@
 #include "platform/data/dataset.h"
 
+#include <optional>
+
 #include <QSqlError>
 #include <algorithm>
 
@@ -655,8 +657,16 @@ void DataSet::post() {
     if (beforePost) beforePost(*this);
     checkRequired();
     Row row = m_buf;
-    if (m_state == DataSetState::Insert) writeInsert(row);
-    else if (m_changed.count(true) > 0) writeUpdate(m_rows.at(m_cur), row, m_changed);
+    {
+        std::optional<Transaction> tx;
+        if (onWrite && m_connection) tx.emplace(*m_connection);
+        const bool inserting = m_state == DataSetState::Insert;
+        const bool writing = inserting || m_changed.count(true) > 0;
+        if (inserting) writeInsert(row);
+        else if (writing) writeUpdate(m_rows.at(m_cur), row, m_changed);
+        if (writing && onWrite) onWrite(*this, inserting ? nullptr : &m_rows.at(m_cur), &row);
+        if (tx) tx->commit();
+    }
     calcRow(row);
     m_rows[m_cur] = row;
     m_buf.clear();
@@ -736,7 +746,13 @@ void DataSet::deleteRecord() {
     if (!canModify()) throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden."));
     if (beforeDelete) beforeDelete(*this);
     if (beforeScroll) beforeScroll(*this);
-    writeDelete(m_rows.at(m_cur));
+    {
+        std::optional<Transaction> tx;
+        if (onWrite && m_connection) tx.emplace(*m_connection);
+        writeDelete(m_rows.at(m_cur));
+        if (onWrite) onWrite(*this, &m_rows.at(m_cur), nullptr);
+        if (tx) tx->commit();
+    }
     const bool wasEditing = isEditing();
     const int pos = m_cur;
     m_buf.clear();
@@ -755,6 +771,22 @@ void DataSet::deleteRecord() {
     notifyDetails();
     if (afterDelete) afterDelete(*this);
     if (afterScroll) afterScroll(*this);
+}
+
+int DataSet::setLoadedValue(const QString& keyField, const QVariant& key, const QString& fieldName, const QVariant& value) {
+    const int keySlot = fieldByName(keyField).index();
+    Field& field = fieldByName(fieldName);
+    const QVariant v = field.convert(value);
+    int changed = 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!sameValue(m_rows.at(r).at(keySlot), key)) continue;
+        m_rows[r][field.index()] = v;
+        if (r == m_cur && isEditing() && !m_changed.testBit(field.index())) m_buf[field.index()] = v;
+        calcRow(m_rows[r]);
+        ++changed;
+        if (signalsOn()) Q_EMIT rowChanged(r);
+    }
+    return changed;
 }
 
 void DataSet::writeInsert(Row&) { throw DbError(QStringLiteral("Schreibgeschützte Datenmenge kann nicht geändert werden.")); }

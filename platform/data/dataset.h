@@ -180,6 +180,21 @@ public:
     Hook beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete;
     Hook beforeScroll, afterScroll, beforeRefresh, afterRefresh;
     Hook onCalcFields;
+    // Runs right after a row was written (insert, update or delete) in the
+    // same transaction as the statement: when it throws, the write is rolled
+    // back and the data set stays as it was before post()/deleteRecord().
+    // `before` is the row as loaded (nullptr for an insert), `after` the row
+    // as written (nullptr for a delete).
+    using WriteHook = std::function<void(DataSet&, const Row* before, const Row* after)>;
+    WriteHook onWrite;
+
+    // The slot of a field in a Row (for WriteHook).
+    int slotOf(const QString& fieldName) const { return fieldByName(fieldName).index(); }
+
+    // Sets a field of the loaded rows whose key field holds `key`, without
+    // editing them: for values the engine changed behind the data set (a
+    // pending edit of that row keeps its own value). Returns the rows changed.
+    int setLoadedValue(const QString& keyField, const QVariant& key, const QString& field, const QVariant& value);
 
     // --- Row access for models ---------------------------------------------
     // The value of a field in a row (the edit buffer for the current row while

@@ -1,0 +1,651 @@
+#include "frame/datenmodul.h"
+
+#include "frame/inidaten.h"
+#include "frame/schema.h"
+#include "frame/tools.h"
+#include "frame/zeilenregeln.h"
+#include "platform/text/numberformat.h"
+
+#include <QDate>
+#include <QHash>
+#include <QMap>
+
+#include <utility>
+
+TDatenModul* DatenModul = nullptr;
+
+namespace {
+
+using data::FieldType;
+
+// The layout the program works with: the created layout plus what the
+// migration changes at every start.
+data::TableDef effektiv(const QString& name) {
+    data::TableDef t = *schema::table(name);
+    auto setIndex = [&t](const QString& index, const QStringList& fields) {
+        for (data::IndexDef& i : t.indexes)
+            if (i.name.compare(index, Qt::CaseInsensitive) == 0) {
+                i.fields = fields;
+                return;
+            }
+        t.indexes << data::IndexDef{index, fields, false};
+    };
+    auto setSize = [&t](const QString& column, int size) {
+        for (data::ColumnDef& c : t.columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0) c.size = size;
+    };
+    const QString n = name.toUpper();
+    if (n == QLatin1String("PROJEKT")) setSize(QStringLiteral("gaeb_oz"), 30);
+    if (n == QLatin1String("MONTEUR")) setSize(QStringLiteral("name"), 30);
+    if (n == QLatin1String("AUFPOS")) {
+        setIndex(QStringLiteral("IxKommNrBlatt"), {"kommnr", "lfdblattnr", "losnr", "titelnr", "posnr", "lfdraumnr"});
+        setIndex(QStringLiteral("IxKommNrRaum"), {"kommnr", "lfdraumnr", "losnr", "titelnr", "posnr", "lfdblattnr"});
+        setIndex(QStringLiteral("IxKommNrlfdposNr"), {"kommnr", "lfdposnr"});
+    }
+    if (n == QLatin1String("BERECH")) setIndex(QStringLiteral("IxRavezuzPosNr"), {"aufmassposnr", "lfdznr", "lfdnr"});
+    if (n == QLatin1String("ERFASS")) {
+        setIndex(QStringLiteral("IxBlattnr"), {"blattnr", "lfdnr"});
+        setIndex(QStringLiteral("IxKoblanr"), {"kommnr", "blattnr", "lfdnr"});
+    }
+    return t;
+}
+
+QStringList spalten(const QString& tabelle) {
+    QStringList out;
+    for (const data::ColumnDef& c : schema::table(tabelle)->columns) out << c.name;
+    return out;
+}
+
+QStringList nummeriert(const QString& praefix, int von, int bis, int breite = 0) {
+    QStringList out;
+    for (int i = von; i <= bis; ++i) out << praefix + QStringLiteral("%1").arg(i, breite, 10, QLatin1Char('0'));
+    return out;
+}
+
+}  // namespace
+
+TDatenModul::TDatenModul(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("DatenModul"));
+    m_einstellungen.databaseName = QStringLiteral("ROVIDOZ");
+    tabellenAnlegen();
+    abfragenAnlegen();
+    prozedurenAnlegen();
+    quellenAnlegen();
+    regelnAnbinden();
+    berechnungRegelnAnbinden();
+}
+
+TDatenModul::~TDatenModul() {
+    for (data::DataSet* ds : m_dataSets) ds->disconnect();
+    if (DatenModul == this) DatenModul = nullptr;
+}
+
+// --- Construction -------------------------------------------------------------
+
+data::TableDataSet* TDatenModul::tabelle(const QString& objektName, const QString& tabelle, const QStringList& felder) {
+    auto* t = new data::TableDataSet(this);
+    t->setObjectName(objektName);
+    const data::TableDef def = effektiv(tabelle);
+    t->setTableDef(def);
+    QStringList daten;
+    for (const QString& f : felder) {
+        const data::ColumnDef* c = def.column(f);
+        if (!c) continue;  // calculated and lookup fields are added by the caller
+        t->addDataField(f, c->type, c->size, c->required);
+        daten << f;
+    }
+    t->setFieldOrder(daten);  // the module's spelling
+    m_dataSets << t;
+    return t;
+}
+
+data::QueryDataSet* TDatenModul::abfrage(const QString& objektName, const QStringList& sql) {
+    auto* q = new data::QueryDataSet(this);
+    q->setObjectName(objektName);
+    if (!sql.isEmpty()) q->setSql(sql);
+    m_dataSets << q;
+    return q;
+}
+
+data::DataSource* TDatenModul::quelle(const QString& objektName, data::DataSet* dataSet) {
+    auto* s = new data::DataSource(dataSet, this);
+    s->setObjectName(objektName);
+    return s;
+}
+
+void TDatenModul::tabellenAnlegen() {
+    QStringList projekt = {"kommnr", "kdnr", "Bezeichn", "Datum", "Anrede", "Branche", "Postfach", "Strasse",
+                           "Ort", "U_Zchn", "I_Zchn"};
+    projekt << nummeriert(QStringLiteral("Betr_"), 1, 5)
+            << QStringList{"Baustelle", "bearbeitet", "bemerkung", "zeitfaktor", "lock", "gaeb_oz", "pos_oz"};
+    TabProjekt = tabelle(QStringLiteral("TabProjekt"), QStringLiteral("PROJEKT"), projekt);
+    // The field holds 10 characters although the column holds 30 after migration.
+    TabProjekt->fieldByName(QStringLiteral("gaeb_oz")).setSize(10);
+    TabProjekt->fieldByName(QStringLiteral("pos_oz")).setRequired(true);
+
+    QStringList position = {"lfdnr", "kommnr", "lfdtitelnr", "losnr", "titelnr", "posnr", "kennung", "posbez1",
+                            "posbez2", "einheit", "preis", "mengeges", "bemerkung", "bearbeitet"};
+    position << nummeriert(QStringLiteral("zeit"), 1, 3);
+    for (const char* teil : {"lohnnetto", "matnetto", "fremdnetto", "gernetto", "sonstnetto"})
+        position << nummeriert(QLatin1String(teil), 1, 3);
+    position << QStringLiteral("posnr_oz");
+    TabPosition = tabelle(QStringLiteral("TabPosition"), QStringLiteral("POSITION"), position);
+
+    TabLos = tabelle(QStringLiteral("TabLos"), QStringLiteral("LOS"),
+                     {"kommnr", "losnr", "losbez1", "losbez2", "bemerkung", "lfdnr", "bearbeitet"});
+    TabTitel = tabelle(QStringLiteral("TabTitel"), QStringLiteral("TITEL"),
+                       {"kommnr", "titelnr", "titelbez1", "titelbez2", "bemerkung", "lfdnr", "lfdlosnr", "losnr",
+                        "bearbeitet"});
+    TabPosMenge = tabelle(QStringLiteral("TabPosMenge"), QStringLiteral("POSMENGE"),
+                          {"lfdnr", "kommnr", "lfdposnr", "kennzeichen", "mengenr", "menge", "bemerkung", "bearbeitet"});
+    TabPosMenge->fieldByName(QStringLiteral("kommnr")).setRequired(false);
+    TabBlatt = tabelle(QStringLiteral("TabBlatt"), QStringLiteral("BLATT"),
+                       {"lfdnr", "kommnr", "blattnr", "bezeichnung1", "bezeichnung2", "teilrechnr", "bearbeitet",
+                        "bemerkung", "datum", "monteur"});
+    TabRaum = tabelle(QStringLiteral("TabRaum"), QStringLiteral("RAUM"), spalten(QStringLiteral("RAUM")));
+
+    const QStringList aufpos = {"lfdnr", "lfdposnr", "lfdblattnr", "lfdraumnr", "lfdcgliednr", "lfddgliednr",
+                                "lfdegliednr", "kommnr", "losnr", "titelnr", "posnr", "bezeichnung1", "bezeichnung2",
+                                "angmenge", "aufmenge", "einheit", "bearbeitet", "bemerkung", "Raumbezeichnung",
+                                "BlattBezeichnung", "posnr_oz"};
+    TabRavezuzPos = tabelle(QStringLiteral("TabRavezuzPos"), QStringLiteral("AUFPOS"), aufpos);
+
+    QStringList berech = {"aufmassposnr", "lfdnr", "anzahl", "laenge", "breite", "hoehe", "vorzeichen", "text",
+                          "zeile", "einheit"};
+    berech << nummeriert(QStringLiteral("flag"), 1, 5)
+           << QStringList{"bearbeitet", "bemerkung", "gesamt", "Summe", "kommnr", "lfdznr"};
+    TabBerechnung = tabelle(QStringLiteral("TabBerechnung"), QStringLiteral("BERECH"), berech);
+    TabBerechnung->addCalculatedField(QStringLiteral("Summe"), FieldType::Float);
+    TabBerechnung->setFieldOrder(berech);
+    TabBerechnung->fieldByName(QStringLiteral("vorzeichen")).setDefaultExpression(QStringLiteral("'+'"));
+
+    TabGliedC = tabelle(QStringLiteral("TabGliedC"), QStringLiteral("C_Glied"), spalten(QStringLiteral("C_Glied")));
+    TabGliedD = tabelle(QStringLiteral("TabGliedD"), QStringLiteral("D_Glied"), spalten(QStringLiteral("D_Glied")));
+    TabGliedE = tabelle(QStringLiteral("TabGliedE"), QStringLiteral("E_Glied"), spalten(QStringLiteral("E_Glied")));
+    TabGruppe = tabelle(QStringLiteral("TabGruppe"), QStringLiteral("GRUPPE"),
+                        {"lfdnr", "gruppe", "text", "bearbeitet", "bemerkung"});
+    TabMonteur = tabelle(QStringLiteral("TabMonteur"), QStringLiteral("MONTEUR"),
+                         {"lfdnr", "name", "bearbeitet", "bemerkung"});
+    QStringList erfass = spalten(QStringLiteral("ERFASS"));
+    TabErfass = tabelle(QStringLiteral("TabErfass"), QStringLiteral("ERFASS"), erfass);
+    data::Field& gesamt = TabErfass->addCalculatedField(QStringLiteral("Gesamt"), FieldType::Float);
+    gesamt.setReadOnly(true);
+    gesamt.setDisplayFormat(text::kMaskMenge);
+    TabErfass->fieldByName(QStringLiteral("uebergeben")).setDisplayValues(QStringLiteral("X;"));
+
+    // Working table of the migration: no field objects of its own.
+    TabTemp = new data::TableDataSet(this);
+    TabTemp->setObjectName(QStringLiteral("TabTemp"));
+    TabTemp->setTableDef(effektiv(QStringLiteral("PROJEKT")));
+    m_dataSets << TabTemp;
+
+    // Indexes and master links as designed.
+    TabPosition->setIndexName(QStringLiteral("IxSelbst"));
+    TabLos->setIndexName(QStringLiteral("IxKommNr"));
+    TabTitel->setIndexName(QStringLiteral("IxKommNr"));
+    TabPosMenge->setIndexName(QStringLiteral("IxPosNr"));
+    TabRavezuzPos->setIndexName(QStringLiteral("IxKommNr"));
+    TabBerechnung->setIndexName(QStringLiteral("IxRavezuzPosNr"));
+    TabGliedC->setIndexName(QStringLiteral("IxKommNr"));
+    TabGliedD->setIndexName(QStringLiteral("IxKommNr"));
+    TabGliedE->setIndexName(QStringLiteral("IxKommNr"));
+    TabErfass->setIndexName(QStringLiteral("IxKoblanr"));
+
+    // Display and edit formats.
+    auto formate = [](data::TableDataSet* t, const QStringList& felder, const QString& anzeige, const QString& eingabe) {
+        for (const QString& f : felder) {
+            data::Field& feld = t->fieldByName(f);
+            feld.setDisplayFormat(anzeige);
+            feld.setEditFormat(eingabe);
+        }
+    };
+    formate(TabBerechnung, {"anzahl", "laenge", "breite", "hoehe"}, text::kMaskMenge, text::kMaskEingabe);
+    formate(TabBerechnung, {"gesamt", "Summe"}, text::kMaskMenge, text::kMaskMenge);
+    formate(TabPosition, {"preis"}, text::kMaskPreis, text::kMaskPreis);
+    QStringList mengen = {"mengeges", "zeit1", "zeit2", "zeit3"};
+    for (const char* teil : {"lohnnetto", "matnetto", "fremdnetto", "gernetto", "sonstnetto"})
+        mengen << nummeriert(QLatin1String(teil), 1, 3);
+    formate(TabPosition, mengen, text::kMaskMenge, text::kMaskMenge);
+    formate(TabRavezuzPos, {"angmenge", "aufmenge"}, text::kMaskMenge, text::kMaskMenge);
+    formate(TabPosMenge, {"menge"}, text::kMaskMenge, text::kMaskMenge);
+    formate(TabErfass, nummeriert(QStringLiteral("wert"), 1, 10, 2), text::kMaskMenge, text::kMaskEingabe);
+    // The date mask's "/" is the date separator, which is ".".
+    TabBlatt->fieldByName(QStringLiteral("datum")).setDisplayFormat(QStringLiteral("dd.mm.yyyy"));
+    TabBlatt->fieldByName(QStringLiteral("datum")).setEditFormat(QStringLiteral("dd.mm.yyyy"));
+}
+
+void TDatenModul::abfragenAnlegen() {
+    QBerechnung = abfrage(QStringLiteral("QBerechnung"),
+                          {QStringLiteral("select sum(gesamt) from berech where aufmassposnr = :lfdnr")});
+    QPosMenge = abfrage(QStringLiteral("QPosMenge"),
+                        {QStringLiteral("SELECT a.lfdposnr, sum(a.aufmenge), b.teilrechnr"),
+                         QStringLiteral("FROM aufpos a,  blatt b"),
+                         QStringLiteral("WHERE (a.kommnr = :kommnr) and (a.lfdblattnr = b.lfdnr)"),
+                         QStringLiteral("GROUP BY a.lfdposnr, b.teilrechnr"), QString()});
+    QPosRueck = abfrage(QStringLiteral("QPosRueck"),
+                        {QStringLiteral("select b.kommnr, b.blattnr, b.teilrechnr, p.lfdposnr, p.kennzeichen,p.mengenr, p.menge"),
+                         QStringLiteral("from blatt b, posmenge p"), QStringLiteral("where (b.kommnr = :kommnr) "),
+                         QStringLiteral("           and (p.kommnr =:kommnr)"),
+                         QStringLiteral("           and (b.teilrechnr = p.mengenr)"),
+                         QStringLiteral("           and (p.kennzeichen='TR')"),
+                         QStringLiteral("           and (b.teilrechnr>0) "), QStringLiteral("order by p.lfdposnr")});
+    QRueckTemp = abfrage(QStringLiteral("QRueckTemp"), {QStringLiteral("SELECT"),
+                                                        QStringLiteral("m.lfdposnr, m.kennzeichen, m.mengenr, m.menge"),
+                                                        QStringLiteral("FROM posmenge m")});
+    QPrintMassenzus = abfrage(QStringLiteral("QPrintMassenzus"), {});
+    QPrintTeilmengen = abfrage(QStringLiteral("QPrintTeilmengen"),
+                               {QStringLiteral("select * from position p, posmenge m "),
+                                QStringLiteral("where (p.kommnr = :kommnr) and "),
+                                QStringLiteral("(p.lfdnr = m.lfdposnr) and (m.kennzeichen = 'TR') "),
+                                QStringLiteral("order by p.posnr,m.kennzeichen,m.mengenr")});
+    QPrintBlanko = abfrage(QStringLiteral("QPrintBlanko"), {QStringLiteral("select * from aufpos a where a.kommnr = :kommnr")});
+    QPrintBaustelle = abfrage(QStringLiteral("QPrintBaustelle"),
+                              {QStringLiteral("select * from erfass e  "), QStringLiteral("where (e.kommnr = :kommnr) "),
+                               QStringLiteral("order by e.blattnr, e.posnr")});
+    QSQLAbfrage = abfrage(QStringLiteral("QSQLAbfrage"), {});
+    QKopieBerechnung = abfrage(QStringLiteral("QKopieBerechnung"), {QStringLiteral("select * from berech")});
+    QNummer = abfrage(QStringLiteral("QNummer"), {QStringLiteral("select * from berech")});
+    QNummerTemp = abfrage(QStringLiteral("QNummerTemp"), {});
+    QErfass = abfrage(QStringLiteral("QErfass"),
+                      {QStringLiteral("select distinct blattnr,blattbez1,blattbez2 from erfass where kommnr=:kommnr")});
+    QCopy = abfrage(QStringLiteral("QCopy"),
+                    {QStringLiteral("select * from erfass where (kommnr = :kommnr) and (blattnr = :blattnr)")});
+    QNachtrag = abfrage(QStringLiteral("QNachtrag"),
+                        {QStringLiteral("Select * from AUFPOS "),
+                         QStringLiteral("where (AUFPOS.kommnr = :kommnr) and (AUFPOS.lfdposnr = 0)"),
+                         QStringLiteral("order by AUFPOS.lfdposnr")});
+    QRaum = abfrage(QStringLiteral("QRaum"), {QStringLiteral("select * from Raum")});
+    QBlatt = abfrage(QStringLiteral("QBlatt"), {QStringLiteral("select * from blatt")});
+    QTemp = abfrage(QStringLiteral("QTemp"), {});
+    QInsert = abfrage(QStringLiteral("QInsert"), {});
+    QDelete = abfrage(QStringLiteral("QDelete"), {});
+
+    // Lookup fields of the measurement positions (15 characters each).
+    TabRavezuzPos->addLookupField(QStringLiteral("Raumbezeichnung"), FieldType::String, 15, QStringLiteral("lfdraumnr"),
+                                  QRaum, QStringLiteral("lfdnr"), QStringLiteral("bezeichnung1"));
+    TabRavezuzPos->addLookupField(QStringLiteral("BlattBezeichnung"), FieldType::String, 15, QStringLiteral("lfdblattnr"),
+                                  QBlatt, QStringLiteral("lfdnr"), QStringLiteral("bezeichnung1"));
+    TabRavezuzPos->setFieldOrder({"lfdnr", "lfdposnr", "lfdblattnr", "lfdraumnr", "lfdcgliednr", "lfddgliednr",
+                                  "lfdegliednr", "kommnr", "losnr", "titelnr", "posnr", "bezeichnung1", "bezeichnung2",
+                                  "angmenge", "aufmenge", "einheit", "bearbeitet", "bemerkung", "Raumbezeichnung",
+                                  "BlattBezeichnung", "posnr_oz"});
+}
+
+QList<data::ProcedureDef> TDatenModul::Prozeduren() {
+    using data::ProcedureParam;
+    auto p = [](const char* name, FieldType type, int size = 0) { return ProcedureParam{QLatin1String(name), type, size, false}; };
+    const ProcedureParam out{QStringLiteral("lfdnr"), FieldType::Integer, 0, true};
+    data::ProcedureDef los{QStringLiteral("stp_Add_Los"), QStringLiteral("LOS"),
+                           {out, p("kommnr", FieldType::String, 10), p("losnr", FieldType::String, 3),
+                            p("losbez1", FieldType::String, 40), p("losbez2", FieldType::String, 40)}};
+    data::ProcedureDef titel{QStringLiteral("stp_Add_Titel"), QStringLiteral("TITEL"),
+                             {out, p("kommnr", FieldType::String, 10), p("lfdlosnr", FieldType::Integer),
+                              p("losnr", FieldType::String, 3), p("titelnr", FieldType::String, 10),
+                              p("titelbez1", FieldType::String, 40), p("titelbez2", FieldType::String, 40)}};
+    data::ProcedureDef position{QStringLiteral("stp_Add_Position"), QStringLiteral("POSITION"),
+                                {out, p("kommnr", FieldType::String, 10), p("lfdtitelnr", FieldType::Integer),
+                                 p("losnr", FieldType::String, 3), p("titelnr", FieldType::String, 10),
+                                 p("posnr", FieldType::String, 10), p("posnr_oz", FieldType::String, 20),
+                                 p("kennung", FieldType::String, 1), p("posbez1", FieldType::String, 40),
+                                 p("posbez2", FieldType::String, 40), p("einheit", FieldType::String, 5)}};
+    for (const char* name : {"preis", "mengeges", "zeit1", "zeit2", "zeit3"}) position.params << p(name, FieldType::Float);
+    for (const char* teil : {"lohnnetto", "matnetto", "fremdnetto", "gernetto", "sonstnetto"})
+        for (int i = 1; i <= 3; ++i)
+            position.params << ProcedureParam{QLatin1String(teil) + QString::number(i), FieldType::Float, 0, false};
+    data::ProcedureDef posmenge{QStringLiteral("stp_Add_Posmenge"), QStringLiteral("POSMENGE"),
+                                {out, p("kommnr", FieldType::String, 10), p("lfdposnr", FieldType::Integer),
+                                 p("kennzeichen", FieldType::String, 3), p("mengenr", FieldType::Integer),
+                                 p("menge", FieldType::Float)}};
+    return {los, titel, position, posmenge};
+}
+
+void TDatenModul::prozedurenAnlegen() {
+    const QList<data::ProcedureDef> defs = Prozeduren();
+    auto stp = [this, &defs](const QString& objektName, int i) {
+        auto* s = new data::StoredProc(this);
+        s->setObjectName(objektName);
+        s->setDefinition(defs.at(i));
+        return s;
+    };
+    stpAddLos = stp(QStringLiteral("stpAddLos"), 0);
+    stpAddTitel = stp(QStringLiteral("stpAddTitel"), 1);
+    stpAddPosition = stp(QStringLiteral("stpAddPosition"), 2);
+    stpAddPosmenge = stp(QStringLiteral("stpAddPosmenge"), 3);
+}
+
+void TDatenModul::quellenAnlegen() {
+    DSProjekt = quelle(QStringLiteral("DSProjekt"), TabProjekt);
+    DSPosition = quelle(QStringLiteral("DSPosition"), TabPosition);
+    DSLos = quelle(QStringLiteral("DSLos"), TabLos);
+    DSTitel = quelle(QStringLiteral("DSTitel"), TabTitel);
+    DSPosMenge = quelle(QStringLiteral("DSPosMenge"), TabPosMenge);
+    DSBlatt = quelle(QStringLiteral("DSBlatt"), TabBlatt);
+    DSRaum = quelle(QStringLiteral("DSRaum"), TabRaum);
+    DSRavezuzPos = quelle(QStringLiteral("DSRavezuzPos"), TabRavezuzPos);
+    DSBerechnung = quelle(QStringLiteral("DSBerechnung"), TabBerechnung);
+    DSGruppe = quelle(QStringLiteral("DSGruppe"), TabGruppe);
+    DSErfass = quelle(QStringLiteral("DSErfass"), TabErfass);
+    DSMonteur = quelle(QStringLiteral("DSMonteur"), TabMonteur);
+    DSTemp = quelle(QStringLiteral("DSTemp"), TabTemp);
+    DSGliedC = quelle(QStringLiteral("DSGliedC"), nullptr);
+    DSGliedD = quelle(QStringLiteral("DSGliedD"), nullptr);
+    DSGliedE = quelle(QStringLiteral("DSGliedE"), nullptr);
+    DSQBerechnung = quelle(QStringLiteral("DSQBerechnung"), QBerechnung);
+    DSQPrintMassenzus = quelle(QStringLiteral("DSQPrintMassenzus"), QPrintMassenzus);
+    DSQKopieBerechnung = quelle(QStringLiteral("DSQKopieBerechnung"), QKopieBerechnung);
+    DSQPosMenge = quelle(QStringLiteral("DSQPosMenge"), QPosMenge);
+    DSQPosRueck = quelle(QStringLiteral("DSQPosRueck"), QPosRueck);
+    DSQPrintTeilmengen = quelle(QStringLiteral("DSQPrintTeilmengen"), QPrintTeilmengen);
+    DSQPrintBlanko = quelle(QStringLiteral("DSQPrintBlanko"), QPrintBlanko);
+    DSQRueckTemp = quelle(QStringLiteral("DSQRueckTemp"), QRueckTemp);
+    DSQPrintBaustelle = quelle(QStringLiteral("DSQPrintBaustelle"), QPrintBaustelle);
+    DSQSQLAbfrage = quelle(QStringLiteral("DSQSQLAbfrage"), QSQLAbfrage);
+    DSQNummer = quelle(QStringLiteral("DSQNummer"), QNummer);
+    DSQNachtrag = quelle(QStringLiteral("DSQNachtrag"), QNachtrag);
+    DSQCopy = quelle(QStringLiteral("DSQCopy"), QCopy);
+    DSQRaum = quelle(QStringLiteral("DSQRaum"), QRaum);
+    DSQBlatt = quelle(QStringLiteral("DSQBlatt"), QBlatt);
+
+    // Master links as designed (before any switcher runs).
+    TabPosition->setMasterLink(DSProjekt, QStringLiteral("IxSelbst"), QStringLiteral("kommnr"));
+    TabLos->setMasterLink(DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+    TabTitel->setMasterLink(DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+    TabPosMenge->setMasterLink(DSPosition, QStringLiteral("IxPosNr"), QStringLiteral("lfdnr"));
+    TabRavezuzPos->setMasterLink(DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+    TabBerechnung->setMasterLink(DSRavezuzPos, QStringLiteral("IxRavezuzPosNr"), QStringLiteral("lfdnr"));
+    TabGliedC->setMasterLink(DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+    TabGliedD->setMasterLink(DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+    TabGliedE->setMasterLink(DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+    TabErfass->setMasterLink(DSProjekt, QStringLiteral("IxKoblanr"), QStringLiteral("kommnr"));
+
+    // Queries whose parameters come from a data source's current row.
+    for (data::QueryDataSet* q : {QPosMenge, QPosRueck, QRueckTemp, QPrintMassenzus, QPrintTeilmengen, QPrintBlanko,
+                                  QPrintBaustelle, QErfass})
+        q->setMasterSource(DSProjekt);
+    QBerechnung->setMasterSource(DSRavezuzPos);
+    QKopieBerechnung->setMasterSource(DSBerechnung);
+}
+
+void TDatenModul::regelnAnbinden() {
+    // A new row gets lfdnr 0: the engine assigns the running number on posting.
+    auto lfdnrNull = [](data::DataSet& ds) { ds.fieldByName(QStringLiteral("lfdnr")).setValue(0); };
+    for (data::TableDataSet* t : {TabPosition, TabLos, TabTitel, TabPosMenge, TabBlatt, TabRaum, TabRavezuzPos,
+                                  TabGliedC, TabGliedD, TabGliedE, TabGruppe})
+        t->afterInsert = lfdnrNull;
+    TabMonteur->afterInsert = [](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("lfdnr")).setValue(0);
+        ds.fieldByName(QStringLiteral("bemerkung")).setValue(QStringLiteral(" "));
+    };
+    TabProjekt->afterInsert = [](data::DataSet& ds) { ds.fieldByName(QStringLiteral("kommnr")).setValue(QString()); };
+
+    // The main window's "GESPERRT" follows the current project's lock.
+    TabProjekt->afterScroll = [this](data::DataSet& ds) {
+        Q_EMIT SperreGeaendert(!ds.isEmpty() && ds.fieldByName(QStringLiteral("lock")).asInteger() != 0);
+    };
+    TabRavezuzPos->afterPost = [](data::DataSet& ds) { ds.refresh(); };
+}
+
+// --- Measurement-line rules ---------------------------------------------------
+
+void TDatenModul::berechnungRegelnAnbinden() {
+    data::TableDataSet* t = TabBerechnung;
+
+    // The line total, whenever a line is read or changed.
+    t->onCalcFields = [](data::DataSet& ds) {
+        auto wert = [&ds](const char* name) -> std::optional<double> {
+            const data::Field& f = ds.fieldByName(QLatin1String(name));
+            if (f.isNull()) return std::nullopt;
+            return f.asFloat();
+        };
+        zeilen::Faktoren f;
+        f.anzahl = wert("anzahl");
+        f.laenge = wert("laenge");
+        f.breite = wert("breite");
+        f.hoehe = wert("hoehe");
+        f.zeile = ds.fieldByName(QStringLiteral("zeile")).asString();
+        f.vorzeichen = ds.fieldByName(QStringLiteral("vorzeichen")).asString();
+        f.einheit = ds.fieldByName(QStringLiteral("einheit")).asString();
+        ds.fieldByName(QStringLiteral("Summe")).setValue(zeilen::Summe(f));
+    };
+
+    // Typed numbers keep at most 3 decimals; bad text keeps the old value.
+    auto zahl = [](data::Field& feld, const QString& eingabe) {
+        const zeilen::Zahleingabe z = zeilen::ZahlNormalisieren(eingabe);
+        if (!z.ok) throw data::DbError(z.fehler);
+        feld.setValue(z.wert ? QVariant(*z.wert) : QVariant());
+    };
+    for (const char* name : {"anzahl", "laenge", "breite", "hoehe", "gesamt", "Summe"})
+        t->fieldByName(QLatin1String(name)).onSetText = zahl;
+    t->fieldByName(QStringLiteral("vorzeichen")).onSetText = [](data::Field& feld, const QString& eingabe) {
+        feld.setValue(zeilen::VorzeichenNormalisieren(eingabe));
+    };
+
+    // The stored total is the displayed one.
+    t->beforePost = [](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("gesamt")).setValue(ds.fieldByName(QStringLiteral("Summe")).asFloat());
+    };
+
+    // The measured quantity of the line's measurement position (and of the one
+    // it left) in the same transaction as the line itself.
+    t->onWrite = [this](data::DataSet& ds, const data::DataSet::Row* vorher, const data::DataSet::Row* nachher) {
+        const int slot = ds.slotOf(QStringLiteral("aufmassposnr"));
+        QList<int> positionen;
+        if (nachher) positionen << nachher->at(slot).toInt();
+        if (vorher && !positionen.contains(vorher->at(slot).toInt())) positionen << vorher->at(slot).toInt();
+        for (int p : positionen) m_neueMengen << qMakePair(p, aufmengeSchreiben(p));
+    };
+    auto mengenZeigen = [this](data::DataSet&) {
+        const auto mengen = std::exchange(m_neueMengen, {});
+        for (const auto& [position, menge] : mengen)
+            TabRavezuzPos->setLoadedValue(QStringLiteral("lfdnr"), position, QStringLiteral("aufmenge"), menge);
+    };
+    t->afterPost = [mengenZeigen](data::DataSet& ds) {
+        mengenZeigen(ds);
+        ds.refresh();
+    };
+    t->afterDelete = mengenZeigen;
+    // A failed write leaves no quantities to show.
+    t->beforePost = [beforePost = t->beforePost, this](data::DataSet& ds) {
+        m_neueMengen.clear();
+        beforePost(ds);
+    };
+
+    // A new line: number from the line that was current, fields of its position.
+    t->beforeInsert = [this](data::DataSet& ds) {
+        VorigeZeileNr = ds.isEmpty() ? 0 : ds.fieldByName(QStringLiteral("lfdznr")).asInteger();
+    };
+    t->afterInsert = [this](data::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("lfdnr")).setValue(0);
+        if (!TabRavezuzPos->isEmpty()) {
+            ds.fieldByName(QStringLiteral("aufmassposnr")).setValue(TabRavezuzPos->fieldByName(QStringLiteral("lfdnr")).value());
+            ds.fieldByName(QStringLiteral("einheit")).setValue(TabRavezuzPos->fieldByName(QStringLiteral("einheit")).value());
+        }
+        if (!TabProjekt->isEmpty())
+            ds.fieldByName(QStringLiteral("kommnr")).setValue(TabProjekt->fieldByName(QStringLiteral("kommnr")).value());
+        ds.fieldByName(QStringLiteral("lfdznr"))
+            .setValue(zeilen::NeueZeilenNr(VorigeZeileNr, LetzteZeileNr, IniDaten.ControlZeileNr));
+    };
+}
+
+// --- Sessions -----------------------------------------------------------------------
+
+data::Connection& TDatenModul::Verbindung() {
+    if (!m_verbindung) verbindungSetzen();
+    if (!m_verbindung->isOpen()) m_verbindung->open();
+    return *m_verbindung;
+}
+
+void TDatenModul::verbindungSetzen() {
+    for (data::DataSet* ds : m_dataSets) ds->close();
+    m_verbindung = std::make_unique<data::Connection>(m_einstellungen);
+    for (data::DataSet* ds : m_dataSets) ds->setConnection(m_verbindung.get());
+    for (data::StoredProc* s : {stpAddLos, stpAddTitel, stpAddPosition, stpAddPosmenge})
+        s->setConnection(m_verbindung.get());
+}
+
+void TDatenModul::SitzungenEinstellen() {
+    m_einstellungen.serverName = IniDaten.ServerName;
+    m_einstellungen.user = IniDaten.ServerAdminUser;
+    m_einstellungen.password = IniDaten.ServerAP1;
+    m_einstellungen.dataDir = IniDaten.DBVerzeichnis;
+    // One connection for every data set: the database is DBName throughout.
+    m_einstellungen.databaseName = IniDaten.DBName.isEmpty() ? QStringLiteral("ROVIDOZ") : IniDaten.DBName;
+    verbindungSetzen();
+}
+
+void TDatenModul::DatenbankIniSetzen() { SitzungenEinstellen(); }
+
+void TDatenModul::SitzungenSchliessen() {
+    for (data::DataSet* ds : m_dataSets) {
+        try {
+            ds->close();
+        } catch (const data::DbError&) {
+            // A pending row that cannot be posted any more is dropped with its session.
+            ds->cancel();
+            ds->close();
+        }
+    }
+    if (m_verbindung) m_verbindung->close();
+}
+
+void TDatenModul::CreateDatenbank() {
+    DatenbankSchema s(Verbindung());
+    if (IniDaten.debug) s.setDebugSchreiben([](const QString& zeile) { DebugSchreiben(zeile); });
+    s.CreateDatenbank();
+}
+
+int TDatenModul::AnzahlDatensaetze(const QString& sql, const QVariantList& werte) {
+    QTemp->close();
+    QTemp->setSql(sql);
+    const QStringList namen = QTemp->paramNames();
+    for (int i = 0; i < namen.size() && i < werte.size(); ++i) QTemp->setParam(namen.at(i), werte.at(i));
+    QTemp->open();
+    const int anzahl = QTemp->recordCount();
+    QTemp->close();
+    return anzahl;
+}
+
+// --- Relation switchers --------------------------------------------------------
+
+void TDatenModul::umschalten(data::TableDataSet* t, data::DataSource* q, const QString& index, const QString& felder,
+                             bool schliessen) {
+    if (schliessen) {
+        t->close();
+        t->setMasterLink(nullptr, QString(), QString());
+        t->setMasterLink(q, index, felder);
+        t->open();
+    } else {
+        t->setMasterLink(q, index, felder);
+    }
+}
+
+void TDatenModul::Clear_Rel_TabPosition(QObject*) { umschalten(TabPosition, nullptr, QString(), QString(), true); }
+void TDatenModul::Rel_TabPosition_TabProjekt(QObject*) {
+    umschalten(TabPosition, DSProjekt, QStringLiteral("IxPos"), QStringLiteral("kommnr"), true);
+}
+void TDatenModul::Rel_TabPosition_TabRavezuzPos(QObject*) {
+    umschalten(TabPosition, DSRavezuzPos, QStringLiteral("IxKommNr"), QStringLiteral("kommnr;losnr;titelnr;posnr"), true);
+}
+void TDatenModul::Rel_TabRavezuzPos_TabProjekt(QObject*) {
+    umschalten(TabRavezuzPos, DSProjekt, QStringLiteral("IxKommNrBlatt"), QStringLiteral("kommnr"), true);
+}
+void TDatenModul::Clear_Rel_TabRavezuzPos(QObject*) { umschalten(TabRavezuzPos, nullptr, QString(), QString(), false); }
+void TDatenModul::Rel_TabRavezuzPos_TabBlatt(QObject*) {
+    umschalten(TabRavezuzPos, DSBlatt, QStringLiteral("IxKommNrBlatt"), QStringLiteral("kommnr;lfdnr"), false);
+}
+void TDatenModul::Rel_TabRavezuzPos_TabRaum(QObject*) {
+    umschalten(TabRavezuzPos, DSRaum, QStringLiteral("IxKommNrRaum"), QStringLiteral("kommnr;lfdnr"), false);
+}
+void TDatenModul::Rel_TabRavezuzPos_TabGliedC(QObject*) {
+    umschalten(TabRavezuzPos, DSGliedC, QStringLiteral("IxKommNrGliedC"), QStringLiteral("kommnr;lfdnr"), true);
+}
+void TDatenModul::Rel_TabRavezuzPos_TabGliedD(QObject*) {
+    umschalten(TabRavezuzPos, DSGliedD, QStringLiteral("IxKommNrGliedD"), QStringLiteral("kommnr;lfdnr"), true);
+}
+void TDatenModul::Rel_TabRavezuzPos_TabGliedE(QObject*) {
+    umschalten(TabRavezuzPos, DSGliedE, QStringLiteral("IxKommNrGliedE"), QStringLiteral("kommnr;lfdnr"), true);
+}
+void TDatenModul::Clear_Rel_TabBlatt(QObject*) { umschalten(TabBlatt, nullptr, QString(), QString(), false); }
+void TDatenModul::Clear_Rel_TabRaum(QObject*) { umschalten(TabRaum, nullptr, QString(), QString(), false); }
+void TDatenModul::Rel_TabBlatt_TabRavezuzPos(QObject*) {
+    umschalten(TabBlatt, DSRavezuzPos, QStringLiteral("Ixlfdnr"), QStringLiteral("lfdblattnr"), false);
+}
+void TDatenModul::Rel_TabBlatt_TabProjekt(QObject*) {
+    umschalten(TabBlatt, DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"), false);
+}
+void TDatenModul::Rel_TabRaum_TabRavezuzPos(QObject*) {
+    umschalten(TabRaum, DSRavezuzPos, QStringLiteral("Ixlfdnr"), QStringLiteral("lfdraumnr"), false);
+}
+void TDatenModul::Rel_TabRaum_TabProjekt(QObject*) {
+    umschalten(TabRaum, DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"), false);
+}
+
+// --- Quantities ---------------------------------------------------------------------
+
+void TDatenModul::RavezuzMenge_Berechnen() {
+    if (TabRavezuzPos->isEmpty()) return;
+    AufmengeBerechnen(TabRavezuzPos->fieldByName(QStringLiteral("lfdnr")).asInteger());
+}
+
+double TDatenModul::aufmengeSchreiben(int aufmassposnr) {
+    data::Connection& c = Verbindung();
+    QSqlQuery summe = c.exec(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"), {aufmassposnr});
+    const double menge = summe.next() ? summe.value(0).toDouble() : 0.0;
+    c.exec(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"), {menge, aufmassposnr});
+    return menge;
+}
+
+void TDatenModul::AufmengeBerechnen(int aufmassposnr) {
+    const double menge = aufmengeSchreiben(aufmassposnr);
+    // The measurement position's row on screen shows the new quantity.
+    TabRavezuzPos->setLoadedValue(QStringLiteral("lfdnr"), aufmassposnr, QStringLiteral("aufmenge"), menge);
+}
+
+void TDatenModul::Mengen_Zusammenfassen(QObject*) {
+    if (TabProjekt->isEmpty()) return;
+    const QString kommnr = TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
+    TabPosMenge->checkBrowseMode();
+
+    // Sums per bill position, kind and number; sheets with partial-invoice
+    // number 0 and with none add up into the one offer row.
+    struct Schluessel {
+        int lfdposnr;
+        QString kennzeichen;
+        int mengenr;
+        bool operator<(const Schluessel& o) const {
+            return std::tie(lfdposnr, kennzeichen, mengenr) < std::tie(o.lfdposnr, o.kennzeichen, o.mengenr);
+        }
+    };
+    QMap<Schluessel, double> summen;
+    QPosMenge->close();
+    QPosMenge->setParam(QStringLiteral("kommnr"), kommnr);
+    QPosMenge->open();
+    for (QPosMenge->first(); !QPosMenge->eof(); QPosMenge->next()) {
+        const int teilrechnr = QPosMenge->field(2).asInteger();  // empty counts 0
+        if (teilrechnr < 0) continue;
+        const Schluessel k{QPosMenge->field(0).asInteger(), teilrechnr == 0 ? QStringLiteral("ANG") : QStringLiteral("TR"),
+                           teilrechnr};
+        summen[k] += QPosMenge->field(1).asFloat();
+    }
+    QPosMenge->close();
+
+    data::Connection& c = Verbindung();
+    const QDateTime heute(QDate::currentDate(), QTime(0, 0));
+    {
+        data::Transaction tx(c);
+        for (auto it = summen.constBegin(); it != summen.constEnd(); ++it) {
+            const Schluessel& k = it.key();
+            QSqlQuery u = c.exec(QStringLiteral("update posmenge set kommnr = ?, menge = ?, bearbeitet = ? "
+                                                "where lfdposnr = ? and kennzeichen = ? and mengenr = ?"),
+                                 {kommnr, it.value(), heute, k.lfdposnr, k.kennzeichen, k.mengenr});
+            if (u.numRowsAffected() > 0) continue;
+            c.exec(QStringLiteral("insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
+                                  "values (?, ?, ?, ?, ?, ?)"),
+                   {kommnr, k.lfdposnr, k.kennzeichen, k.mengenr, it.value(), heute});
+        }
+        tx.commit();
+    }
+    // The quantities of the current bill position again.
+    umschalten(TabPosMenge, DSPosition, QStringLiteral("IxPosNr"), QStringLiteral("lfdnr"), false);
+    if (TabPosMenge->isActive()) TabPosMenge->refresh();
+}
