@@ -1,5 +1,7 @@
 #include "frame/dbcheck.h"
 
+#include "frame/installstp.h"
+
 #include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
 
@@ -260,4 +262,7 @@ void DBCheck(Connection& connection, const QString& DatabaseName, const DBCheckP
         throw data::DbError(QStringLiteral("Die Datenbank %1 ist nicht vorhanden.").arg(DatabaseName));
     c->open();
     Migration(*c, protokoll).run();
+#ifdef AUFMASS_HAS_INSTALLSTP
+    InstallSTP(*c, protokoll);
+#endif
 }

@@ -18,9 +18,10 @@ using DBCheckProtokoll = std::function<void(const QString& sql)>;
 
 // Migrates the database DatabaseName on the server of `connection`: the
 // connection itself when it is on that database, else a connection of its
-// own with the same server settings. Engine failures arrive as
-// data::DbError; what was done before stays, the rest is left for the next
-// start.
+// own with the same server settings. Ends with InstallSTP (the missing
+// stored procedures) where the stored-procedure layer is built in. Engine
+// failures arrive as data::DbError; what was done before stays, the rest is
+// left for the next start.
 void DBCheck(data::Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll = {});
 
 namespace dbcheck {
