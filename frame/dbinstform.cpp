@@ -466,6 +466,10 @@ void TDBInstForm::tabellenErzeugen() {
         const QString text = ohnePasswort(e.message());
         protokoll(QStringLiteral("Fehler: ") + text);
         dialogs::error(text);
+    } catch (const std::exception& e) {
+        const QString text = ohnePasswort(QString::fromLocal8Bit(e.what()));
+        protokoll(QStringLiteral("Fehler: ") + text);
+        dialogs::error(text);
     }
 }
 

@@ -105,6 +105,8 @@ private slots:
 
     void testen_data();
     void testen();
+    void startRegistrierung_data() { testdb::addEngineRows(); }
+    void startRegistrierung();
     void anlegen_data();
     void anlegen();
     void anlegenOhneDictionary();
@@ -195,6 +197,33 @@ void TestDBInstForm::testen() {
     QVERIFY(!form.findChild<QPlainTextEdit*>(QStringLiteral("MemoProtokoll"))->toPlainText().contains(kPasswort));
     QVERIFY(!debugText().contains(kPasswort));
     for (const QString& t : m_dialogs->texts()) QVERIFY(!t.contains(kPasswort));
+}
+
+// The start-up's path with status 4: registration with DBName and the data
+// folder, then a second registration of the same name fails.
+void TestDBInstForm::startRegistrierung() {
+    TESTDB_FRESH(settings);
+    ServerSettings s = settings;
+    ServerSettings andere = s;
+    andere.databaseName = QStringLiteral("ANDERE");
+    registrieren(andere);
+    s.databaseName = QStringLiteral("t_start_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    iniFuer(s);
+    {
+        TDBInstForm form;
+        form.TestServer();
+        QCOMPARE(form.ServerStatus, 4);
+        form.DBAnlegen(IniDaten.DBName, IniDaten.DBVerzeichnis, true);
+        QCOMPARE(form.DtoErgebnis, 0);
+        QVERIFY(form.DBTest(IniDaten.DBName) > 0);
+        form.DBAnlegen(IniDaten.DBName, IniDaten.DBVerzeichnis, true);
+        QCOMPARE(form.DtoErgebnis, int(dbadmin::DatabaseExists));
+        form.DBAnlegen(QStringLiteral("ROVI-DOZ"), IniDaten.DBVerzeichnis, true);
+        QCOMPARE(form.DtoErgebnis, int(dbadmin::InvalidName));
+        form.DisConn();
+    }
+    if (s.engine() == Engine::SQLite) QVERIFY(QFileInfo::exists(s.sqliteFile()));
+    else pgLoeschen(s.databaseName);
 }
 
 void TestDBInstForm::anlegen_data() {
