@@ -1,0 +1,37 @@
+#pragma once
+// Schema migration: brings a database made by an older version of the
+// program to the current layout. Runs at every start; on a database that is
+// already up to date it executes nothing.
+//
+// Every test reads the table's current state from the engine's catalogue.
+// Each repair that needs more than one statement (several columns, an index
+// rebuild, the local engine's table rebuild) runs in one transaction, so an
+// interrupted migration leaves the old layout and is completed by the next
+// start.
+#include "platform/data/connection.h"
+
+#include <QString>
+#include <functional>
+
+// Told every SQL statement just before it is executed.
+using DBCheckProtokoll = std::function<void(const QString& sql)>;
+
+// Migrates the database DatabaseName on the server of `connection`: the
+// connection itself when it is on that database, else a connection of its
+// own with the same server settings. Ends with InstallSTP (the missing
+// stored procedures) where the stored-procedure layer is built in. Engine
+// failures arrive as data::DbError; what was done before stays, the rest is
+// left for the next start.
+void DBCheck(data::Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll = {});
+
+namespace dbcheck {
+
+// Widens a text column to `size` characters on the open connection, keeping
+// rows and indexes. PostgreSQL alters the column type; SQLite cannot, so the
+// table is rebuilt with the new declared size in one transaction (new table,
+// rows copied, old table dropped, new one renamed, indexes and the running
+// number's counter restored).
+void widenColumn(data::Connection& connection, const QString& table, const QString& column, int size,
+                 const DBCheckProtokoll& protokoll = {});
+
+}  // namespace dbcheck
