@@ -37,6 +37,7 @@ TSplashForm::TSplashForm(TDatenModul& datenModul, QWidget* parent)
     ProgressBar1->setTextVisible(false);
     layout->addWidget(ProgressBar1);
     DialogZeigen = [](TDBInstForm& form) { form.exec(); };
+    ServerTesten = [](TDBInstForm& form) { form.TestServer(); };
     if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
 }
 
@@ -127,7 +128,7 @@ void TSplashForm::passwortSchritt() {
 void TSplashForm::serverPruefen() {
     log(QStringLiteral("Splash 133 DBInstform erzeugen"));
     TDBInstForm form;
-    form.TestServer();
+    ServerTesten(form);
     const int status = form.ServerStatus;
     const QString ende = QStringLiteral("). Bitte im nachfolgenden Dialog einstellen und testen.");
     const QString keineVerbindung = QStringLiteral("Keine Verbindung zur Datenbank (");

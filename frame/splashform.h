@@ -28,6 +28,8 @@ public:
 
     // Shows an installation dialog modally (tests answer it instead).
     std::function<void(TDBInstForm&)> DialogZeigen;
+    // Runs the server test of the installation dialog (tests may replace it).
+    std::function<void(TDBInstForm&)> ServerTesten;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
