@@ -1,14 +1,38 @@
-// The measurement program.
-#include <QApplication>
+// The measurement program: splash window, start-up, main window.
+#include "frame/anwendung.h"
+#include "frame/datenmodul.h"
+#include "frame/splashform.h"
+#include "platform/dialogs/dialogs.h"
+
 #include <QMainWindow>
+#include <memory>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Aufmaß-Modul"));
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("RavezuzForm"));
-    window.setWindowTitle(QStringLiteral("Aufmaß"));
-    window.resize(900, 700);
-    window.show();
-    return app.exec();
+    TAnwendung app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Aufmass"));
+
+    std::unique_ptr<QMainWindow> hauptfenster;
+    std::unique_ptr<TDatenModul> datenModul;
+    try {
+        auto splash = std::make_unique<TSplashForm>(*(datenModul = std::make_unique<TDatenModul>()));
+        DatenModul = datenModul.get();
+        splash->show();
+        QApplication::setApplicationDisplayName(QStringLiteral("Aufmaß-Modul"));
+        splash->StatusSchritt(3, QStringLiteral("Formulare initialisieren."));
+        QCoreApplication::processEvents();
+
+        hauptfenster = std::make_unique<QMainWindow>();
+        hauptfenster->setObjectName(QStringLiteral("RavezuzForm"));
+        hauptfenster->setWindowTitle(QStringLiteral("Aufmaß"));
+        hauptfenster->resize(900, 700);
+
+        splash->Initialisieren();
+    } catch (const std::exception& e) {
+        dialogs::error(FehlerText(e));
+        return 1;
+    }
+    hauptfenster->show();
+    const int ergebnis = app.exec();
+    datenModul->SitzungenSchliessen();
+    return ergebnis;
 }

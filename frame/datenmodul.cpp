@@ -1,6 +1,7 @@
 #include "frame/datenmodul.h"
 
 #include "frame/inidaten.h"
+#include "frame/installstp.h"
 #include "frame/schema.h"
 #include "frame/tools.h"
 #include "frame/zeilenregeln.h"
@@ -271,33 +272,7 @@ void TDatenModul::abfragenAnlegen() {
                                   "BlattBezeichnung", "posnr_oz"});
 }
 
-QList<data::ProcedureDef> TDatenModul::Prozeduren() {
-    using data::ProcedureParam;
-    auto p = [](const char* name, FieldType type, int size = 0) { return ProcedureParam{QLatin1String(name), type, size, false}; };
-    const ProcedureParam out{QStringLiteral("lfdnr"), FieldType::Integer, 0, true};
-    data::ProcedureDef los{QStringLiteral("stp_Add_Los"), QStringLiteral("LOS"),
-                           {out, p("kommnr", FieldType::String, 10), p("losnr", FieldType::String, 3),
-                            p("losbez1", FieldType::String, 40), p("losbez2", FieldType::String, 40)}};
-    data::ProcedureDef titel{QStringLiteral("stp_Add_Titel"), QStringLiteral("TITEL"),
-                             {out, p("kommnr", FieldType::String, 10), p("lfdlosnr", FieldType::Integer),
-                              p("losnr", FieldType::String, 3), p("titelnr", FieldType::String, 10),
-                              p("titelbez1", FieldType::String, 40), p("titelbez2", FieldType::String, 40)}};
-    data::ProcedureDef position{QStringLiteral("stp_Add_Position"), QStringLiteral("POSITION"),
-                                {out, p("kommnr", FieldType::String, 10), p("lfdtitelnr", FieldType::Integer),
-                                 p("losnr", FieldType::String, 3), p("titelnr", FieldType::String, 10),
-                                 p("posnr", FieldType::String, 10), p("posnr_oz", FieldType::String, 20),
-                                 p("kennung", FieldType::String, 1), p("posbez1", FieldType::String, 40),
-                                 p("posbez2", FieldType::String, 40), p("einheit", FieldType::String, 5)}};
-    for (const char* name : {"preis", "mengeges", "zeit1", "zeit2", "zeit3"}) position.params << p(name, FieldType::Float);
-    for (const char* teil : {"lohnnetto", "matnetto", "fremdnetto", "gernetto", "sonstnetto"})
-        for (int i = 1; i <= 3; ++i)
-            position.params << ProcedureParam{QLatin1String(teil) + QString::number(i), FieldType::Float, 0, false};
-    data::ProcedureDef posmenge{QStringLiteral("stp_Add_Posmenge"), QStringLiteral("POSMENGE"),
-                                {out, p("kommnr", FieldType::String, 10), p("lfdposnr", FieldType::Integer),
-                                 p("kennzeichen", FieldType::String, 3), p("mengenr", FieldType::Integer),
-                                 p("menge", FieldType::Float)}};
-    return {los, titel, position, posmenge};
-}
+QList<data::ProcedureDef> TDatenModul::Prozeduren() { return stpDefinitionen(); }
 
 void TDatenModul::prozedurenAnlegen() {
     const QList<data::ProcedureDef> defs = Prozeduren();

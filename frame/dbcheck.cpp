@@ -262,7 +262,6 @@ void DBCheck(Connection& connection, const QString& DatabaseName, const DBCheckP
         throw data::DbError(QStringLiteral("Die Datenbank %1 ist nicht vorhanden.").arg(DatabaseName));
     c->open();
     Migration(*c, protokoll).run();
-#ifdef AUFMASS_HAS_INSTALLSTP
     InstallSTP(*c, protokoll);
-#endif
+
 }

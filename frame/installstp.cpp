@@ -1,6 +1,5 @@
 #include "frame/installstp.h"
 
-#ifdef AUFMASS_HAS_INSTALLSTP
 
 namespace {
 
@@ -76,4 +75,4 @@ void InstallSTP(data::Connection& connection, const DBCheckProtokoll& protokoll)
     }
 }
 
-#endif
+

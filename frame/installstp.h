@@ -3,8 +3,6 @@
 // `bearbeitet` and answers the new running number) and their installation.
 // Built on the stored-procedure layer of platform/data; without it this
 // header declares nothing.
-#if __has_include("platform/data/storedproc.h")
-#define AUFMASS_HAS_INSTALLSTP 1
 
 #include "frame/dbcheck.h"
 #include "platform/data/storedproc.h"
@@ -23,4 +21,3 @@ const data::ProcedureDef* stpDefinition(const QString& name);
 // "CREATE PROCEDURE <name>" before each creation.
 void InstallSTP(data::Connection& connection, const DBCheckProtokoll& protokoll = {});
 
-#endif

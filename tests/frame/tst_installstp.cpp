@@ -23,7 +23,6 @@ private slots:
     void prozedurenFuegenEin();
 };
 
-#ifdef AUFMASS_HAS_INSTALLSTP
 
 namespace {
 
@@ -133,13 +132,6 @@ void TestInstallStp::prozedurenFuegenEin() {
     QVERIFY(!q.value(5).isNull());
 }
 
-#else
-
-void TestInstallStp::fehlendeWerdenAngelegt_data() { testdb::addEngineRows(); }
-void TestInstallStp::fehlendeWerdenAngelegt() { QSKIP("stored-procedure layer not built in"); }
-void TestInstallStp::prozedurenFuegenEin() { QSKIP("stored-procedure layer not built in"); }
-
-#endif
 
 QTEST_MAIN(TestInstallStp)
 #include "tst_installstp.moc"

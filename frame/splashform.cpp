@@ -1,0 +1,213 @@
+#include "frame/splashform.h"
+
+#include "frame/datenmodul.h"
+#include "frame/dbcheck.h"
+#include "frame/dbinstform.h"
+#include "frame/folders.h"
+#include "frame/inidaten.h"
+#include "frame/tools.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TSplashForm::TSplashForm(TDatenModul& datenModul, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_dm(datenModul) {
+    setObjectName(QStringLiteral("SplashForm"));
+    setFixedSize(249, 283);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    imgH = new QWidget(this);
+    imgH->setObjectName(QStringLiteral("imgH"));
+    layout->addWidget(imgH, 1);
+    Label1 = new QLabel(QStringLiteral("Das Programm wird gestartet..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Label1);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    layout->addWidget(ProgressBar1);
+    DialogZeigen = [](TDBInstForm& form) { form.exec(); };
+    ServerTesten = [](TDBInstForm& form) { form.TestServer(); };
+    if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+}
+
+void TSplashForm::paintEvent(QPaintEvent*) {
+    // White inner panel with the picture: a quiet gradient and the program's name.
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const QRect bild = imgH->geometry();
+    QLinearGradient g(bild.topLeft(), bild.bottomLeft());
+    g.setColorAt(0, QColor(0xE6, 0xFF, 0xE6));
+    g.setColorAt(1, QColor(0x9C, 0xC8, 0x9C));
+    p.fillRect(bild, g);
+    p.setPen(QColor(0x20, 0x40, 0x20));
+    QFont f = font();
+    f.setPointSize(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(bild, Qt::AlignCenter, QStringLiteral("Aufmaß"));
+    p.setPen(Qt::gray);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TSplashForm::StatusSchritt(int n, const QString& text) {
+    ProgressBar1->setValue(std::min(ProgressBar1->maximum(), ProgressBar1->value() + n));
+    Label1->setText(text);
+    repaint();
+}
+
+int TSplashForm::Fortschritt() const { return ProgressBar1->value(); }
+QString TSplashForm::Status() const { return Label1->text(); }
+
+void TSplashForm::log(const QString& zeile) const {
+    if (IniDaten.debug) DebugSchreiben(zeile);
+}
+
+void TSplashForm::Initialisieren() {
+    // Dates are always written "dd.MM.yyyy" here, whatever the system says.
+    StatusSchritt(3, QStringLiteral("INI-Datei prüfen bzw. installieren."));
+    QDir().mkpath(RavezuzDatenVerzeichnis());
+    IniVorbelegen();
+    if (!QFileInfo::exists(IniDateiPfad())) IniAnlegen();
+    IniLesen();
+    if (IniDaten.debug) {
+        DebugAnlegen();
+        log(QStringLiteral("Splash 71 DebugFile angelegt"));
+        if (!IniLetzterFehler().isEmpty()) log(IniLetzterFehler());
+    }
+    passwortSchritt();
+    log(QStringLiteral("Splash 126 Grundeinstellungen setzen."));
+    StatusSchritt(3, QStringLiteral("Grundeinstellungen setzen."));
+
+    serverPruefen();
+
+    if (IniDaten.Entwicklerversion) {
+        log(QStringLiteral("Splash 222 DBInstform erzeugen - Entwicklerversion"));
+        TDBInstForm zweite;
+        DialogZeigen(zweite);
+    }
+
+    log(QStringLiteral("Splash 228 ROVIDOZ.INI auswerten."));
+    StatusSchritt(3, QStringLiteral("ROVIDOZ.INI auswerten."));
+    m_dm.DatenbankIniSetzen();
+    log(QStringLiteral("Splash 232 Datenbank anmelden."));
+    StatusSchritt(3, QStringLiteral("Datenbank anmelden."));
+    log(QStringLiteral("Splash 236 Datenbank aktualisieren."));
+    StatusSchritt(3, QStringLiteral("Datenbank aktualisieren."));
+    DBCheck(m_dm.Verbindung(), IniDaten.DBName);
+    log(QStringLiteral("Splash 240 Datenbank öffnen."));
+    StatusSchritt(3, QStringLiteral("Datenbank öffnen."));
+    tabellenOeffnen();
+    log(QStringLiteral("Splash 300 Programmstart."));
+    StatusSchritt(3, QStringLiteral("Programmstart."));
+}
+
+void TSplashForm::passwortSchritt() {
+    // A plain password typed into the file becomes the scrambled one; a
+    // plain password beside a stored one is thrown away.
+    if (IniDaten.ServerAP1.isEmpty()) {
+        IniDaten.ServerAP1 = IniDaten.ServerAdminPassword;
+        IniDaten.ServerAdminPassword.clear();
+        IniSchreiben();
+    } else if (!IniDaten.ServerAdminPassword.isEmpty()) {
+        IniDaten.ServerAdminPassword.clear();
+        IniSchreiben();
+    }
+}
+
+void TSplashForm::serverPruefen() {
+    log(QStringLiteral("Splash 133 DBInstform erzeugen"));
+    TDBInstForm form;
+    ServerTesten(form);
+    const int status = form.ServerStatus;
+    const QString ende = QStringLiteral("). Bitte im nachfolgenden Dialog einstellen und testen.");
+    const QString keineVerbindung = QStringLiteral("Keine Verbindung zur Datenbank (");
+    switch (status) {
+    case 0:
+        log(QStringLiteral("Splash 144 Datenbanknamen zuweisen. 0"));
+        StatusSchritt(50, QStringLiteral("Datenbanknamen zuweisen."));
+        m_dm.SitzungenEinstellen();
+        log(QStringLiteral("Splash 157 Tabellen erzeugen. 0"));
+        StatusSchritt(3, QStringLiteral("Tabellen erzeugen."));
+        if (!IniDaten.update) m_dm.CreateDatenbank();
+        break;
+    case 1:
+    case 2: {
+        const QString text =
+            (status == 1 ? keineVerbindung : QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte ("))
+            + QString::number(status) + ende;
+        log((status == 1 ? QStringLiteral("Splash 166 ") : QStringLiteral("Splash 174 ")) + text);
+        dialogs::information(text);
+        DialogZeigen(form);
+        break;
+    }
+    case 4:
+        log(QStringLiteral("Splash 182 Datenbank anlegen. 4"));
+        StatusSchritt(3, QStringLiteral("Datenbank anlegen. 4a"));
+        form.DBAnlegen(IniDaten.DBName, IniDaten.DBVerzeichnis, true);
+        if (form.DtoErgebnis != 0) {
+            const QString text = keineVerbindung + QString::number(status) + ende;
+            log(QStringLiteral("Splash 188 ") + text);
+            dialogs::information(text);
+            DialogZeigen(form);
+        } else {
+            log(QStringLiteral("Splash 195 Datenbank anlegen. 4b"));
+            StatusSchritt(3, QStringLiteral("Datenbank anlegen."));
+            m_dm.SitzungenEinstellen();
+            log(QStringLiteral("Tabellen erzeugen. 4b"));
+            StatusSchritt(3, QStringLiteral("Tabellen erzeugen."));
+            m_dm.CreateDatenbank();
+        }
+        break;
+    default:
+        break;
+    }
+    form.DisConn();
+    log(QStringLiteral("Splash 217 DBInstForm release"));
+}
+
+void TSplashForm::tabellenOeffnen() {
+    struct Schritt {
+        data::DataSet* tabelle;
+        const char* status;
+        const char* zeile;
+    };
+    const Schritt vorher[] = {
+        {m_dm.TabProjekt, "Datenbank Projekt öffnen.", "Splash 246 Datenbank Projekt öffnen."},
+        {m_dm.TabPosition, "Datenbank Position öffnen.", "Splash 250 Datenbank Position öffnen."},
+        {m_dm.TabTitel, "Datenbank Titel öffnen.", "Splash 254 Datenbank Titel öffnen."},
+        {m_dm.TabLos, "Datenbank Los öffnen.", "Splash 258 Datenbank Los öffnen."},
+        {m_dm.TabPosMenge, "Datenbank Positionsmengen öffnen.", "Splash 262 Datenbank Positionsmengen öffnen."},
+        {m_dm.TabBerechnung, "Datenbank Berechnung öffnen.", "Splash 266 Datenbank Berechnung öffnen."},
+        {m_dm.TabBlatt, "Datenbank Aufmaßblatt öffnen.", "270 Datenbank Aufmaßblatt öffnen."},
+        {m_dm.TabRaum, "Datenbank Raum öffnen.", "274 Datenbank Raum öffnen."},
+    };
+    const Schritt nachher[] = {
+        {m_dm.TabRavezuzPos, "Datenbank Aufmaßposition öffnen.", "Splash 283 Datenbank Aufmaßposition öffnen."},
+        {m_dm.TabErfass, "Datenbank Baustellenerfassung öffnen.", "Splash 287 Datenbank Baustellenerfassung öffnen."},
+        {m_dm.TabMonteur, "Datenbank Monteur öffnen.", "Splash 291 Datenbank Monteur öffnen."},
+    };
+    auto oeffnen = [this](const Schritt& s) {
+        log(QString::fromUtf8(s.zeile));
+        StatusSchritt(3, QString::fromUtf8(s.status));
+        s.tabelle->open();
+        s.tabelle->close();
+        s.tabelle->open();
+    };
+    for (const Schritt& s : vorher) oeffnen(s);
+    log(QStringLiteral("Splash 279 Query Raum öffnen."));
+    StatusSchritt(3, QStringLiteral("Query Raum öffnen."));
+    m_dm.QRaum->open();
+    m_dm.QBlatt->open();
+    for (const Schritt& s : nachher) oeffnen(s);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The splash window and the whole start-up of the measurement program:
+// settings file, debug log, password step, server test with the installation
+// dialog, registration of the database, table creation, database names,
+// migration and the opening of the tables, each step with its status text,
+// progress and debug line.
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class TDatenModul;
+class TDBInstForm;
+
+class TSplashForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSplashForm(TDatenModul& datenModul, QWidget* parent = nullptr);
+
+    // Advances the progress bar by n (never past its maximum), shows the
+    // text in the status line and repaints at once.
+    void StatusSchritt(int n, const QString& text);
+    // The start-up routine; engine failures leave it as data::DbError.
+    void Initialisieren();
+
+    int Fortschritt() const;
+    QString Status() const;
+
+    // Shows an installation dialog modally (tests answer it instead).
+    std::function<void(TDBInstForm&)> DialogZeigen;
+    // Runs the server test of the installation dialog (tests may replace it).
+    std::function<void(TDBInstForm&)> ServerTesten;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void log(const QString& zeile) const;
+    void passwortSchritt();
+    void serverPruefen();
+    void tabellenOeffnen();
+
+    TDatenModul& m_dm;
+    QWidget* imgH;
+    QLabel* Label1;
+    QProgressBar* ProgressBar1;
+};
