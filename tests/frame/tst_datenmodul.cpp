@@ -128,9 +128,25 @@ private Q_SLOTS:
         dm->Clear_Rel_TabRavezuzPos();
         QCOMPARE(dm->TabRavezuzPos->recordCount(), 4);
 
+        dm->Clear_Rel_TabRaum();
+        QCOMPARE(dm->TabRaum->recordCount(), 2);
+        dm->TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("B")});
+        dm->Rel_TabRaum_TabProjekt();
+        QCOMPARE(dm->TabRaum->recordCount(), 0);
+        dm->Rel_TabBlatt_TabProjekt();
+        QCOMPARE(lfdnrn(dm->TabBlatt), (QList<int>{bB}));
+        dm->TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("A")});
+        QCOMPARE(lfdnrn(dm->TabRaum), (QList<int>{r1, r2}));
+
         // Positions of the current project by IxPos; a quote in a value is data.
+        const int p2 = position(*dm, QStringLiteral("B"), QStringLiteral("0005"));
+        const int p3 = position(*dm, QStringLiteral("A"), QStringLiteral("0001"));
+        dm->Clear_Rel_TabPosition();
+        QCOMPARE(dm->TabPosition->recordCount(), 3);
+        QVERIFY(dm->TabPosition->isActive());
         dm->Rel_TabPosition_TabProjekt();
-        QCOMPARE(lfdnrn(dm->TabPosition), (QList<int>{p}));
+        QCOMPARE(lfdnrn(dm->TabPosition), (QList<int>{p3, p}));
+        QVERIFY(p2 > 0);
         QCOMPARE(dm->AnzahlDatensaetze(QStringLiteral("select * from blatt where kommnr = :k"), {QStringLiteral("A")}), 2);
         QCOMPARE(dm->AnzahlDatensaetze(QStringLiteral("select * from blatt where kommnr = :k"),
                                        {QStringLiteral("A' or '1'='1")}),
