@@ -32,6 +32,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     hauptfenster->show();
+    // Start-up measurement (bench/): end as soon as the main window is up.
+    if (qEnvironmentVariableIsSet("AUFMASS_START_MESSEN"))
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     const int ergebnis = app.exec();
     datenModul->SitzungenSchliessen();
     return ergebnis;

@@ -63,7 +63,9 @@ void TSplashForm::paintEvent(QPaintEvent*) {
 void TSplashForm::StatusSchritt(int n, const QString& text) {
     ProgressBar1->setValue(std::min(ProgressBar1->maximum(), ProgressBar1->value() + n));
     Label1->setText(text);
-    repaint();
+    // Only what changed is painted again, at once (no event loop runs yet).
+    Label1->repaint();
+    ProgressBar1->repaint();
 }
 
 int TSplashForm::Fortschritt() const { return ProgressBar1->value(); }
