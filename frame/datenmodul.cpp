@@ -5,6 +5,7 @@
 #include "frame/schema.h"
 #include "frame/tools.h"
 #include "frame/zeilenregeln.h"
+#include "platform/dbadmin/dbadmin.h"
 #include "platform/text/numberformat.h"
 
 #include <QDate>
@@ -446,7 +447,13 @@ void TDatenModul::berechnungRegelnAnbinden() {
 
 data::Connection& TDatenModul::Verbindung() {
     if (!m_verbindung) verbindungSetzen();
-    if (!m_verbindung->isOpen()) m_verbindung->open();
+    if (!m_verbindung->isOpen()) {
+        // Opening a local database would create an empty file, which every
+        // later start would take for a registered database without tables.
+        if (!dbadmin::dictionaryPresent(m_einstellungen))
+            throw data::DbError(QStringLiteral("Die Datenbank „%1“ ist nicht vorhanden.").arg(m_einstellungen.databaseName));
+        m_verbindung->open();
+    }
     return *m_verbindung;
 }
 
@@ -483,8 +490,11 @@ void TDatenModul::SitzungenSchliessen() {
     if (m_verbindung) m_verbindung->close();
 }
 
-void TDatenModul::CreateDatenbank() {
-    DatenbankSchema s(Verbindung());
+void TDatenModul::CreateDatenbank(std::function<void()> installationsDialog) {
+    if (!m_verbindung) verbindungSetzen();
+    // The schema asks for the database itself before it opens the session.
+    DatenbankSchema s(*m_verbindung);
+    s.setInstallationsDialog(std::move(installationsDialog));
     if (IniDaten.debug) s.setDebugSchreiben([](const QString& zeile) { DebugSchreiben(zeile); });
     s.CreateDatenbank();
 }

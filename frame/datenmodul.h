@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TDatenModul : public QObject {
@@ -36,8 +37,10 @@ public:
     // Closes every data set and the connection (shut-down).
     void SitzungenSchliessen();
 
-    // Creates every table whose data is missing (start-up, installation dialog).
-    void CreateDatenbank();
+    // Creates every table whose data is missing (start-up, installation
+    // dialog). Without the database it says so and shows the installation
+    // dialog when one is given.
+    void CreateDatenbank(std::function<void()> installationsDialog = {});
 
     // --- Tables -----------------------------------------------------------
     data::TableDataSet* TabProjekt;

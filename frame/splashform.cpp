@@ -141,7 +141,7 @@ void TSplashForm::serverPruefen() {
         m_dm.SitzungenEinstellen();
         log(QStringLiteral("Splash 157 Tabellen erzeugen. 0"));
         StatusSchritt(3, QStringLiteral("Tabellen erzeugen."));
-        if (!IniDaten.update) m_dm.CreateDatenbank();
+        if (!IniDaten.update) m_dm.CreateDatenbank(installationsDialog());
         break;
     case 1:
     case 2: {
@@ -168,7 +168,7 @@ void TSplashForm::serverPruefen() {
             m_dm.SitzungenEinstellen();
             log(QStringLiteral("Tabellen erzeugen. 4b"));
             StatusSchritt(3, QStringLiteral("Tabellen erzeugen."));
-            m_dm.CreateDatenbank();
+            m_dm.CreateDatenbank(installationsDialog());
         }
         break;
     default:
@@ -176,6 +176,13 @@ void TSplashForm::serverPruefen() {
     }
     form.DisConn();
     log(QStringLiteral("Splash 217 DBInstForm release"));
+}
+
+std::function<void()> TSplashForm::installationsDialog() {
+    return [this]() {
+        TDBInstForm form;
+        DialogZeigen(form);
+    };
 }
 
 void TSplashForm::tabellenOeffnen() {

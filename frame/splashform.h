@@ -39,6 +39,8 @@ private:
     void passwortSchritt();
     void serverPruefen();
     void tabellenOeffnen();
+    // Shown by the table creation when the database is missing.
+    std::function<void()> installationsDialog();
 
     TDatenModul& m_dm;
     QWidget* imgH;

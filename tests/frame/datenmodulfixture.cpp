@@ -1,6 +1,7 @@
 #include "datenmodulfixture.h"
 
 #include "frame/inidaten.h"
+#include "platform/dbadmin/dbadmin.h"
 
 namespace dmfixture {
 
@@ -11,6 +12,12 @@ std::unique_ptr<TDatenModul> erzeugen(const data::ServerSettings& s) {
     IniDaten.ServerAP1 = s.password;
     IniDaten.DBName = s.databaseName;
     IniDaten.DBVerzeichnis = s.dataDir;
+    if (s.engine() == data::Engine::SQLite) {
+        // A local database is registered (its file made) before it is used.
+        dbadmin::Session sitzung;
+        sitzung.connect(s);
+        sitzung.registerDatabase(s.databaseName, s.dataDir);
+    }
     auto dm = std::make_unique<TDatenModul>();
     dm->DatenbankIniSetzen();
     dm->CreateDatenbank();

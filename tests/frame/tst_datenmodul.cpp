@@ -1,12 +1,15 @@
 // The data module on both engines: field objects, insert rules, the lock
 // signal and the relation switchers.
 #include "datenmodulfixture.h"
+#include "scripteddialogs.h"
 #include "testdb.h"
 
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace dmfixture;
@@ -55,6 +58,23 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(data::DbError, dm->TabProjekt->post());
         dm->TabProjekt->fieldByName(QStringLiteral("pos_oz")).setValue(false);
         dm->TabProjekt->post();
+    }
+
+    void ohneDatenbank() {
+        // A local database that was never registered is not made by using it.
+        QTemporaryDir ordner;
+        IniVorbelegen();
+        IniDaten.DBVerzeichnis = ordner.path();
+        ScriptedDialogs meldungen;
+        TDatenModul dm;
+        dm.DatenbankIniSetzen();
+        int dialoge = 0;
+        dm.CreateDatenbank([&dialoge]() { ++dialoge; });
+        QCOMPARE(meldungen.texts(),
+                 QStringList{QStringLiteral("DDF-Dateien nicht vorhanden! Bitte im nachfolgenden Dialog korrigieren!")});
+        QCOMPARE(dialoge, 1);
+        QVERIFY_THROWS_EXCEPTION(data::DbError, dm.Verbindung());
+        QVERIFY(QDir(ordner.path()).entryList(QDir::Files).isEmpty());
     }
 
     void sperreSignal_data() { testdb::addEngineRows(); }
