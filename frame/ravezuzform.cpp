@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -137,10 +136,6 @@ void TRavezuzForm::aufbauen() {
 
     menueAufbauen();
 
-    // F2 from every view; the window sees it before its controls.
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    f2->setContext(Qt::WindowShortcut);
-    connect(f2, &QShortcut::activated, this, [this] { ausfuehren([this] { SpeedButtonSuchenClick(); }); });
 
     connect(dm, &TDatenModul::SperreGeaendert, LabelLock, &QLabel::setVisible);
 }
@@ -707,6 +702,12 @@ bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
+    }
+    // F2 from every view: the window sees it before its controls.
+    if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        ausfuehren([this] { SpeedButtonSuchenClick(); });
+        return true;
     }
     if (watched == DBGrid1 && t == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
