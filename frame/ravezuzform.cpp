@@ -694,10 +694,8 @@ void TRavezuzForm::Info1Click() {
 bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
     if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && watched->isWidgetType()) {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) w = QApplication::activeWindow();
-        if (!w) w = static_cast<QWidget*>(watched);
-        if (const int k = HilfeKontext(w)) {
+        // The key goes to the focus widget of the active window: its context.
+        if (const int k = HilfeKontext(static_cast<QWidget*>(watched))) {
             help::showContext(k);
             return true;
         }
@@ -720,9 +718,10 @@ bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (t == QEvent::FocusIn && watched == EditProjektnummer)
+    // Only the user's entering counts, not the focus passing while the view changes.
+    if (t == QEvent::FocusIn && m_ansicht == Ansicht::Suche && watched == EditProjektnummer)
         ausfuehren([this] { dm->TabProjekt->setIndexName(QStringLiteral("IxKommNr")); });
-    if (t == QEvent::FocusIn && watched == EditSuchbegriff)
+    if (t == QEvent::FocusIn && m_ansicht == Ansicht::Suche && watched == EditSuchbegriff)
         ausfuehren([this] { dm->TabProjekt->setIndexName(QStringLiteral("IxBezeichn")); });
     if (t == QEvent::Wheel) {
         // The wheel moves the grid's data set by one record.
@@ -805,9 +804,9 @@ void TRavezuzForm::SpeedButtonSuchenClick() {
     PanelLoeschenAus();
     PanelSuchenEin();
     FelderSperren();
+    m_ansicht = Ansicht::Suche;
     suchModus(true);
     EditProjektnummer->setFocus();
-    m_ansicht = Ansicht::Suche;
 }
 
 void TRavezuzForm::EditProjektnummerChange() {
@@ -1132,6 +1131,9 @@ void TRavezuzForm::kopfFarbe(bool suche) {
 
 void TRavezuzForm::suchModus(bool suche) {
     kopfFarbe(suche);
+    // The focus leaves the search edits before they hide, so that it does not
+    // pass from one to the other.
+    if (!suche && (EditProjektnummer->hasFocus() || EditSuchbegriff->hasFocus())) DBGridPosition->setFocus();
     DBEditProjektnummer->setVisible(!suche);
     DBEditSuchbegriff->setVisible(!suche);
     if (!suche) {

@@ -147,10 +147,9 @@ void TestRavezuzForm::starten(const data::ServerSettings& s) {
     dmfixture::oeffnen(*m_dm);
     m_w = std::make_unique<TRavezuzForm>(m_dm.get());
     m_w->show();
-    if (qEnvironmentVariableIsSet("AKTIV")) {
-        QApplication::setActiveWindow(m_w.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-    }
+    // Active as on a desktop: focus changes reach the window as they would there.
+    QApplication::setActiveWindow(m_w.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
 }
 
 void TestRavezuzForm::suchen(const QString& nummer) {
@@ -646,7 +645,7 @@ void TestRavezuzForm::gridCommands() {
         QCOMPARE(m_w->befehl(QStringLiteral("Bearbeiten1"))->isEnabled(), !teilmengen);
         QCOMPARE(m_w->befehl(QStringLiteral("TRSummenberechnen1"))->isEnabled(), teilmengen);
         geoeffnet.clear();
-        m_w->befehl(QStringLiteral("Bearbeiten1"))->trigger();  // also when disabled in the menu
+        m_w->befehl(QStringLiteral("Bearbeiten1"))->trigger();
         QCOMPARE(geoeffnet, teilmengen ? QStringList() : QStringList{QString::fromLatin1(fenster)});
     }
     QVERIFY(m_w->befehl(QStringLiteral("Ausgabe1"))->isEnabled());
