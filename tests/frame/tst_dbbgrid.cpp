@@ -2,8 +2,10 @@
 // special cell contents and the twice-called drawing handler.
 #include "frame/dbbgrid.h"
 #include "frame/tools.h"
+#include "frame/uebersetzung.h"
 #include "platform/data/connection.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -53,6 +55,7 @@ private slots:
     void pictureAndBytes();
     void handlerTwiceWithoutDefaultDrawing();
     void columnFieldNames();
+    void germanButtons();
 };
 
 void TestDBBGrid::stripeRule_data() {
@@ -184,6 +187,13 @@ void TestDBBGrid::columnFieldNames() {
     g.setDataSource(nullptr);
     QCOMPARE(g.model()->rowCount(), 0);
     QCOMPARE(g.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Nochmal"));
+}
+
+void TestDBBGrid::germanButtons() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    QVERIFY(DeutscheUebersetzungLaden(*app));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 }
 
 QTEST_MAIN(TestDBBGrid)
