@@ -1,0 +1,288 @@
+#include "frame/dbbgrid.h"
+
+#include "platform/data/datasetmodel.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The grid without data: no rows, the column titles only.
+class LeeresModell : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setTitel(const QStringList& titel) {
+        beginResetModel();
+        m_titel = titel;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return 0; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(m_titel.size());
+    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (role != Qt::DisplayRole || o != Qt::Horizontal || section >= m_titel.size()) return {};
+        return m_titel.at(section);
+    }
+
+private:
+    QStringList m_titel;
+};
+
+class StreifenDelegate : public QStyledItemDelegate {
+public:
+    explicit StreifenDelegate(TDBBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        TDBBGrid& g = *m_grid;
+
+        // 1. the grid's own handler
+        if (g.OnDrawColumnCell) g.OnDrawColumnCell(g, *painter, opt, index);
+
+        // 2. the stripe
+        const bool markiert = opt.state & QStyle::State_Selected;
+        const QColor basis = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
+                                                                        : opt.palette.color(QPalette::Base);
+        const QColor markierung = opt.palette.color(QPalette::Highlight);
+        const int satzNr = g.dataSet() ? index.row() + 1 : 0;
+        const QColor farbe = g.hintergrund(g.sichtbareZeile(index.row()), satzNr, markiert, basis, markierung);
+        if (!markiert) opt.backgroundBrush = farbe;
+
+        // 3. the content
+        if (!g.DefaultDrawing() && g.OnDrawColumnCell) {
+            painter->fillRect(opt.rect, farbe);
+            g.OnDrawColumnCell(g, *painter, opt, index);
+            return;
+        }
+        if (spezial(painter, opt, index, farbe)) return;
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
+private:
+    // 4. special fields; true when the cell was drawn here.
+    bool spezial(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index, const QColor& farbe) const {
+        TDBBGrid& g = *m_grid;
+        const data::DataSetModel* m = g.dataSetModel();
+        const data::Field* f = m ? m->fieldOfColumn(index.column()) : nullptr;
+        if (!f) return false;
+        const QVariant wert = index.data(Qt::EditRole);
+        const QRect r = opt.rect;
+        const QPoint text(r.left() + 2, r.top() + 2);
+        auto grund = [&]() { p->fillRect(r, farbe); };
+        auto schreiben = [&](const QString& s) {
+            p->save();
+            p->setFont(opt.font);
+            p->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            p->drawText(QRect(text, r.bottomRight()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+            p->restore();
+        };
+        if (g.AutoDisp_Bytes() && wert.typeId() == QMetaType::QByteArray) {
+            grund();
+            schreiben(TDBBGrid::HexText(wert.toByteArray()));
+            return true;
+        }
+        if (g.AutoDisp_Image() && (wert.typeId() == QMetaType::QImage || wert.typeId() == QMetaType::QPixmap)) {
+            const QImage bild = wert.typeId() == QMetaType::QImage ? wert.value<QImage>() : wert.value<QPixmap>().toImage();
+            grund();
+            const int b = TDBBGrid::BildBreite(bild.width(), bild.height(), r.height());
+            p->drawImage(QRect(r.left(), r.top(), b, r.height()), bild);
+            return true;
+        }
+        if (g.AutoDisp_Memo() && f->dataType() == data::FieldType::Memo) {
+            grund();
+            schreiben(TDBBGrid::MemoZeile(wert.toString(), QFontMetrics(opt.font), r.width()));
+            return true;
+        }
+        if (g.AutoDisp_Bool() && f->dataType() == data::FieldType::Boolean) {
+            grund();
+            QStyleOptionButton box;
+            box.rect = r.adjusted(1, 1, -1, -1);
+            const int seite = qMin(box.rect.height(), opt.widget->style()->pixelMetric(QStyle::PM_IndicatorHeight));
+            box.rect = QRect(box.rect.left() + (box.rect.width() - seite) / 2,
+                             box.rect.top() + (box.rect.height() - seite) / 2, seite, seite);
+            box.state = QStyle::State_Enabled | (wert.toBool() ? QStyle::State_On : QStyle::State_Off);
+            opt.widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, opt.widget);
+            return true;
+        }
+        return false;
+    }
+
+    TDBBGrid* m_grid;
+};
+
+}  // namespace
+
+TDBBGrid::TDBBGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new StreifenDelegate(this));
+    m_leer = new LeeresModell(this);
+    setModel(m_leer);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setZeilenanzeiger(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QFont titel = horizontalHeader()->font();
+    titel.setBold(true);
+    horizontalHeader()->setFont(titel);
+}
+
+TDBBGrid::~TDBBGrid() = default;
+
+void TDBBGrid::setAltColor(const QColor& c) {
+    m_altColor = c;
+    viewport()->update();
+}
+
+void TDBBGrid::setEasyRead(bool on) {
+    m_easyRead = on;
+    viewport()->update();
+}
+
+void TDBBGrid::setFixedBackground(bool on) {
+    m_fixed = on;
+    viewport()->update();
+}
+
+data::DataSet* TDBBGrid::dataSet() const { return m_model ? m_model->dataSet() : nullptr; }
+
+void TDBBGrid::setDataSource(data::DataSource* source) {
+    if (m_sourceConnection) disconnect(m_sourceConnection);
+    m_source = source;
+    if (source) m_sourceConnection = connect(source, &data::DataSource::dataSetChanged, this, &TDBBGrid::neuBinden);
+    neuBinden();
+}
+
+void TDBBGrid::neuBinden() {
+    data::DataSetModel* alt = m_model;
+    m_model = nullptr;
+    data::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (ds) {
+        m_model = new data::DataSetModel(ds, this);
+        QStringList felder, titel;
+        for (const Spalte& s : std::as_const(m_spalten)) {
+            felder << s.feld;
+            titel << s.titel;
+        }
+        m_model->setColumns(felder, titel);
+        m_model->attachView(this);
+    } else {
+        QStringList titel;
+        for (const Spalte& s : std::as_const(m_spalten)) titel << (s.titel.isEmpty() ? s.feld : s.titel);
+        static_cast<LeeresModell*>(m_leer)->setTitel(titel);
+        setModel(m_leer);
+    }
+    delete alt;
+    spaltenAnwenden();
+}
+
+void TDBBGrid::setSpalten(const QList<Spalte>& spalten) {
+    m_spalten = spalten;
+    neuBinden();
+}
+
+void TDBBGrid::spaltenAnwenden() {
+    for (int c = 0; c < m_spalten.size(); ++c) setColumnHidden(c, !m_spalten.at(c).sichtbar);
+}
+
+void TDBBGrid::setSpalteSichtbar(const QString& feld, bool sichtbar) {
+    for (int c = 0; c < m_spalten.size(); ++c)
+        if (m_spalten.at(c).feld.compare(feld, Qt::CaseInsensitive) == 0) {
+            m_spalten[c].sichtbar = sichtbar;
+            setColumnHidden(c, !sichtbar);
+        }
+}
+
+bool TDBBGrid::spalteSichtbar(const QString& feld) const {
+    for (int c = 0; c < m_spalten.size(); ++c)
+        if (m_spalten.at(c).feld.compare(feld, Qt::CaseInsensitive) == 0) return !isColumnHidden(c);
+    return false;
+}
+
+QStringList TDBBGrid::SpaltenFelder() const {
+    QStringList out;
+    if (!m_spalten.isEmpty()) {
+        for (const Spalte& s : m_spalten) out << s.feld;
+        return out;
+    }
+    if (const data::DataSet* ds = dataSet())
+        for (const data::Field* f : ds->fields()) out << f->fieldName();
+    return out;
+}
+
+void TDBBGrid::setNurLesen(bool on) {
+    m_nurLesen = on;
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+}
+
+void TDBBGrid::setZeilenanzeiger(bool on) { verticalHeader()->setVisible(on); }
+
+bool TDBBGrid::gestreift(int sichtbareZeile, int satzNr) const {
+    if (!m_easyRead) return false;
+    if (m_fixed) return sichtbareZeile >= 0 && sichtbareZeile % 2 == 0;
+    return satzNr > 0 && satzNr % 2 == 1;
+}
+
+QColor TDBBGrid::hintergrund(int sichtbareZeile, int satzNr, bool markiert, const QColor& basis,
+                             const QColor& markierung) const {
+    if (markiert) return markierung;
+    return gestreift(sichtbareZeile, satzNr) ? m_altColor : basis;
+}
+
+int TDBBGrid::sichtbareZeile(int modelZeile) const {
+    const int oben = rowAt(0);
+    return oben < 0 ? modelZeile : modelZeile - oben;
+}
+
+QString TDBBGrid::HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+
+int TDBBGrid::BildBreite(int bildBreite, int bildHoehe, int zellHoehe) {
+    return qRound(double(bildBreite) / (double(bildHoehe) + 0.001) * zellHoehe);
+}
+
+QString TDBBGrid::MemoZeile(const QString& memo, const QFontMetrics& fm, int zellBreite) {
+    // Every line followed by a line end, as a list of lines gives it back.
+    QStringList zeilen = memo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!zeilen.isEmpty() && zeilen.last().isEmpty()) zeilen.removeLast();
+    QString s;
+    for (const QString& z : std::as_const(zeilen)) s += z + QStringLiteral("\r\n");
+    const int grenze = zellBreite - fm.horizontalAdvance(QStringLiteral("..."));
+    if (!s.isEmpty()) s.chop(1);
+    while (!s.isEmpty() && fm.horizontalAdvance(s) >= grenze) s.chop(1);
+    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s.isEmpty() ? s : s + QStringLiteral("...");
+}
+
+void TDBBGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    // Fixed stripes stay on their screen rows: everything is painted anew.
+    if (m_easyRead && m_fixed) viewport()->update();
+}
+
+void TDBBGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        data::DataSet* ds = dataSet();
+        if (!m_loeschen || m_nurLesen || !ds || !ds->isActive() || ds->isEmpty() || !ds->canModify()) return;
+        if (!dialogs::question(QStringLiteral("Datensatz löschen?"))) return;
+        try {
+            ds->deleteRecord();
+        } catch (const data::Abort&) {
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The striped data grid of both programs: a table view over a data source
+// that paints every other row in a light colour, shows booleans as check
+// boxes, memos as one shortened line, pictures scaled to the row height and
+// byte strings as hexadecimal text.
+//
+// Stripes: with FixedBackground the 1st, 3rd, 5th ... visible rows are striped
+// whatever record they show (every scroll repaints the whole grid); without
+// it the records 1, 3, 5 ... are. A highlighted cell keeps the highlight.
+//
+// Cell drawing: OnDrawColumnCell (when set) runs first and may change the
+// option (font, colours); then the stripe colour is chosen; then the content
+// is drawn by default, or, with DefaultDrawing off, by a second call of
+// OnDrawColumnCell instead.
+#include "platform/data/dataset.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <functional>
+
+class QFontMetrics;
+
+namespace data {
+class DataSetModel;
+}
+
+class TDBBGrid : public QTableView {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoDisp_Image READ AutoDisp_Image WRITE setAutoDisp_Image)
+    Q_PROPERTY(bool AutoDisp_Memo READ AutoDisp_Memo WRITE setAutoDisp_Memo)
+    Q_PROPERTY(bool AutoDisp_Bytes READ AutoDisp_Bytes WRITE setAutoDisp_Bytes)
+    Q_PROPERTY(bool AutoDisp_Bool READ AutoDisp_Bool WRITE setAutoDisp_Bool)
+    Q_PROPERTY(QColor AltColor READ AltColor WRITE setAltColor)
+    Q_PROPERTY(bool EasyRead READ EasyRead WRITE setEasyRead)
+    Q_PROPERTY(bool FixedBackground READ FixedBackground WRITE setFixedBackground)
+    Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE setDefaultDrawing)
+public:
+    // One column: field name, title (empty: the field's label), shown or hidden.
+    struct Spalte {
+        QString feld;
+        QString titel;
+        bool sichtbar = true;
+    };
+
+    explicit TDBBGrid(QWidget* parent = nullptr);
+    ~TDBBGrid() override;
+
+    bool AutoDisp_Image() const { return m_image; }
+    void setAutoDisp_Image(bool on) { m_image = on; viewport()->update(); }
+    bool AutoDisp_Memo() const { return m_memo; }
+    void setAutoDisp_Memo(bool on) { m_memo = on; viewport()->update(); }
+    bool AutoDisp_Bytes() const { return m_bytes; }
+    void setAutoDisp_Bytes(bool on) { m_bytes = on; viewport()->update(); }
+    bool AutoDisp_Bool() const { return m_bool; }
+    void setAutoDisp_Bool(bool on) { m_bool = on; viewport()->update(); }
+    QColor AltColor() const { return m_altColor; }
+    void setAltColor(const QColor& c);
+    bool EasyRead() const { return m_easyRead; }
+    void setEasyRead(bool on);
+    bool FixedBackground() const { return m_fixed; }
+    void setFixedBackground(bool on);
+    bool DefaultDrawing() const { return m_defaultDrawing; }
+    void setDefaultDrawing(bool on) { m_defaultDrawing = on; viewport()->update(); }
+
+    // --- Data ---------------------------------------------------------------
+    // Binds the grid to a source (nullptr: unbound and empty, titles kept).
+    // The grid follows a change of the source's data set.
+    void setDataSource(data::DataSource* source);
+    data::DataSource* dataSource() const { return m_source; }
+    // The bound data set, nullptr when unbound.
+    data::DataSet* dataSet() const;
+    data::DataSetModel* dataSetModel() const { return m_model; }
+
+    // The column list (without one: every field in the data set's order).
+    void setSpalten(const QList<Spalte>& spalten);
+    void setSpalteSichtbar(const QString& feld, bool sichtbar);
+    bool spalteSichtbar(const QString& feld) const;
+    // Field names of the columns in column order, hidden ones included
+    // (what SpaltenIndex takes).
+    QStringList SpaltenFelder() const;
+
+    // Cells are not edited in the grid.
+    void setNurLesen(bool on);
+    bool nurLesen() const { return m_nurLesen; }
+    // Ctrl+Del deletes the current row after "Datensatz löschen?". Off by
+    // default; never switch it on for rows that own dependent rows.
+    void setLoeschenErlaubt(bool on) { m_loeschen = on; }
+    bool loeschenErlaubt() const { return m_loeschen; }
+    // The row indicator at the left.
+    void setZeilenanzeiger(bool on);
+
+    // --- Drawing ------------------------------------------------------------
+    using DrawColumnCell = std::function<void(TDBBGrid& grid, QPainter& painter, QStyleOptionViewItem& option,
+                                              const QModelIndex& index)>;
+    DrawColumnCell OnDrawColumnCell;
+
+    // Whether a row is striped: its position among the visible rows (0 for the
+    // top one) and its record number (1 based, 0 when none).
+    bool gestreift(int sichtbareZeile, int satzNr) const;
+    // The background of a cell: the stripe colour, or `basis` (the base
+    // grid's choice) for an unstriped row; a highlighted cell stays highlighted.
+    QColor hintergrund(int sichtbareZeile, int satzNr, bool markiert, const QColor& basis,
+                       const QColor& markierung) const;
+    // Position of a model row among the visible rows.
+    int sichtbareZeile(int modelZeile) const;
+
+    // The cell contents of the special fields.
+    static QString HexText(const QByteArray& bytes);
+    // Width of a picture stretched to the cell's height, aspect kept.
+    static int BildBreite(int bildBreite, int bildHoehe, int zellHoehe);
+    // A memo as one line that fits the cell, "..." appended when not empty.
+    static QString MemoZeile(const QString& memo, const QFontMetrics& fm, int zellBreite);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void neuBinden();
+    void spaltenAnwenden();
+
+    bool m_image = true;
+    bool m_memo = true;
+    bool m_bytes = true;
+    bool m_bool = true;
+    QColor m_altColor{204, 255, 204};
+    bool m_easyRead = true;
+    bool m_fixed = true;
+    bool m_defaultDrawing = true;
+    bool m_nurLesen = false;
+    bool m_loeschen = false;
+    QPointer<data::DataSource> m_source;
+    QMetaObject::Connection m_sourceConnection;
+    data::DataSetModel* m_model = nullptr;
+    QAbstractItemModel* m_leer = nullptr;
+    QList<Spalte> m_spalten;
+};
