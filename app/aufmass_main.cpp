@@ -1,18 +1,20 @@
 // The measurement program: splash window, start-up, main window.
 #include "frame/anwendung.h"
 #include "frame/datenmodul.h"
+#include "frame/ravezuzform.h"
 #include "frame/splashform.h"
+#include "frame/uebersetzung.h"
 #include "platform/dialogs/dialogs.h"
 
-#include <QMainWindow>
 #include <memory>
 
 int main(int argc, char* argv[]) {
     TAnwendung app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aufmass"));
+    DeutscheUebersetzungLaden(app);
 
-    std::unique_ptr<QMainWindow> hauptfenster;
     std::unique_ptr<TDatenModul> datenModul;
+    std::unique_ptr<TRavezuzForm> hauptfenster;  // goes before the data module
     try {
         auto splash = std::make_unique<TSplashForm>(*(datenModul = std::make_unique<TDatenModul>()));
         DatenModul = datenModul.get();
@@ -21,10 +23,8 @@ int main(int argc, char* argv[]) {
         splash->StatusSchritt(3, QStringLiteral("Formulare initialisieren."));
         QCoreApplication::processEvents();
 
-        hauptfenster = std::make_unique<QMainWindow>();
-        hauptfenster->setObjectName(QStringLiteral("RavezuzForm"));
-        hauptfenster->setWindowTitle(QStringLiteral("Aufmaß"));
-        hauptfenster->resize(900, 700);
+        // The permanent windows, in their order; the main window comes first.
+        hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
 
         splash->Initialisieren();
     } catch (const std::exception& e) {
@@ -35,7 +35,6 @@ int main(int argc, char* argv[]) {
     // Start-up measurement (bench/): end as soon as the main window is up.
     if (qEnvironmentVariableIsSet("AUFMASS_START_MESSEN"))
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    const int ergebnis = app.exec();
-    datenModul->SitzungenSchliessen();
-    return ergebnis;
+    // Closing the main window releases its lock and closes the sessions.
+    return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "frame/ravezuzform.h"
 
+#include "frame/formel.h"
+
 #include "frame/aboutbox.h"
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
@@ -98,6 +100,7 @@ TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent) : QMainWind
     CalcExpress1 = new TCalcExpress(this);
     CalcExpress1->setObjectName(QStringLiteral("CalcExpress1"));
     CalcExpress1->setFormula(QStringLiteral("0"));
+    SetCalcExpress1(CalcExpress1);  // the formula check evaluates on this one
     aufbauen();
     RavezuzForm = this;
     FormCreate();
