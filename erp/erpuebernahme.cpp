@@ -89,7 +89,8 @@ bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr
         p->setParam(QStringLiteral("titelnr"), roh(r.text(TLtpRecord::Titelnr)));
         p->setParam(QStringLiteral("posnr"), roh(r.text(TLtpRecord::Posnr)));
         p->setParam(QStringLiteral("posnr_oz"), QString());
-        p->setParam(QStringLiteral("kennung"), QString(QChar(uchar(r.kennung()))));
+        // A zero byte is no character (and no engine stores it in a text).
+        p->setParam(QStringLiteral("kennung"), r.kennung() ? QString(QChar(uchar(r.kennung()))) : QStringLiteral(""));
         p->setParam(QStringLiteral("posbez1"), OemNachAnsi(r.text(TLtpRecord::PosText1)));
         p->setParam(QStringLiteral("posbez2"), OemNachAnsi(r.text(TLtpRecord::PosText2)));
         p->setParam(QStringLiteral("einheit"), OemNachAnsi(r.text(TLtpRecord::Einheit)));
@@ -195,7 +196,7 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
     // The table keeps 10 characters of the number.
     const int breite = projekt->fieldByName(QStringLiteral("kommnr")).size();
     try {
-        if (m_dm.AnzahlDatensaetze(QStringLiteral("SELECT kommnr FROM projekt WHERE kommnr = ?"),
+        if (m_dm.AnzahlDatensaetze(QStringLiteral("SELECT kommnr FROM projekt WHERE kommnr = :kommnr"),
                                    {breite > 0 ? kommnr.left(breite) : kommnr}) > 0) {
             dialogs::information(QStringLiteral("Projekt schon vorhanden! Bitte den Positionsabgleich benutzen."));
             return Ausgang::Vorhanden;
@@ -341,10 +342,11 @@ bool PositionenAbgleichen(TDatenModul& dm, ErpDateien& erp, const QString& kommn
             return false;
         }
     }
+    const QString projekt = dm.TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     TLtpRecord& r = erp.LtpRecord;
     while (erp.BtrieveStatus == 0 && projektNummerGleich(r, kommnr)) {
         if (r.art() == 'P' && r.lfdnr() == 0) {
-            if (!PositionUebernehmen(dm, erp, kommnr)) return false;
+            if (!PositionUebernehmen(dm, erp, projekt)) return false;
             if (neu) ++*neu;
         }
         erp.BtrieveStatus = erp.LtpNaechster();

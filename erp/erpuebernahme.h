@@ -97,7 +97,9 @@ AbgleichListe AbgleichAuflisten(ErpDateien& erp, const QString& kommnr);
 QString AbgleichStatusText(const AbgleichListe& liste);
 
 // Takes over every bill-position record of the project without running
-// number. Shows the first failure and answers false; true when all went through.
+// number; kommnr is the ERP key (filled to 10 characters), the new rows get
+// the current project's own number so that they belong to it. Shows the first
+// failure and answers false; true when all went through.
 bool PositionenAbgleichen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr, int* neu = nullptr);
 
 // Closes what the windows opened and ends the session: the first failing
