@@ -105,7 +105,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) {
     return q;
 }
 
-QSqlQuery Connection::execCached(const QString& sql, const QVariantList& values) {
+QSqlQuery& Connection::execCached(const QString& sql, const QVariantList& values) {
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
         QSqlQuery q(database());

@@ -53,9 +53,9 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& values = {});
     QSqlQuery execNamed(const QString& sql, const QVariantMap& values);
     // The same with positional values, for a statement run many times: it is
-    // prepared once and kept while the connection stays open. Call finish()
-    // on the result when done reading.
-    QSqlQuery execCached(const QString& sql, const QVariantList& values);
+    // prepared once and kept while the connection stays open. The reference
+    // holds until the next execCached or close; call finish() on it when done.
+    QSqlQuery& execCached(const QString& sql, const QVariantList& values);
 
     void begin();
     void commit();

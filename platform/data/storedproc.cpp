@@ -254,7 +254,7 @@ void StoredProc::execProc() {
     for (int i = 0; i < m_inputNames.size(); ++i) values << m_converters[size_t(i)]->convert(m_values.value(m_inputNames.at(i)));
     QVariant result;
     if (server) {
-        QSqlQuery q = m_connection->execCached(m_sql, values);
+        QSqlQuery& q = m_connection->execCached(m_sql, values);
         if (q.next()) result = q.value(0);
         q.finish();
     } else {
@@ -263,7 +263,7 @@ void StoredProc::execProc() {
             now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
             values << now;
         }
-        QSqlQuery q = m_connection->execCached(m_sql, values);
+        QSqlQuery& q = m_connection->execCached(m_sql, values);
         result = q.lastInsertId();
         q.finish();
     }
