@@ -176,6 +176,8 @@ public:
 
     QString FktDatei() const { return m_fktDatei; }
     QString LtpDatei() const { return m_ltpDatei; }
+    bool FktOffen() const { return m_fkt.isOpen(); }
+    bool LtpOffen() const { return m_ltp.isOpen(); }
 
     // Each operation returns the status (0 ok, 9 end of file, other > 0 error);
     // none shows a message.

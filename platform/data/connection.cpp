@@ -71,6 +71,7 @@ void Connection::open() {
 }
 
 void Connection::close() {
+    m_cache.clear();
     if (!QSqlDatabase::contains(m_name)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -101,6 +102,24 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) {
     if (!q.prepare(sql)) raise(q.lastError(), sql);
     for (const QVariant& v : values) q.addBindValue(v);
     if (!q.exec()) raise(q.lastError(), sql);
+    return q;
+}
+
+QSqlQuery& Connection::execCached(const QString& sql, const QVariantList& values) {
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) raise(q.lastError(), sql);
+        it = m_cache.insert(sql, q);
+    }
+    QSqlQuery& q = it.value();
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        const QSqlError err = q.lastError();
+        q.finish();
+        raise(err, sql);
+    }
     return q;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -51,6 +52,10 @@ public:
     // first row.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {});
     QSqlQuery execNamed(const QString& sql, const QVariantMap& values);
+    // The same with positional values, for a statement run many times: it is
+    // prepared once and kept while the connection stays open. The reference
+    // holds until the next execCached or close; call finish() on it when done.
+    QSqlQuery& execCached(const QString& sql, const QVariantList& values);
 
     void begin();
     void commit();
@@ -64,6 +69,7 @@ private:
     ServerSettings m_settings;
     QString m_name;
     int m_transactionDepth = 0;
+    QHash<QString, QSqlQuery> m_cache;  // prepared statements of execCached
 };
 
 // Commits on commit(), rolls back when left otherwise (also by an exception).

@@ -182,12 +182,14 @@ StoredProc::StoredProc(QObject* parent) : QObject(parent) {}
 void StoredProc::setProcedureName(const QString& name) {
     m_name = name;
     m_loaded.reset();
+    m_sql.clear();
 }
 
 void StoredProc::setDefinition(const ProcedureDef& def) {
     m_declared = def;
     if (m_name.isEmpty()) m_name = def.name;
     m_loaded.reset();
+    m_sql.clear();
 }
 
 const ProcedureDef& StoredProc::definition() {
@@ -224,34 +226,46 @@ QVariant StoredProc::param(const QString& name) const {
 
 void StoredProc::execProc() {
     const ProcedureDef& def = definition();
-    QVariantList values;
-    QStringList marks, cols;
-    for (int i = 1; i < def.params.size(); ++i) {
-        const ProcedureParam& p = def.params.at(i);
-        Field conv(nullptr, p.name, p.type, p.size, FieldKind::Data);
-        values << conv.convert(m_values.value(p.name.toLower()));
-        marks << QStringLiteral("?");
-        cols << checkedIdentifier(p.name).toLower();
+    const bool server = m_connection->engine() == Engine::PostgreSQL;
+    if (m_sql.isEmpty()) {
+        QStringList marks, cols;
+        m_inputNames.clear();
+        m_converters.clear();
+        for (int i = 1; i < def.params.size(); ++i) {
+            const ProcedureParam& p = def.params.at(i);
+            m_converters.push_back(std::make_shared<Field>(nullptr, p.name, p.type, p.size, FieldKind::Data));
+            m_inputNames << p.name.toLower();
+            marks << QStringLiteral("?");
+            cols << checkedIdentifier(p.name).toLower();
+        }
+        if (server) {
+            m_sql = QStringLiteral("SELECT %1(%2)").arg(checkedIdentifier(def.name).toLower(), marks.join(QStringLiteral(", ")));
+        } else {
+            if (!def.stampColumn.isEmpty()) {
+                cols << checkedIdentifier(def.stampColumn).toLower();
+                marks << QStringLiteral("?");
+            }
+            m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(checkedIdentifier(def.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
     }
+    QVariantList values;
+    values.reserve(m_inputNames.size() + 1);
+    for (int i = 0; i < m_inputNames.size(); ++i) values << m_converters[size_t(i)]->convert(m_values.value(m_inputNames.at(i)));
     QVariant result;
-    if (m_connection->engine() == Engine::PostgreSQL) {
-        QSqlQuery q = m_connection->exec(
-            QStringLiteral("SELECT %1(%2)").arg(checkedIdentifier(def.name).toLower(), marks.join(QStringLiteral(", "))),
-            values);
+    if (server) {
+        QSqlQuery& q = m_connection->execCached(m_sql, values);
         if (q.next()) result = q.value(0);
+        q.finish();
     } else {
         if (!def.stampColumn.isEmpty()) {
-            cols << checkedIdentifier(def.stampColumn).toLower();
-            marks << QStringLiteral("?");
             QDateTime now = QDateTime::currentDateTime();
             now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
             values << now;
         }
-        QSqlQuery q = m_connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(checkedIdentifier(def.table), cols.join(QStringLiteral(", ")),
-                                                  marks.join(QStringLiteral(", "))),
-                                         values);
+        QSqlQuery& q = m_connection->execCached(m_sql, values);
         result = q.lastInsertId();
+        q.finish();
     }
     if (result.isNull()) throw DbError(QStringLiteral("Die Prozedur '%1' hat keine Nummer geliefert.").arg(def.name));
     m_values.insert(def.params.first().name.toLower(), result.toInt());

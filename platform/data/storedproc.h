@@ -20,9 +20,13 @@
 
 #include <QHash>
 #include <QObject>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace data {
+
+class Field;
 
 struct ProcedureParam {
     QString name;  // without the colon
@@ -56,7 +60,11 @@ class StoredProc : public QObject {
     Q_OBJECT
 public:
     explicit StoredProc(QObject* parent = nullptr);
-    void setConnection(Connection* connection) { m_connection = connection; m_loaded.reset(); }
+    void setConnection(Connection* connection) {
+        m_connection = connection;
+        m_loaded.reset();
+        m_sql.clear();
+    }
     Connection* connection() const { return m_connection; }
     void setProcedureName(const QString& name);
     const QString& procedureName() const { return m_name; }
@@ -80,6 +88,11 @@ private:
     std::optional<ProcedureDef> m_declared;
     std::optional<ProcedureDef> m_loaded;
     QHash<QString, QVariant> m_values;  // by lower-case name
+    // Built once per loaded definition: the statement text, the input
+    // parameters' lower-case names and their value converters.
+    QString m_sql;
+    QStringList m_inputNames;
+    std::vector<std::shared_ptr<Field>> m_converters;
 };
 
 }  // namespace data

@@ -1,0 +1,231 @@
+// Import of a generated ERP project of 5,000 positions and transfer of its
+// quantities back, each beside the same rows written with bare statements in
+// one transaction (SQLite).
+#include "erp/erpfiles.h"
+#include "erp/erprueckgabe.h"
+#include "erp/erpuebernahme.h"
+#include "frame/datenmodul.h"
+#include "frame/inidaten.h"
+#include "platform/data/storedproc.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/records/recordfile.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kPositionen = 5000;
+const QString kKommnr = QStringLiteral("5000      ");
+
+struct Umgebung {
+    QTemporaryDir dir;
+    std::unique_ptr<TDatenModul> dm;
+    QString ltp;
+
+    Umgebung() {
+        IniVorbelegen();
+        IniDaten.ServerName.clear();
+        IniDaten.DBName = QStringLiteral("BENCH");
+        IniDaten.DBVerzeichnis = dir.path();
+        IniDaten.MasterVerzeichnis = dir.path();
+        IniDaten.MasterDatei = QStringLiteral("Quorbex");
+        dm = std::make_unique<TDatenModul>();
+        DatenModul = dm.get();
+        dm->DatenbankIniSetzen();
+        dm->CreateDatenbank();
+        for (const data::ProcedureDef& def : TDatenModul::Prozeduren()) data::installProcedure(dm->Verbindung(), def);
+        for (data::DataSet* ds : {static_cast<data::DataSet*>(dm->TabProjekt), static_cast<data::DataSet*>(dm->TabPosition)})
+            ds->open();
+
+        erp::TFktRecord p;
+        p.setText(erp::TFktRecord::Kommnr, kKommnr.toLatin1());
+        p.setText(erp::TFktRecord::Bezeichn, "Bench");
+        records::createFile(dir.filePath("QX_FKT_1.DAT"), erp::TFktRecord::layout(), {p.daten()});
+        ltp = dir.filePath("QX_LTP_1.DAT");
+        dialogs::setAnswerer([](dialogs::Kind, const QString&, const QString&) { return true; });
+    }
+
+    void erpSchreiben() {
+        QList<QByteArray> saetze;
+        erp::TLtpRecord l;
+        l.setByte(erp::TLtpRecord::Art, 'L');
+        l.setText(erp::TLtpRecord::Kommnr, kKommnr.toLatin1());
+        l.setText(erp::TLtpRecord::Losnr, "1");
+        saetze << l.daten();
+        for (int i = 0; i < kPositionen; ++i) {
+            if (i % 100 == 0) {
+                erp::TLtpRecord t;
+                t.setByte(erp::TLtpRecord::Art, 'T');
+                t.setText(erp::TLtpRecord::Kommnr, kKommnr.toLatin1());
+                t.setText(erp::TLtpRecord::Titelnr, QByteArray::number(i / 100));
+                saetze << t.daten();
+            }
+            erp::TLtpRecord r;
+            r.setByte(erp::TLtpRecord::Art, 'P');
+            r.setText(erp::TLtpRecord::Kommnr, kKommnr.toLatin1());
+            r.setText(erp::TLtpRecord::Titelnr, QByteArray::number(i / 100));
+            r.setText(erp::TLtpRecord::Posnr, QByteArray::number(i).rightJustified(6, '0'));
+            r.setText(erp::TLtpRecord::PosText1, "Wand streichen");
+            r.setText(erp::TLtpRecord::Einheit, "m\xfd");
+            r.setMenge(0, 10.0 + i);
+            r.setReal6(erp::TLtpRecord::Preis, 12.5);
+            saetze << r.daten();
+        }
+        records::createFile(ltp, erp::TLtpRecord::layout(), saetze);
+    }
+
+    void leeren() {
+        for (const char* t : {"position", "posmenge", "los", "titel", "projekt"})
+            dm->Verbindung().exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        // Running numbers start again: the ERP link holds 16 bits only.
+        dm->Verbindung().exec("DELETE FROM sqlite_sequence");
+        dm->Verbindung().exec("INSERT INTO projekt (kommnr, lock, pos_oz) VALUES ('', 1, 0)");
+        dm->TabProjekt->refresh();
+        dm->TabProjekt->locate("kommnr", {QString("")});
+    }
+};
+
+Umgebung& umgebung() {
+    static Umgebung u;
+    return u;
+}
+
+void BM_Import(benchmark::State& state) {
+    Umgebung& u = umgebung();
+    for (auto _ : state) {
+        state.PauseTiming();
+        u.leeren();
+        u.erpSchreiben();
+        state.ResumeTiming();
+        erp::ErpDateien erp(erp::ErpEinstellungenAusIni());
+        erp.FktOeffnen();
+        erp::TQuorbexImport import(*u.dm, erp);
+        if (import.Importieren(kKommnr) != erp::TQuorbexImport::Ausgang::Importiert || import.Positionen != kPositionen)
+            state.SkipWithError("import failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kPositionen);
+}
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// The same rows (Los, titles, positions, offer quantities) in one transaction
+// (argument 0), and committed per position like the import (argument 1).
+void BM_ImportNackt(benchmark::State& state) {
+    Umgebung& u = umgebung();
+    for (auto _ : state) {
+        state.PauseTiming();
+        u.leeren();
+        state.ResumeTiming();
+        data::Connection& c = u.dm->Verbindung();
+        const bool einzeln = state.range(0) != 0;
+        std::optional<data::Transaction> t;
+        t.emplace(c);
+        QSqlQuery los(c.database());
+        los.prepare("INSERT INTO los (kommnr, losnr, losbez1, losbez2, bearbeitet) VALUES (?, ?, ?, ?, ?)");
+        QSqlQuery titel(c.database());
+        titel.prepare("INSERT INTO titel (kommnr, lfdlosnr, losnr, titelnr, titelbez1, titelbez2, bearbeitet) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        QSqlQuery pos(c.database());
+        pos.prepare("INSERT INTO position (kommnr, lfdtitelnr, losnr, titelnr, posnr, posnr_oz, kennung, posbez1, "
+                    "posbez2, einheit, preis, mengeges, zeit1, zeit2, zeit3, lohnnetto1, lohnnetto2, lohnnetto3, "
+                    "matnetto1, matnetto2, matnetto3, fremdnetto1, fremdnetto2, fremdnetto3, gernetto1, gernetto2, "
+                    "gernetto3, sonstnetto1, sonstnetto2, sonstnetto3, bearbeitet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        QSqlQuery menge(c.database());
+        menge.prepare("INSERT INTO posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
+                      "VALUES (?, ?, ?, ?, ?, ?)");
+        const QDateTime jetzt = QDateTime::currentDateTime();
+        for (const QVariant& v : QVariantList{kKommnr, "1", "", "", jetzt}) los.addBindValue(v);
+        los.exec();
+        for (int i = 0; i < kPositionen; ++i) {
+            if (i % 100 == 0) {
+                for (const QVariant& v : QVariantList{kKommnr, 0, "", QString::number(i / 100), "", "", jetzt})
+                    titel.addBindValue(v);
+                titel.exec();
+            }
+            QVariantList w{kKommnr, 0, "", QString::number(i / 100), QString::number(i).rightJustified(6, '0'), "", "",
+                           "Wand streichen", "", "m²", 12.5, 10.0 + i};
+            for (int k = 0; k < 18; ++k) w << 0.0;
+            w << jetzt;
+            for (const QVariant& v : w) pos.addBindValue(v);
+            pos.exec();
+            const QVariant nr = pos.lastInsertId();
+            for (const QVariant& v : QVariantList{kKommnr, nr, "ANG", 0, 10.0 + i, jetzt}) menge.addBindValue(v);
+            menge.exec();
+            if (einzeln) {
+                t->commit();
+                t.emplace(c);
+            }
+        }
+        t->commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kPositionen);
+}
+BENCHMARK(BM_ImportNackt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Partial invoice 1 of every position back into the ERP file.
+void transferVorbereiten(Umgebung& u) {
+    u.leeren();
+    u.erpSchreiben();
+    erp::ErpDateien erp(erp::ErpEinstellungenAusIni());
+    erp.FktOeffnen();
+    erp::TQuorbexImport import(*u.dm, erp);
+    import.Importieren(kKommnr);
+    u.dm->Verbindung().exec("INSERT INTO posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge) "
+                            "SELECT kommnr, lfdnr, 'TR', 1, mengeges / 2 FROM position");
+}
+
+void BM_Uebergabe(benchmark::State& state) {
+    Umgebung& u = umgebung();
+    transferVorbereiten(u);
+    const QString protokoll = u.dir.filePath("protokoll.txt");
+    for (auto _ : state) {
+        erp::ErpDateien erp(erp::ErpEinstellungenAusIni());
+        erp::TRueckUebergabe ueb(*u.dm, erp);
+        ueb.Ueberschreiben = true;
+        if (ueb.Uebertragen(erp::RueckAuswahl{false, "1", "", true}, protokoll) != erp::TRueckUebergabe::Ausgang::Fertig ||
+            ueb.Geschrieben != kPositionen)
+            state.SkipWithError("transfer failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kPositionen);
+}
+BENCHMARK(BM_Uebergabe)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same quantities read with one statement and written into the records.
+void BM_UebergabeNackt(benchmark::State& state) {
+    Umgebung& u = umgebung();
+    transferVorbereiten(u);
+    for (auto _ : state) {
+        QHash<int, double> mengen;
+        QSqlQuery q = u.dm->Verbindung().exec(
+            "SELECT lfdposnr, menge FROM posmenge WHERE kommnr = ? AND kennzeichen = 'TR' AND mengenr = 1", {kKommnr});
+        while (q.next()) mengen.insert(q.value(0).toInt(), q.value(1).toDouble());
+        erp::ErpDateien erp(erp::ErpEinstellungenAusIni());
+        erp.LtpOeffnen();
+        int n = 0;
+        for (int st = erp.LtpAbSuchen(kKommnr); st == 0; st = erp.LtpNaechster()) {
+            if (erp.LtpRecord.art() != 'P') continue;
+            erp.LtpRecord.setMenge(1, mengen.value(erp.LtpRecord.lfdnr()));
+            if (erp.LtpAendern() == 0) ++n;
+        }
+        if (n != kPositionen) state.SkipWithError("records not written");
+    }
+    state.SetItemsProcessed(state.iterations() * kPositionen);
+}
+BENCHMARK(BM_UebergabeNackt)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,235 @@
+#include "erp/erprueckgabe.h"
+
+#include "frame/datenmodul.h"
+#include "frame/tools.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace erp {
+namespace {
+
+// A whole number as typed (blanks around it allowed); nothing otherwise.
+std::optional<qint64> ganzeZahl(const QString& text) {
+    static const QRegularExpression muster(QStringLiteral("^[+-]?[0-9]{1,9}$"));
+    const QString t = text.trimmed();
+    if (!muster.match(t).hasMatch()) return std::nullopt;
+    return t.toLongLong();
+}
+
+QString zahlText(const QString& text) { return QString::number(ganzeZahl(text).value_or(0)); }
+
+QStringList kopfZeilen(const RueckAuswahl& a) {
+    QString bedingung;
+    if (a.angebot) {
+        bedingung = QStringLiteral("Where (m.kommnr = :kommnr) and (m.kennzeichen = 'ANG' ) ");
+    } else {
+        bedingung = QStringLiteral("Where (m.kommnr = :kommnr) and (m.kennzeichen = 'TR' ) ");
+        if (a.einzeln && !a.von.isEmpty()) bedingung += QStringLiteral("and (m.mengenr = ") + zahlText(a.von) + QStringLiteral(") ");
+        if (!a.einzeln && !a.von.isEmpty())
+            bedingung += QStringLiteral("and (m.mengenr >= ") + zahlText(a.von) + QStringLiteral(") ");
+        if (!a.einzeln && !a.bis.isEmpty())
+            bedingung += QStringLiteral("and (m.mengenr <= ") + zahlText(a.bis) + QStringLiteral(") ");
+    }
+    return {QStringLiteral("SELECT m.lfdposnr, m.kennzeichen, m.mengenr, m.menge "), QStringLiteral("FROM posmenge m "),
+            bedingung};
+}
+
+// Closes the position file and ends the session on every way out.
+class ErpWaechter {
+public:
+    explicit ErpWaechter(ErpDateien& erp) : m_erp(erp) {}
+    ~ErpWaechter() {
+        if (m_erp.LtpOffen()) m_erp.LtpSchliessen();
+        m_erp.BtrieveBeenden();
+    }
+
+private:
+    ErpDateien& m_erp;
+};
+
+struct Menge {
+    qint64 lfdposnr = 0;
+    QString kennzeichen;
+    qint64 mengenr = 0;
+    double menge = 0.0;
+};
+
+}  // namespace
+
+bool AuswahlPruefen(const RueckAuswahl& a, QString* fehler) {
+    if (a.angebot) return true;
+    if (!a.von.isEmpty() && !ganzeZahl(a.von)) {
+        if (fehler) *fehler = QStringLiteral("Bitte bei \"von:\" die Nummer der Teilrechnung als ganze Zahl angeben!");
+        return false;
+    }
+    if (!a.einzeln && !a.bis.isEmpty() && !ganzeZahl(a.bis)) {
+        if (fehler) *fehler = QStringLiteral("Bitte bei \"bis:\" die Nummer der Teilrechnung als ganze Zahl angeben!");
+        return false;
+    }
+    return true;
+}
+
+QStringList AuswahlSql(const RueckAuswahl& a) {
+    return kopfZeilen(a) << QStringLiteral("ORDER BY m.lfdposnr ");
+}
+
+QStringList PositionsSql(const RueckAuswahl& a, qint64 lfdposnr) {
+    return kopfZeilen(a) << QStringLiteral(" and (m.lfdposnr = ") + QString::number(lfdposnr) + QStringLiteral(") ")
+                         << QStringLiteral("ORDER BY m.mengenr ");
+}
+
+QByteArray ProtokollZeile(bool ok, const QByteArray& kommnr, const QByteArray& posnr, qint64 lfdQuorbex,
+                          qint64 lfdposnr, qint64 mengenr, double menge) {
+    QByteArray z = ok ? QByteArrayLiteral("OK! Komm.Nr: ") : QByteArrayLiteral("FEHLER! Komm.Nr: ");
+    z += kommnr;
+    z += "  Pos.Nr: ";
+    z += posnr;
+    z += "  lfd.Nr(Quorbex): ";
+    z += QByteArray::number(lfdQuorbex);
+    z += "  lfd.Nr(Rovidoz): ";
+    z += QByteArray::number(lfdposnr);
+    z += "  Teilrechnung: ";
+    z += QByteArray::number(mengenr);
+    z += "  Menge: ";
+    z += text::floatToStr(menge).toLatin1();
+    return z;
+}
+
+int TRueckUebergabe::AuswahlAusfuehren(const RueckAuswahl& a) {
+    const QStringList sql = AuswahlSql(a);
+    if (SqlAnzeigen) SqlAnzeigen(sql);
+    data::QueryDataSet* q = m_dm.QPosRueck;
+    q->close();
+    q->setSql(sql);
+    q->open();
+    if (AuswahlGeoeffnet) AuswahlGeoeffnet(q->recordCount());
+    return q->recordCount();
+}
+
+TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, const QString& protokollPfad) {
+    Geschrieben = Zeilen = 0;
+    QString fehler;
+    if (!AuswahlPruefen(a, &fehler)) {
+        dialogs::warning(fehler);
+        return Ausgang::Ungueltig;
+    }
+    try {
+        if (AuswahlAusfuehren(a) == 0) return Ausgang::KeineDaten;
+    } catch (const data::DbError& e) {
+        dialogs::error(e.message());
+        return Ausgang::Fehler;
+    }
+    if (!dialogs::question(QStringLiteral("Daten an Quorbex übergeben ?"))) return Ausgang::Abgelehnt;
+
+    // Emptied only now that the user wants the transfer.
+    QFile protokoll(protokollPfad);
+    if (!protokoll.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        dialogs::error(QStringLiteral("Die Datei protokoll.txt kann nicht angelegt werden."));
+        return Ausgang::Fehler;
+    }
+    auto schreiben = [&](const QByteArray& zeile) {
+        protokoll.write(zeile);
+        protokoll.write("\r\n");
+        ++Zeilen;
+    };
+
+    ErpWaechter waechter(m_erp);
+    m_erp.BtrieveStatus = m_erp.LtpOeffnen();
+    if (m_erp.BtrieveStatus > 0) {
+        m_erp.BtrieveFehlerAnzeigen();
+        return Ausgang::Fehler;
+    }
+    const QString kommnr = m_dm.TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
+    const QString gesucht = kommnr.trimmed();
+    m_erp.BtrieveStatus = m_erp.LtpAbSuchen(kommnr);
+    if (m_erp.BtrieveStatus > 0) {
+        m_erp.BtrieveFehlerAnzeigen();
+        return Ausgang::Fehler;
+    }
+
+    TLtpRecord& r = m_erp.LtpRecord;
+    data::QueryDataSet* q = m_dm.QRueckTemp;
+    while (m_erp.BtrieveStatus == 0 && OemNachAnsi(r.text(TLtpRecord::Kommnr)).trimmed() == gesucht) {
+        if (r.art() == 'P') {
+            const QByteArray pKommnr = r.text(TLtpRecord::Kommnr);
+            const QByteArray pPosnr = r.text(TLtpRecord::Posnr);
+            const qint16 link = r.lfdnr();
+
+            // A record never taken over has no quantities of its own (0 is
+            // also the number of the supplements).
+            QList<Menge> mengen;
+            if (link > 0) {
+                try {
+                    const QStringList sql = PositionsSql(a, link);
+                    if (SqlAnzeigen) SqlAnzeigen(sql);
+                    q->close();
+                    q->setSql(sql);
+                    q->open();
+                    const int fLfdposnr = q->fieldByName(QStringLiteral("lfdposnr")).index();
+                    const int fKennz = q->fieldByName(QStringLiteral("kennzeichen")).index();
+                    const int fMengenr = q->fieldByName(QStringLiteral("mengenr")).index();
+                    const int fMenge = q->fieldByName(QStringLiteral("menge")).index();
+                    for (int i = 0; i < q->recordCount(); ++i)
+                        mengen << Menge{q->valueAt(i, fLfdposnr).toLongLong(), q->valueAt(i, fKennz).toString(),
+                                        q->valueAt(i, fMengenr).toLongLong(), q->valueAt(i, fMenge).toDouble()};
+                } catch (const data::DbError& e) {
+                    dialogs::error(e.message());
+                    return Ausgang::Fehler;
+                }
+            }
+
+            QList<QByteArray> zeilen;
+            int neu = 0;
+            if (mengen.isEmpty()) zeilen << ProtokollZeile(false, pKommnr, pPosnr, link, 0, 0, 0.0);
+            for (const Menge& m : mengen) {
+                if (m.menge == 0.0) {
+                    zeilen << ProtokollZeile(false, pKommnr, pPosnr, link, 0, 0, 0.0);
+                    continue;
+                }
+                // Only the record's slots: "ANG" slot 0, "TR" 1 to 40.
+                const int slot = TLtpRecord::MengenSlot(m.kennzeichen, m.mengenr);
+                bool ok = slot >= 0;
+                if (ok && (Ueberschreiben || r.menge(slot) == 0.0)) {
+                    ok = r.setMenge(slot, m.menge);
+                    if (ok) ++neu;
+                }
+                if (ok && Fortschritt) Fortschritt(Anzeige{pKommnr, pPosnr, link, m.lfdposnr, m.mengenr, m.menge});
+                zeilen << ProtokollZeile(ok, pKommnr, pPosnr, link, m.lfdposnr, m.mengenr, m.menge);
+            }
+            if (neu > 0) {
+                m_erp.BtrieveStatus = m_erp.LtpAendern();
+                if (m_erp.BtrieveStatus > 0) {
+                    m_erp.BtrieveFehlerAnzeigen();
+                    return Ausgang::Fehler;
+                }
+                Geschrieben += neu;
+                if (Schritt)
+                    for (int i = 0; i < neu; ++i) Schritt();
+            }
+            for (const QByteArray& z : zeilen) schreiben(z);
+        }
+        m_erp.BtrieveStatus = m_erp.LtpNaechster();
+        if (m_erp.BtrieveStatus > 0 && m_erp.BtrieveStatus != records::EndOfFile) {
+            m_erp.BtrieveFehlerAnzeigen();
+            return Ausgang::Fehler;
+        }
+    }
+
+    m_erp.BtrieveStatus = m_erp.LtpSchliessen();
+    if (m_erp.BtrieveStatus > 0) {
+        m_erp.BtrieveFehlerAnzeigen();
+        return Ausgang::Fehler;
+    }
+    m_erp.BtrieveStatus = m_erp.BtrieveBeenden();
+    if (m_erp.BtrieveStatus > 0) {
+        m_erp.BtrieveFehlerAnzeigen();
+        return Ausgang::Fehler;
+    }
+    protokoll.close();
+    return Ausgang::Fertig;
+}
+
+}  // namespace erp

@@ -1,0 +1,214 @@
+// The three windows of the ERP exchange, headless through their objectNames.
+#include "erpfixture.h"
+
+#include "erp/posabgleich.h"
+#include "erp/ravezuzrueck.h"
+#include "erp/unitsuchequorbex.h"
+#include "frame/inidaten.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+QJsonArray json(const QByteArray& text) { return QJsonDocument::fromJson(text).array(); }
+
+template <typename T>
+T* kind(QWidget* w, const char* name) {
+    T* k = w->findChild<T*>(QLatin1String(name));
+    if (!k) qFatal("widget %s missing", name);
+    return k;
+}
+}  // namespace
+
+class TestErpFenster : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_erp;
+    QTemporaryDir m_arbeit;
+
+private slots:
+    void initTestCase() { QDir::setCurrent(m_arbeit.path()); }
+
+    void init() {
+        erpfix::projekteSchreiben(m_erp.path(), json(R"([
+          {"kommnr": "1200", "bezeichn": "Zander", "baustelle": "Ost"},
+          {"kommnr": "1234", "bezeichn": "Bäcker", "baustelle": "Nord"},
+          {"kommnr": "4711", "bezeichn": "Müller", "baustelle": "Süd"}
+        ])"));
+        erpfix::positionenSchreiben(m_erp.path(), json(R"([
+          {"art": "P", "kommnr": "1234", "posnr": "0010", "postext1": "Wand", "mengen": {"0": 2}},
+          {"art": "P", "kommnr": "1234", "posnr": "0020", "postext1": "Decke", "mengen": {"0": 3}}
+        ])"));
+    }
+
+    // List, incremental search, Enter on the empty row, import by Enter.
+    void suche_data() { testdb::addEngineRows(); }
+    void suche() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QString());
+        ScriptedDialogs dialoge;
+        TSucheQuorbex w(nullptr, dm.get());
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Quorbex"));
+        auto* grid = kind<QTableWidget>(&w, "StringGrid1");
+        QCOMPARE(grid->rowCount(), 4);
+        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Bäcker"));
+        QCOMPARE(w.BrowseKey(), 6);
+
+        auto* projekt = kind<QLineEdit>(&w, "Edit1");
+        projekt->setText("12");
+        QCOMPARE(grid->currentRow(), 0);
+        projekt->setText("123");
+        QCOMPARE(grid->currentRow(), 1);
+        projekt->setText("9");  // no match: the row stays
+        QCOMPARE(grid->currentRow(), 1);
+
+        // "Kunde" lists by name: Bäcker, Müller, Zander (DOS bytes order).
+        w.EditClick(1);
+        QCOMPARE(w.BrowseKey(), 5);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Bäcker"));
+        kind<QLineEdit>(&w, "Edit2")->setText("Z");
+        QCOMPARE(grid->currentRow(), 2);
+
+        // Enter on the trailing empty row imports nothing.
+        grid->setFocus();
+        grid->setCurrentCell(3, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(w.isVisible());
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position").toInt(), 0);
+
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(dialoge.texts(), QStringList());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(kind<QLabel>(&w, "Label5")->text(), QStringLiteral("0020"));
+        QCOMPARE(kind<QLabel>(&w, "Label6")->text(), QStringLiteral("Decke"));
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position WHERE kommnr = '1234      '").toInt(), 2);
+        QCOMPARE(dm->TabProjekt->fieldByName("Bezeichn").asString(), QStringLiteral("Bäcker"));
+    }
+
+    // An empty project file: the message with 9 and an empty list.
+    void sucheLeer() {
+        erpfix::projekteSchreiben(m_erp.path(), QJsonArray());
+        IniDaten.MasterVerzeichnis = m_erp.path();
+        IniDaten.MasterDatei = "Quorbex";
+        TDatenModul dm;
+        ScriptedDialogs dialoge;
+        TSucheQuorbex w(nullptr, &dm);
+        w.show();
+        QCOMPARE(dialoge.texts(), QStringList{"Btrieve-Fehler: 9"});
+        QCOMPARE(kind<QTableWidget>(&w, "StringGrid1")->rowCount(), 1);
+        w.close();
+        QCOMPARE(dialoge.texts(), QStringList{"Btrieve-Fehler: 9"});
+    }
+
+    void abgleich_data() { testdb::addEngineRows(); }
+    void abgleich() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        ScriptedDialogs dialoge;
+        TPosAbgleichForm w(nullptr, dm.get());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Positionen Abgleichen"));
+        w.FormActivate();
+        auto* grid = kind<QTableWidget>(&w, "StringGrid1");
+        QCOMPARE(grid->rowCount(), 4);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Üb."));
+        QCOMPARE(grid->item(2, 6)->text(), QStringLiteral("0020"));
+        QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("nein"));
+        QCOMPARE(kind<QLabel>(&w, "Label1")->text(), QStringLiteral("0 von 2 Positionen übernommen."));
+        kind<QPushButton>(&w, "SpeedButtonUebernehmen")->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(dialoge.texts(), QStringList());
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position WHERE kommnr = '1234'").toInt(), 2);
+        w.FormActivate();
+        QCOMPARE(kind<QLabel>(&w, "Label1")->text(), QStringLiteral("2 von 2 Positionen übernommen."));
+        w.close();
+        QCOMPARE(dialoge.texts(), QStringList());
+    }
+
+    // The wizard through its pages to the protocol.
+    void uebergabe_data() { testdb::addEngineRows(); }
+    void uebergabe() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        ScriptedDialogs dialoge;
+        {
+            TPosAbgleichForm abgleich(nullptr, dm.get());
+            abgleich.SpeedButtonUebernehmenClick();
+        }
+        IniDaten.Entwicklerversion = false;
+        IniDaten.ControlTRueberschreiben = true;
+        QFile::remove(TRavezuzRueckForm::ProtokollPfad());
+
+        TRavezuzRueckForm w(nullptr, dm.get());
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Übergabe an Quorbex"));
+        auto* seiten = kind<QStackedWidget>(&w, "PageControlWizzard");
+        auto* status = kind<QLabel>(&w, "LabelStatus");
+        auto* top = kind<QLabel>(&w, "PanelTop");
+        auto* weiter = kind<QPushButton>(&w, "SpeedButtonNext");
+        auto* zurueck = kind<QPushButton>(&w, "SpeedButtonBack");
+        QCOMPARE(seiten->currentWidget()->objectName(), QStringLiteral("TabSheetSelect"));
+        QCOMPARE(top->text(), QStringLiteral("    Auswahlkriterien setzen"));
+        QCOMPARE(status->text(), QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!"));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(!zurueck->isEnabled());
+
+        weiter->click();
+        QCOMPARE(status->text(), QStringLiteral("Kein Teilaufmass angegeben!"));
+        QCOMPARE(seiten->currentWidget()->objectName(), QStringLiteral("TabSheetSelect"));
+
+        w.setItemIndex(0);  // "Angebotsaufmaß"
+        auto* von = kind<QLineEdit>(&w, "EditVon");
+        QCOMPARE(von->text(), QStringLiteral("0"));
+        QVERIFY(!von->isEnabled());
+        QVERIFY(kind<QLineEdit>(&w, "EditBis")->isHidden());
+
+        weiter->click();
+        QCOMPARE(seiten->currentWidget()->objectName(), QStringLiteral("TabSheetData"));
+        QCOMPARE(status->text(), QStringLiteral("2  Datensätze vorhanden! "));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::black));
+        weiter->click();
+        QCOMPARE(seiten->currentWidget()->objectName(), QStringLiteral("TabSheetStart"));
+        zurueck->click();
+        QCOMPARE(top->text(), QStringLiteral("Ausgewählte Daten anzeigen"));
+        weiter->click();
+
+        dialoge.answer(true);
+        kind<QPushButton>(&w, "SpeedButtonRueck")->click();
+        QCOMPARE(dialoge.texts(), QStringList{"Daten an Quorbex übergeben ?"});
+        QCOMPARE(status->text(), QStringLiteral("FERTIG !!!"));
+        QCOMPARE(kind<QLabel>(&w, "LabelPosNr")->text(), QStringLiteral("0020"));
+        QCOMPARE(kind<QLabel>(&w, "LabelMenge")->text(), QStringLiteral("3"));
+        QCOMPARE(kind<QProgressBar>(&w, "ProgressBarStatus")->value(), 2);
+
+        weiter->click();
+        QCOMPARE(seiten->currentWidget()->objectName(), QStringLiteral("TabSheetProtokoll"));
+        QVERIFY(!weiter->isEnabled());
+        const QStringList zeilen = kind<QPlainTextEdit>(&w, "MemoProtokoll")->toPlainText().split('\n');
+        QCOMPARE(zeilen.size(), 2);
+        QVERIFY(zeilen[0].startsWith("OK! Komm.Nr: 1234        Pos.Nr: 0010  lfd.Nr(Quorbex): "));
+        QVERIFY(zeilen[1].endsWith("Teilrechnung: 0  Menge: 3"));
+        w.close();
+        QVERIFY(!dm->QPosRueck->isActive());
+        QVERIFY(!dm->QRueckTemp->isActive());
+    }
+};
+
+QTEST_MAIN(TestErpFenster)
+#include "tst_erpfenster.moc"
