@@ -1,5 +1,7 @@
 #include "testdb.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -39,6 +41,16 @@ Scratch& scratch() {
 void Scratch::dropDatabases() { scratch().dropPg(); }
 
 }  // namespace
+
+// No test may hang on a message box: a message that no ScriptedDialogs
+// expects is logged and answered "Nein".
+void unerwarteteMeldungen() {
+    dialogs::setAnswerer([](dialogs::Kind, const QString&, const QString& text) {
+        qWarning("unexpected message: %s", qPrintable(text));
+        return false;
+    });
+}
+Q_COREAPP_STARTUP_FUNCTION(unerwarteteMeldungen)
 
 void addEngineRows() {
     QTest::addColumn<QString>("engine");

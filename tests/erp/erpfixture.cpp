@@ -1,5 +1,7 @@
 #include "erpfixture.h"
 
+#include "datenmodulfixture.h"
+
 #include "erp/erpjson.h"
 #include "frame/inidaten.h"
 #include "platform/data/storedproc.h"
@@ -13,17 +15,9 @@
 namespace erpfix {
 
 std::unique_ptr<TDatenModul> datenModul(const data::ServerSettings& s, const QString& erpOrdner) {
-    IniVorbelegen();
-    IniDaten.ServerName = s.serverName;
-    IniDaten.ServerAdminUser = s.user;
-    IniDaten.ServerAP1 = s.password;
-    IniDaten.DBName = s.databaseName;
-    IniDaten.DBVerzeichnis = s.dataDir;
+    auto dm = dmfixture::erzeugen(s);
     IniDaten.MasterVerzeichnis = erpOrdner;
     IniDaten.MasterDatei = QStringLiteral("Quorbex");
-    auto dm = std::make_unique<TDatenModul>();
-    dm->DatenbankIniSetzen();
-    dm->CreateDatenbank();
     for (const data::ProcedureDef& def : TDatenModul::Prozeduren()) data::installProcedure(dm->Verbindung(), def);
     for (data::DataSet* ds : {static_cast<data::DataSet*>(dm->TabProjekt), static_cast<data::DataSet*>(dm->TabPosition),
                               static_cast<data::DataSet*>(dm->TabTitel), static_cast<data::DataSet*>(dm->TabLos),
