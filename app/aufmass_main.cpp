@@ -1,4 +1,7 @@
 // The measurement program: splash window, start-up, main window.
+#include "erp/posabgleich.h"
+#include "erp/ravezuzrueck.h"
+#include "erp/unitsuchequorbex.h"
 #include "frame/anwendung.h"
 #include "frame/datenmodul.h"
 #include "frame/ravezuzform.h"
@@ -7,6 +10,27 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
+
+namespace {
+
+// The windows of the other program parts, opened from the main window's commands.
+void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
+    w.fensterVerbinden(QStringLiteral("SucheQuorbex"), [&w, &dm] {
+        TSucheQuorbex f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("PosAbgleichForm"), [&w, &dm] {
+        TPosAbgleichForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
+        TRavezuzRueckForm f(&w, &dm);
+        f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
+        f.exec();
+    });
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     TAnwendung app(argc, argv);
@@ -25,6 +49,7 @@ int main(int argc, char* argv[]) {
 
         // The permanent windows, in their order; the main window comes first.
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
+        fensterVerbinden(*hauptfenster, *datenModul);
 
         splash->Initialisieren();
     } catch (const std::exception& e) {
