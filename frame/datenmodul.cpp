@@ -390,22 +390,29 @@ void TDatenModul::regelnAnbinden() {
 void TDatenModul::berechnungRegelnAnbinden() {
     data::TableDataSet* t = TabBerechnung;
 
-    // The line total, whenever a line is read or changed.
-    t->onCalcFields = [](data::DataSet& ds) {
-        auto wert = [&ds](const char* name) -> std::optional<double> {
-            const data::Field& f = ds.fieldByName(QLatin1String(name));
-            if (f.isNull()) return std::nullopt;
-            return f.asFloat();
+    // The line total, whenever a line is read or changed. It runs for every
+    // loaded line, so the fields are looked up once here.
+    struct Felder {
+        data::Field *anzahl, *laenge, *breite, *hoehe, *zeile, *vorzeichen, *einheit, *summe;
+    };
+    auto feld = [t](const char* name) { return &t->fieldByName(QLatin1String(name)); };
+    const Felder felder{feld("anzahl"), feld("laenge"), feld("breite"), feld("hoehe"),
+                        feld("zeile"),  feld("vorzeichen"), feld("einheit"), feld("Summe")};
+    t->onCalcFields = [felder](data::DataSet&) {
+        auto wert = [](const data::Field* f) -> std::optional<double> {
+            const QVariant v = f->value();
+            if (v.isNull()) return std::nullopt;
+            return v.toDouble();
         };
         zeilen::Faktoren f;
-        f.anzahl = wert("anzahl");
-        f.laenge = wert("laenge");
-        f.breite = wert("breite");
-        f.hoehe = wert("hoehe");
-        f.zeile = ds.fieldByName(QStringLiteral("zeile")).asString();
-        f.vorzeichen = ds.fieldByName(QStringLiteral("vorzeichen")).asString();
-        f.einheit = ds.fieldByName(QStringLiteral("einheit")).asString();
-        ds.fieldByName(QStringLiteral("Summe")).setValue(zeilen::Summe(f));
+        f.anzahl = wert(felder.anzahl);
+        f.laenge = wert(felder.laenge);
+        f.breite = wert(felder.breite);
+        f.hoehe = wert(felder.hoehe);
+        f.zeile = felder.zeile->asString();
+        f.vorzeichen = felder.vorzeichen->asString();
+        f.einheit = felder.einheit->asString();
+        felder.summe->setValue(zeilen::Summe(f));
     };
 
     // Typed numbers keep at most 3 decimals; bad text keeps the old value.

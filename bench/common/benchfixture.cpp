@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -190,15 +191,23 @@ namespace {
 // Console output as usual; the mean real time per iteration of every run kept.
 class Sammler : public benchmark::ConsoleReporter {
 public:
-    QHash<QString, double> msJeIteration;
+    QHash<QString, double> msJeIteration;  // the median of repetitions when there are any
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
+            const QString name = QString::fromStdString(r.run_name.function_name);
+            if (!median && m_median.contains(name)) continue;
+            if (median) m_median.insert(name);
             const double ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
-            msJeIteration.insert(QString::fromStdString(r.run_name.function_name), ms);
+            msJeIteration.insert(name, ms);
         }
     }
+
+private:
+    QSet<QString> m_median;
 };
 
 }  // namespace
