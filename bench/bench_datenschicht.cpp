@@ -15,18 +15,6 @@ using namespace benchfix;
 
 namespace {
 
-// A prepared statement on a bare connection.
-QSqlQuery vorbereitet(data::Connection& c, const QString& sql) {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
-    return q;
-}
-
-void ausfuehren(QSqlQuery& q) {
-    if (!q.exec()) data::Connection::raise(q.lastError(), q.lastQuery());
-}
-
 // --- Project move ----------------------------------------------------------------
 
 void BM_ProjektWechsel(benchmark::State& state) {

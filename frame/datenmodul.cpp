@@ -7,6 +7,7 @@
 #include "platform/text/numberformat.h"
 
 #include <QDate>
+#include <QSqlError>
 #include <QHash>
 #include <QMap>
 
@@ -640,15 +641,46 @@ void TDatenModul::Mengen_Zusammenfassen(QObject*) {
     const QDateTime heute(QDate::currentDate(), QTime(0, 0));
     {
         data::Transaction tx(c);
+        // Two statements, prepared once and bound by name: a project has
+        // thousands of sums.
+        auto vorbereitet = [&c](const QString& sql) {
+            QSqlQuery q(c.database());
+            q.setForwardOnly(true);
+            if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
+            return q;
+        };
+        auto ausfuehren = [](QSqlQuery& q) {
+            if (!q.exec()) data::Connection::raise(q.lastError(), q.lastQuery());
+        };
+        QSqlQuery aendern = vorbereitet(QStringLiteral(
+            "update posmenge set kommnr = :kommnr, menge = :menge, bearbeitet = :bearbeitet "
+            "where lfdposnr = :lfdposnr and kennzeichen = :kennzeichen and mengenr = :mengenr"));
+        QSqlQuery anfuegen = vorbereitet(QStringLiteral(
+            "insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
+            "values (:kommnr, :lfdposnr, :kennzeichen, :mengenr, :menge, :bearbeitet)"));
+        // The local engine stores a date-time as the text its driver makes of
+        // it; made once here instead of for every row.
+        const QVariant heuteWert =
+            c.engine() == data::Engine::SQLite ? QVariant(heute.toString(Qt::ISODateWithMs)) : QVariant(heute);
+        for (QSqlQuery* q : {&aendern, &anfuegen}) {
+            q->bindValue(QStringLiteral(":kommnr"), kommnr);
+            q->bindValue(QStringLiteral(":bearbeitet"), heuteWert);
+        }
+        const QString kMenge = QStringLiteral(":menge"), kPos = QStringLiteral(":lfdposnr"),
+                      kKenn = QStringLiteral(":kennzeichen"), kNr = QStringLiteral(":mengenr");
         for (auto it = summen.constBegin(); it != summen.constEnd(); ++it) {
             const Schluessel& k = it.key();
-            QSqlQuery u = c.exec(QStringLiteral("update posmenge set kommnr = ?, menge = ?, bearbeitet = ? "
-                                                "where lfdposnr = ? and kennzeichen = ? and mengenr = ?"),
-                                 {kommnr, it.value(), heute, k.lfdposnr, k.kennzeichen, k.mengenr});
-            if (u.numRowsAffected() > 0) continue;
-            c.exec(QStringLiteral("insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
-                                  "values (?, ?, ?, ?, ?, ?)"),
-                   {kommnr, k.lfdposnr, k.kennzeichen, k.mengenr, it.value(), heute});
+            auto binden = [&](QSqlQuery& q) {
+                q.bindValue(kMenge, it.value());
+                q.bindValue(kPos, k.lfdposnr);
+                q.bindValue(kKenn, k.kennzeichen);
+                q.bindValue(kNr, k.mengenr);
+            };
+            binden(aendern);
+            ausfuehren(aendern);
+            if (aendern.numRowsAffected() > 0) continue;
+            binden(anfuegen);
+            ausfuehren(anfuegen);
         }
         tx.commit();
     }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -172,6 +173,17 @@ QString selectSql(const QString& tabelle, const QStringList& linkFelder, const Q
     return sql;
 }
 
+QSqlQuery vorbereitet(data::Connection& c, const QString& sql) {
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
+    return q;
+}
+
+void ausfuehren(QSqlQuery& q) {
+    if (!q.exec()) data::Connection::raise(q.lastError(), q.lastQuery());
+}
+
 int alleLesen(QSqlQuery& q, QVariant* erster) {
     const int n = q.record().count();
     int zeilen = 0;
@@ -232,8 +244,10 @@ int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche) {
         const bool hatRoh = sammler.msJeIteration.contains(v.roh);
         const double r = hatRoh ? sammler.msJeIteration.value(v.roh) / v.jeIteration : 0;
         const QString faktor = hatRoh && r > 0 ? QString::number(s / r, 'f', 2) : QStringLiteral("-");
-        const QString zielX = QStringLiteral("%1 %2").arg(v.faktorZiel, 0, 'f', 1)
-                                  .arg(hatRoh && r > 0 ? (s / r <= v.faktorZiel ? "ok" : "VERFEHLT") : "-");
+        const QString zielX = v.faktorZiel <= 0 || !hatRoh || r <= 0
+                                  ? QStringLiteral("-")
+                                  : QStringLiteral("%1 %2").arg(v.faktorZiel, 0, 'f', 1)
+                                        .arg(s / r <= v.faktorZiel ? "ok" : "VERFEHLT");
         const QString zielMs = v.msZiel > 0 ? QStringLiteral("%1 %2").arg(v.msZiel, 0, 'f', 0).arg(s <= v.msZiel ? "ok" : "VERFEHLT")
                                             : QStringLiteral("-");
         std::printf("%-34s %12.3f %12.3f %8s %10s %10s\n", qPrintable(v.schicht), s, r, qPrintable(faktor),

@@ -55,6 +55,10 @@ std::unique_ptr<TDatenModul> datenModul(int projekt = 1);
 // link fields, the order of the index fields and the key.
 QString selectSql(const QString& tabelle, const QStringList& linkFelder, const QStringList& ordnung);
 
+// A statement prepared on a bare connection, and its run (DbError on failure).
+QSqlQuery vorbereitet(data::Connection& c, const QString& sql);
+void ausfuehren(QSqlQuery& q);
+
 // Reads every value of every row; the number of rows. *erster gets the first
 // column of the first row.
 int alleLesen(QSqlQuery& q, QVariant* erster = nullptr);
@@ -63,7 +67,7 @@ int alleLesen(QSqlQuery& q, QVariant* erster = nullptr);
 struct Vergleich {
     QString schicht;       // benchmark name of the data layer
     QString roh;           // benchmark name of the bare statements
-    double faktorZiel;     // data layer at most this many times the bare one
+    double faktorZiel;     // data layer at most this many times the bare one (0: none)
     double msZiel;         // per item, in ms (0: none)
     double jeIteration;    // items per iteration (figures per item)
 };

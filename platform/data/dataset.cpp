@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace data {
@@ -71,6 +72,7 @@ namespace {
 // A key that keyText() writes as a whole number: the same number, else nothing.
 std::optional<qlonglong> wholeKey(const QVariant& v) {
     constexpr double kGanz = 1e15;
+    if (v.isNull()) return std::nullopt;
     switch (v.typeId()) {
     case QMetaType::Int: return *static_cast<const int*>(v.constData());
     case QMetaType::UInt:
@@ -838,8 +840,16 @@ int DataSet::setLoadedValue(const QString& keyField, const QVariant& key, const 
     Field& field = fieldByName(fieldName);
     const QVariant v = field.convert(value);
     int changed = 0;
+    // Running numbers are compared as such (every row is looked at).
+    const std::optional<qlonglong> ganz = wholeKey(key);
+    const bool intKey = ganz && *ganz >= INT_MIN && *ganz <= INT_MAX;
     for (int r = 0; r < m_rows.size(); ++r) {
-        if (!sameValue(m_rows.at(r).at(keySlot), key)) continue;
+        const QVariant& have = m_rows.at(r).at(keySlot);
+        if (intKey && have.typeId() == QMetaType::Int) {
+            if (*static_cast<const int*>(have.constData()) != *ganz || have.isNull()) continue;
+        } else if (!sameValue(have, key)) {
+            continue;
+        }
         m_rows[r][field.index()] = v;
         if (r == m_cur && isEditing() && !m_changed.testBit(field.index())) m_buf[field.index()] = v;
         calcRow(m_rows[r]);
