@@ -477,14 +477,23 @@ void TDatenModul::berechnungRegelnAnbinden() {
 
 // --- Sessions -----------------------------------------------------------------------
 
+struct TDatenModul::MengenAbfragen {
+    QSqlQuery summe;
+    QSqlQuery setzen;
+};
+
 data::Connection& TDatenModul::Verbindung() {
     if (!m_verbindung) verbindungSetzen();
-    if (!m_verbindung->isOpen()) m_verbindung->open();
+    if (!m_verbindung->isOpen()) {
+        m_mengenAbfragen.reset();
+        m_verbindung->open();
+    }
     return *m_verbindung;
 }
 
 void TDatenModul::verbindungSetzen() {
     for (data::DataSet* ds : m_dataSets) ds->close();
+    m_mengenAbfragen.reset();
     m_verbindung = std::make_unique<data::Connection>(m_einstellungen);
     for (data::DataSet* ds : m_dataSets) ds->setConnection(m_verbindung.get());
     for (data::StoredProc* s : {stpAddLos, stpAddTitel, stpAddPosition, stpAddPosmenge})
@@ -513,6 +522,7 @@ void TDatenModul::SitzungenSchliessen() {
             ds->close();
         }
     }
+    m_mengenAbfragen.reset();
     if (m_verbindung) m_verbindung->close();
 }
 
@@ -597,9 +607,29 @@ void TDatenModul::RavezuzMenge_Berechnen() {
 
 double TDatenModul::aufmengeSchreiben(int aufmassposnr) {
     data::Connection& c = Verbindung();
-    QSqlQuery summe = c.exec(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"), {aufmassposnr});
+    // Runs with every post of a line: the statements are prepared once.
+    if (!m_mengenAbfragen) {
+        auto vorbereitet = [&c](const QString& sql) {
+            QSqlQuery q(c.database());
+            q.setForwardOnly(true);
+            if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
+            return q;
+        };
+        auto neu = std::make_unique<MengenAbfragen>();
+        neu->summe = vorbereitet(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"));
+        neu->setzen = vorbereitet(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"));
+        m_mengenAbfragen = std::move(neu);
+    }
+    QSqlQuery& summe = m_mengenAbfragen->summe;
+    summe.bindValue(0, aufmassposnr);
+    if (!summe.exec()) data::Connection::raise(summe.lastError(), summe.lastQuery());
     const double menge = summe.next() ? summe.value(0).toDouble() : 0.0;
-    c.exec(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"), {menge, aufmassposnr});
+    summe.finish();
+    QSqlQuery& setzen = m_mengenAbfragen->setzen;
+    setzen.bindValue(0, menge);
+    setzen.bindValue(1, aufmassposnr);
+    if (!setzen.exec()) data::Connection::raise(setzen.lastError(), setzen.lastQuery());
+    setzen.finish();
     return menge;
 }
 
