@@ -9,6 +9,7 @@
 #include "platform/text/numberformat.h"
 
 #include <QDate>
+#include <QSqlError>
 #include <QHash>
 #include <QMap>
 
@@ -366,22 +367,29 @@ void TDatenModul::regelnAnbinden() {
 void TDatenModul::berechnungRegelnAnbinden() {
     data::TableDataSet* t = TabBerechnung;
 
-    // The line total, whenever a line is read or changed.
-    t->onCalcFields = [](data::DataSet& ds) {
-        auto wert = [&ds](const char* name) -> std::optional<double> {
-            const data::Field& f = ds.fieldByName(QLatin1String(name));
-            if (f.isNull()) return std::nullopt;
-            return f.asFloat();
+    // The line total, whenever a line is read or changed. It runs for every
+    // loaded line, so the fields are looked up once here.
+    struct Felder {
+        data::Field *anzahl, *laenge, *breite, *hoehe, *zeile, *vorzeichen, *einheit, *summe;
+    };
+    auto feld = [t](const char* name) { return &t->fieldByName(QLatin1String(name)); };
+    const Felder felder{feld("anzahl"), feld("laenge"), feld("breite"), feld("hoehe"),
+                        feld("zeile"),  feld("vorzeichen"), feld("einheit"), feld("Summe")};
+    t->onCalcFields = [felder](data::DataSet&) {
+        auto wert = [](const data::Field* f) -> std::optional<double> {
+            const QVariant v = f->value();
+            if (v.isNull()) return std::nullopt;
+            return v.toDouble();
         };
         zeilen::Faktoren f;
-        f.anzahl = wert("anzahl");
-        f.laenge = wert("laenge");
-        f.breite = wert("breite");
-        f.hoehe = wert("hoehe");
-        f.zeile = ds.fieldByName(QStringLiteral("zeile")).asString();
-        f.vorzeichen = ds.fieldByName(QStringLiteral("vorzeichen")).asString();
-        f.einheit = ds.fieldByName(QStringLiteral("einheit")).asString();
-        ds.fieldByName(QStringLiteral("Summe")).setValue(zeilen::Summe(f));
+        f.anzahl = wert(felder.anzahl);
+        f.laenge = wert(felder.laenge);
+        f.breite = wert(felder.breite);
+        f.hoehe = wert(felder.hoehe);
+        f.zeile = felder.zeile->asString();
+        f.vorzeichen = felder.vorzeichen->asString();
+        f.einheit = felder.einheit->asString();
+        felder.summe->setValue(zeilen::Summe(f));
     };
 
     // Typed numbers keep at most 3 decimals; bad text keeps the old value.
@@ -445,6 +453,11 @@ void TDatenModul::berechnungRegelnAnbinden() {
 
 // --- Sessions -----------------------------------------------------------------------
 
+struct TDatenModul::MengenAbfragen {
+    QSqlQuery summe;
+    QSqlQuery setzen;
+};
+
 data::Connection& TDatenModul::Verbindung() {
     if (!m_verbindung) verbindungSetzen();
     if (!m_verbindung->isOpen()) {
@@ -452,6 +465,7 @@ data::Connection& TDatenModul::Verbindung() {
         // later start would take for a registered database without tables.
         if (!dbadmin::dictionaryPresent(m_einstellungen))
             throw data::DbError(QStringLiteral("Die Datenbank „%1“ ist nicht vorhanden.").arg(m_einstellungen.databaseName));
+        m_mengenAbfragen.reset();
         m_verbindung->open();
     }
     return *m_verbindung;
@@ -459,6 +473,7 @@ data::Connection& TDatenModul::Verbindung() {
 
 void TDatenModul::verbindungSetzen() {
     for (data::DataSet* ds : m_dataSets) ds->close();
+    m_mengenAbfragen.reset();
     m_verbindung = std::make_unique<data::Connection>(m_einstellungen);
     for (data::DataSet* ds : m_dataSets) ds->setConnection(m_verbindung.get());
     for (data::StoredProc* s : {stpAddLos, stpAddTitel, stpAddPosition, stpAddPosmenge})
@@ -487,6 +502,7 @@ void TDatenModul::SitzungenSchliessen() {
             ds->close();
         }
     }
+    m_mengenAbfragen.reset();
     if (m_verbindung) m_verbindung->close();
 }
 
@@ -574,9 +590,29 @@ void TDatenModul::RavezuzMenge_Berechnen() {
 
 double TDatenModul::aufmengeSchreiben(int aufmassposnr) {
     data::Connection& c = Verbindung();
-    QSqlQuery summe = c.exec(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"), {aufmassposnr});
+    // Runs with every post of a line: the statements are prepared once.
+    if (!m_mengenAbfragen) {
+        auto vorbereitet = [&c](const QString& sql) {
+            QSqlQuery q(c.database());
+            q.setForwardOnly(true);
+            if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
+            return q;
+        };
+        auto neu = std::make_unique<MengenAbfragen>();
+        neu->summe = vorbereitet(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"));
+        neu->setzen = vorbereitet(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"));
+        m_mengenAbfragen = std::move(neu);
+    }
+    QSqlQuery& summe = m_mengenAbfragen->summe;
+    summe.bindValue(0, aufmassposnr);
+    if (!summe.exec()) data::Connection::raise(summe.lastError(), summe.lastQuery());
     const double menge = summe.next() ? summe.value(0).toDouble() : 0.0;
-    c.exec(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"), {menge, aufmassposnr});
+    summe.finish();
+    QSqlQuery& setzen = m_mengenAbfragen->setzen;
+    setzen.bindValue(0, menge);
+    setzen.bindValue(1, aufmassposnr);
+    if (!setzen.exec()) data::Connection::raise(setzen.lastError(), setzen.lastQuery());
+    setzen.finish();
     return menge;
 }
 
@@ -618,15 +654,46 @@ void TDatenModul::Mengen_Zusammenfassen(QObject*) {
     const QDateTime heute(QDate::currentDate(), QTime(0, 0));
     {
         data::Transaction tx(c);
+        // Two statements, prepared once and bound by name: a project has
+        // thousands of sums.
+        auto vorbereitet = [&c](const QString& sql) {
+            QSqlQuery q(c.database());
+            q.setForwardOnly(true);
+            if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
+            return q;
+        };
+        auto ausfuehren = [](QSqlQuery& q) {
+            if (!q.exec()) data::Connection::raise(q.lastError(), q.lastQuery());
+        };
+        QSqlQuery aendern = vorbereitet(QStringLiteral(
+            "update posmenge set kommnr = :kommnr, menge = :menge, bearbeitet = :bearbeitet "
+            "where lfdposnr = :lfdposnr and kennzeichen = :kennzeichen and mengenr = :mengenr"));
+        QSqlQuery anfuegen = vorbereitet(QStringLiteral(
+            "insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
+            "values (:kommnr, :lfdposnr, :kennzeichen, :mengenr, :menge, :bearbeitet)"));
+        // The local engine stores a date-time as the text its driver makes of
+        // it; made once here instead of for every row.
+        const QVariant heuteWert =
+            c.engine() == data::Engine::SQLite ? QVariant(heute.toString(Qt::ISODateWithMs)) : QVariant(heute);
+        for (QSqlQuery* q : {&aendern, &anfuegen}) {
+            q->bindValue(QStringLiteral(":kommnr"), kommnr);
+            q->bindValue(QStringLiteral(":bearbeitet"), heuteWert);
+        }
+        const QString kMenge = QStringLiteral(":menge"), kPos = QStringLiteral(":lfdposnr"),
+                      kKenn = QStringLiteral(":kennzeichen"), kNr = QStringLiteral(":mengenr");
         for (auto it = summen.constBegin(); it != summen.constEnd(); ++it) {
             const Schluessel& k = it.key();
-            QSqlQuery u = c.exec(QStringLiteral("update posmenge set kommnr = ?, menge = ?, bearbeitet = ? "
-                                                "where lfdposnr = ? and kennzeichen = ? and mengenr = ?"),
-                                 {kommnr, it.value(), heute, k.lfdposnr, k.kennzeichen, k.mengenr});
-            if (u.numRowsAffected() > 0) continue;
-            c.exec(QStringLiteral("insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
-                                  "values (?, ?, ?, ?, ?, ?)"),
-                   {kommnr, k.lfdposnr, k.kennzeichen, k.mengenr, it.value(), heute});
+            auto binden = [&](QSqlQuery& q) {
+                q.bindValue(kMenge, it.value());
+                q.bindValue(kPos, k.lfdposnr);
+                q.bindValue(kKenn, k.kennzeichen);
+                q.bindValue(kNr, k.mengenr);
+            };
+            binden(aendern);
+            ausfuehren(aendern);
+            if (aendern.numRowsAffected() > 0) continue;
+            binden(anfuegen);
+            ausfuehren(anfuegen);
         }
         tx.commit();
     }

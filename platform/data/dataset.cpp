@@ -4,6 +4,8 @@
 
 #include <QSqlError>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace data {
 namespace {
@@ -39,17 +41,69 @@ struct Restore {
 
 QString keyText(const QVariant& v) {
     if (v.isNull()) return QString();
+    // Whole numbers (the running numbers of every lookup) give the same text
+    // as below without the costly shortest-form conversion of a double.
+    constexpr double kGanz = 1e15;
     switch (v.typeId()) {
     case QMetaType::Int:
-    case QMetaType::LongLong:
+        return QStringLiteral("n") + QString::number(*static_cast<const int*>(v.constData()));
+    case QMetaType::LongLong: {
+        const qlonglong n = *static_cast<const qlonglong*>(v.constData());
+        if (n > -kGanz && n < kGanz) return QStringLiteral("n") + QString::number(n);
+        return QStringLiteral("n") + QString::number(double(n), 'g', 17);
+    }
+    case QMetaType::Double: {
+        const double d = *static_cast<const double*>(v.constData());
+        if (d > -kGanz && d < kGanz && d == std::floor(d) && !(d == 0 && std::signbit(d)))
+            return QStringLiteral("n") + QString::number(qlonglong(d));
+        return QStringLiteral("n") + QString::number(d, 'g', 17);
+    }
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
     case QMetaType::Bool:
         return QStringLiteral("n") + QString::number(v.toDouble(), 'g', 17);
     default:
         return QStringLiteral("s") + v.toString();
     }
+}
+
+namespace {
+
+// A key that keyText() writes as a whole number: the same number, else nothing.
+std::optional<qlonglong> wholeKey(const QVariant& v) {
+    constexpr double kGanz = 1e15;
+    if (v.isNull()) return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Int: return *static_cast<const int*>(v.constData());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d > -kGanz && d < kGanz && d == std::floor(d) && !(d == 0 && std::signbit(d))) return qlonglong(d);
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+const QVariant* DataSet::LookupCache::find(const QVariant& key) const {
+    if (key.isNull()) return nullptr;
+    if (const auto n = wholeKey(key)) {
+        const auto it = numbers.constFind(*n);
+        return it == numbers.constEnd() ? nullptr : &it.value();
+    }
+    const auto it = texts.constFind(keyText(key));
+    return it == texts.constEnd() ? nullptr : &it.value();
+}
+
+void DataSet::LookupCache::insert(const QVariant& key, const QVariant& result) {
+    if (key.isNull()) return;
+    if (const auto n = wholeKey(key)) numbers.insert(*n, result);  // callers keep the first
+    else texts.insert(keyText(key), result);
 }
 
 // ---------------------------------------------------------------------------
@@ -150,7 +204,10 @@ void DataSet::setFieldOrder(const QStringList& names) {
         f->m_name = n.trimmed();
         order << f;
     }
-    for (int i = 0; i < order.size(); ++i) order[i]->m_index = i;
+    for (int i = 0; i < order.size(); ++i) {
+        order[i]->m_index = i;
+        order[i]->m_keySlot = -1;
+    }
     std::vector<std::unique_ptr<Field>> kept;
     for (auto& f : m_owned)
         if (order.contains(f.get())) kept.push_back(std::move(f));
@@ -229,27 +286,32 @@ void DataSet::calcRow(Row& row) {
         if (f->kind() == FieldKind::Data) continue;
         row[f->m_index] = QVariant();
         if (f->kind() == FieldKind::Lookup) {
-            const Field* key = findField(f->m_keyField);
-            if (!key) continue;
-            const auto& cache = m_lookupCache[f->m_index];
-            const auto it = cache.constFind(keyText(row.at(key->m_index)));
-            if (it != cache.constEnd()) row[f->m_index] = f->convert(it.value());
+            int slot = f->m_keySlot;
+            if (slot < 0) {
+                const Field* key = findField(f->m_keyField);
+                if (!key) continue;
+                slot = key->m_index;
+            }
+            if (const QVariant* result = m_lookupCache[f->m_index].find(row.at(slot)))
+                row[f->m_index] = f->convert(*result);
         }
     }
     if (onCalcFields) onCalcFields(*this);
 }
 
 void DataSet::rebuildLookup(Field* f) {
-    QHash<QString, QVariant>& cache = m_lookupCache[f->m_index];
-    cache.clear();
+    const Field* ownKey = findField(f->m_keyField);
+    f->m_keySlot = ownKey ? ownKey->m_index : -1;
+    LookupCache& cache = m_lookupCache[f->m_index];
+    cache = LookupCache();
     DataSet* src = f->m_lookupDataSet;
     if (!src || !src->isActive()) return;
     const Field* key = src->findField(f->m_lookupKeyField);
     const Field* res = src->findField(f->m_lookupResultField);
     if (!key || !res) return;
     for (int r = 0; r < src->recordCount(); ++r) {
-        const QString k = keyText(src->valueAt(r, key->m_index));
-        if (k.isNull() || cache.contains(k)) continue;
+        const QVariant k = src->valueAt(r, key->m_index);
+        if (k.isNull() || cache.find(k)) continue;  // the first row wins
         cache.insert(k, src->valueAt(r, res->m_index));
     }
 }
@@ -778,8 +840,16 @@ int DataSet::setLoadedValue(const QString& keyField, const QVariant& key, const 
     Field& field = fieldByName(fieldName);
     const QVariant v = field.convert(value);
     int changed = 0;
+    // Running numbers are compared as such (every row is looked at).
+    const std::optional<qlonglong> ganz = wholeKey(key);
+    const bool intKey = ganz && *ganz >= INT_MIN && *ganz <= INT_MAX;
     for (int r = 0; r < m_rows.size(); ++r) {
-        if (!sameValue(m_rows.at(r).at(keySlot), key)) continue;
+        const QVariant& have = m_rows.at(r).at(keySlot);
+        if (intKey && have.typeId() == QMetaType::Int) {
+            if (*static_cast<const int*>(have.constData()) != *ganz || have.isNull()) continue;
+        } else if (!sameValue(have, key)) {
+            continue;
+        }
         m_rows[r][field.index()] = v;
         if (r == m_cur && isEditing() && !m_changed.testBit(field.index())) m_buf[field.index()] = v;
         calcRow(m_rows[r]);

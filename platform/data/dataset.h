@@ -311,8 +311,15 @@ private:
     QHash<QString, QSqlQuery> m_statements;
     std::vector<std::pair<int, std::function<void()>>> m_updateHandlers;
     int m_nextHandlerId = 1;
-    // lookup caches: field index -> key -> result
-    QHash<int, QHash<QString, QVariant>> m_lookupCache;
+    // lookup caches: field index -> key -> result; whole-number keys (the
+    // running numbers) apart from the others, which go by keyText()
+    struct LookupCache {
+        QHash<qlonglong, QVariant> numbers;
+        QHash<QString, QVariant> texts;
+        const QVariant* find(const QVariant& key) const;
+        void insert(const QVariant& key, const QVariant& result);
+    };
+    QHash<int, LookupCache> m_lookupCache;
     QList<QPointer<DataSet>> m_lookupSources;
 };
 

@@ -130,6 +130,7 @@ private:
     QString m_falseText = QStringLiteral("Nein");
     QString m_defaultExpression;
     QString m_keyField;
+    int m_keySlot = -1;  // of m_keyField, resolved when the lookup is built
     QPointer<DataSet> m_lookupDataSet;
     QString m_lookupKeyField;
     QString m_lookupResultField;

@@ -4,6 +4,46 @@
 #include <QSqlError>
 
 namespace data {
+namespace {
+
+// Field::fromEngine for a value read from a result row, without copying the
+// values that come in the field's own type already (every row of a load
+// passes here).
+void takeEngineValue(QVariant& slot, FieldType type, QVariant&& raw) {
+    if (raw.isNull() || !raw.isValid()) return;
+    const int id = raw.typeId();
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        if (id == QMetaType::Int) {
+            slot = std::move(raw);
+            return;
+        }
+        if (id == QMetaType::LongLong) {
+            slot = int(*static_cast<const qlonglong*>(raw.constData()));
+            return;
+        }
+        break;
+    case FieldType::Float:
+        if (id == QMetaType::Double) {
+            slot = std::move(raw);
+            return;
+        }
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (id == QMetaType::QString && !static_cast<const QString*>(raw.constData())->isNull()) {
+            slot = std::move(raw);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    slot = Field::fromEngine(type, raw);
+}
+
+}  // namespace
 
 QString checkedIdentifier(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -254,7 +294,7 @@ QList<DataSet::Row> TableDataSet::loadRows() {
         Row r(n);
         for (int i = 0; i < ncols; ++i) {
             const Column& c = m_columns.at(i);
-            r[c.slot] = Field::fromEngine(c.type, q.value(i));
+            takeEngineValue(r[c.slot], c.type, q.value(i));
         }
         rows << std::move(r);
     }

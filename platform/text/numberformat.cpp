@@ -76,6 +76,25 @@ char fracDigit(const Decimal& d, int k) {
 }  // namespace
 
 double roundDecimal(double value, int decimals, int significant) {
+    // Quick form for the usual case (a moderate value, few decimals, not near
+    // a tie): the same result as the digit rounding below, without text.
+    // x = |value| * 10^decimals lies so far from a half that the 15-digit form
+    // rounds the same way; n / 10^decimals is then the correctly rounded
+    // double of the rounded decimal number, as strtod gives it.
+    static constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (std::isfinite(value) && decimals >= 0 && decimals <= 6 && significant >= 1) {
+        const double limit = significant >= 13 ? 1e12 : std::pow(10.0, significant - 1);
+        const double x = std::fabs(value) * kPow10[decimals];
+        if (x < limit) {
+            const double n = std::floor(x);
+            const double f = x - n;
+            if (std::fabs(f - 0.5) > 1e-14 * x + 1e-12) {
+                const double r = (f > 0.5 ? n + 1.0 : n) / kPow10[decimals];
+                if (r == 0.0) return 0.0;
+                return value < 0 ? -r : r;
+            }
+        }
+    }
     Decimal d = toDecimal(value);
     roundTo(d, decimals, significant);
     if (d.digits.isEmpty()) return 0.0;
