@@ -10,7 +10,9 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/records/recordfile.h"
 
-#include <QCoreApplication>
+#include "platform/dbadmin/dbadmin.h"
+
+#include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -35,6 +37,15 @@ struct Umgebung {
         IniDaten.DBVerzeichnis = dir.path();
         IniDaten.MasterVerzeichnis = dir.path();
         IniDaten.MasterDatei = QStringLiteral("Quorbex");
+        {
+            // The local database is registered (its file made) first, as the start-up does.
+            data::ServerSettings s;
+            s.databaseName = IniDaten.DBName;
+            s.dataDir = IniDaten.DBVerzeichnis;
+            dbadmin::Session sitzung;
+            sitzung.connect(s);
+            sitzung.registerDatabase(s.databaseName, s.dataDir);
+        }
         dm = std::make_unique<TDatenModul>();
         DatenModul = dm.get();
         dm->DatenbankIniSetzen();
@@ -223,7 +234,7 @@ BENCHMARK(BM_UebergabeNackt)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
