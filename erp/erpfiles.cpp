@@ -315,6 +315,13 @@ int ErpDateien::LtpAendern() { return m_ltp.update(LtpRecord.daten()); }
 
 int ErpDateien::BtrieveBeenden() { return m_session.stop(); }
 
+bool ErpDateien::Ok(int status, bool endeErlaubt) {
+    BtrieveStatus = status;
+    if (status <= 0 || (endeErlaubt && status == records::EndOfFile)) return true;
+    BtrieveFehlerAnzeigen();
+    return false;
+}
+
 void ErpDateien::BtrieveFehlerAnzeigen() const {
     if (BtrieveStatus > 0) dialogs::information(BtrieveFehlerText(BtrieveStatus));
 }

@@ -195,6 +195,9 @@ public:
 
     // Shows "Btrieve-Fehler: " and BtrieveStatus when it is above 0.
     void BtrieveFehlerAnzeigen() const;
+    // Keeps the status in BtrieveStatus; false (with the message shown) for a
+    // failure. With `endeErlaubt` the end of the file (9) is no failure.
+    bool Ok(int status, bool endeErlaubt = false);
 
     // Status word the callers store each status in.
     int BtrieveStatus = 0;

@@ -137,18 +137,10 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
     };
 
     ErpWaechter waechter(m_erp);
-    m_erp.BtrieveStatus = m_erp.LtpOeffnen();
-    if (m_erp.BtrieveStatus > 0) {
-        m_erp.BtrieveFehlerAnzeigen();
-        return Ausgang::Fehler;
-    }
+    if (!m_erp.Ok(m_erp.LtpOeffnen())) return Ausgang::Fehler;
     const QString kommnr = m_dm.TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     const QString gesucht = kommnr.trimmed();
-    m_erp.BtrieveStatus = m_erp.LtpAbSuchen(kommnr);
-    if (m_erp.BtrieveStatus > 0) {
-        m_erp.BtrieveFehlerAnzeigen();
-        return Ausgang::Fehler;
-    }
+    if (!m_erp.Ok(m_erp.LtpAbSuchen(kommnr))) return Ausgang::Fehler;
 
     TLtpRecord& r = m_erp.LtpRecord;
     data::QueryDataSet* q = m_dm.QRueckTemp;
@@ -200,34 +192,18 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
                 zeilen << ProtokollZeile(ok, pKommnr, pPosnr, link, m.lfdposnr, m.mengenr, m.menge);
             }
             if (neu > 0) {
-                m_erp.BtrieveStatus = m_erp.LtpAendern();
-                if (m_erp.BtrieveStatus > 0) {
-                    m_erp.BtrieveFehlerAnzeigen();
-                    return Ausgang::Fehler;
-                }
+                if (!m_erp.Ok(m_erp.LtpAendern())) return Ausgang::Fehler;
                 Geschrieben += neu;
                 if (Schritt)
                     for (int i = 0; i < neu; ++i) Schritt();
             }
             for (const QByteArray& z : zeilen) schreiben(z);
         }
-        m_erp.BtrieveStatus = m_erp.LtpNaechster();
-        if (m_erp.BtrieveStatus > 0 && m_erp.BtrieveStatus != records::EndOfFile) {
-            m_erp.BtrieveFehlerAnzeigen();
-            return Ausgang::Fehler;
-        }
+        if (!m_erp.Ok(m_erp.LtpNaechster(), true)) return Ausgang::Fehler;
     }
 
-    m_erp.BtrieveStatus = m_erp.LtpSchliessen();
-    if (m_erp.BtrieveStatus > 0) {
-        m_erp.BtrieveFehlerAnzeigen();
-        return Ausgang::Fehler;
-    }
-    m_erp.BtrieveStatus = m_erp.BtrieveBeenden();
-    if (m_erp.BtrieveStatus > 0) {
-        m_erp.BtrieveFehlerAnzeigen();
-        return Ausgang::Fehler;
-    }
+    if (!m_erp.Ok(m_erp.LtpSchliessen())) return Ausgang::Fehler;
+    if (!m_erp.Ok(m_erp.BtrieveBeenden())) return Ausgang::Fehler;
     protokoll.close();
     return Ausgang::Fertig;
 }

@@ -64,11 +64,7 @@ ProjektListe ProjekteAuflisten(ErpDateien& erp, int key) {
         const TFktRecord& r = erp.FktRecord;
         liste.zeilen << ProjektZeile{OemNachAnsi(r.text(TFktRecord::Kommnr)), OemNachAnsi(r.text(TFktRecord::Bezeichn)),
                                      OemNachAnsi(r.text(TFktRecord::Baustelle))};
-        erp.BtrieveStatus = erp.FktNaechster();
-        if (erp.BtrieveStatus > 0 && erp.BtrieveStatus != records::EndOfFile) {
-            erp.BtrieveFehlerAnzeigen();
-            return liste;
-        }
+        if (!erp.Ok(erp.FktNaechster(), true)) return liste;
     }
     liste.dateiende = true;
     return liste;
@@ -212,16 +208,8 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
         AnzeigeHalten halten(m_dm.TabPosition);
         LtpWaechter waechter(m_erp);
 
-        m_erp.BtrieveStatus = m_erp.LtpOeffnen();
-        if (m_erp.BtrieveStatus > 0) {
-            m_erp.BtrieveFehlerAnzeigen();
-            return Ausgang::Fehler;
-        }
-        m_erp.BtrieveStatus = m_erp.LtpAbSuchen(kommnr);
-        if (m_erp.BtrieveStatus > 0) {
-            m_erp.BtrieveFehlerAnzeigen();
-            return Ausgang::Fehler;
-        }
+        if (!m_erp.Ok(m_erp.LtpOeffnen())) return Ausgang::Fehler;
+        if (!m_erp.Ok(m_erp.LtpAbSuchen(kommnr))) return Ausgang::Fehler;
         TLtpRecord& r = m_erp.LtpRecord;
         while (m_erp.BtrieveStatus == 0 && projektNummerGleich(r, kommnr)) {
             try {
@@ -263,17 +251,9 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
                 dialogs::error(e.message());
                 return Ausgang::Fehler;
             }
-            m_erp.BtrieveStatus = m_erp.LtpNaechster();
-            if (m_erp.BtrieveStatus > 0 && m_erp.BtrieveStatus != records::EndOfFile) {
-                m_erp.BtrieveFehlerAnzeigen();
-                return Ausgang::Fehler;
-            }
+            if (!m_erp.Ok(m_erp.LtpNaechster(), true)) return Ausgang::Fehler;
         }
-        m_erp.BtrieveStatus = m_erp.LtpSchliessen();
-        if (m_erp.BtrieveStatus > 0) {
-            m_erp.BtrieveFehlerAnzeigen();
-            return Ausgang::Fehler;
-        }
+        if (!m_erp.Ok(m_erp.LtpSchliessen())) return Ausgang::Fehler;
     }
     // The main window shows the new positions.
     try {
@@ -349,11 +329,7 @@ bool PositionenAbgleichen(TDatenModul& dm, ErpDateien& erp, const QString& kommn
             if (!PositionUebernehmen(dm, erp, projekt)) return false;
             if (neu) ++*neu;
         }
-        erp.BtrieveStatus = erp.LtpNaechster();
-        if (erp.BtrieveStatus > 0 && erp.BtrieveStatus != records::EndOfFile) {
-            erp.BtrieveFehlerAnzeigen();
-            return false;
-        }
+        if (!erp.Ok(erp.LtpNaechster(), true)) return false;
     }
     return true;
 }

@@ -107,11 +107,7 @@ void TSucheQuorbex::FormShow() {
     StringGrid1->setRowCount(1);
     m_browseKey = erp::TFktRecord::KeyKommnr;
     StringGrid1->setFocus();
-    m_erp->BtrieveStatus = m_erp->FktOeffnen();
-    if (m_erp->BtrieveStatus > 0) {
-        m_erp->BtrieveFehlerAnzeigen();
-        return;
-    }
+    if (!m_erp->Ok(m_erp->FktOeffnen())) return;
     auflisten(erp::TFktRecord::KeyKommnr);
 }
 
