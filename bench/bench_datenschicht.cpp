@@ -147,48 +147,19 @@ BENCHMARK(BM_ZeileBuchenBei1000)->Unit(benchmark::kMillisecond);
 void zeileBuchenRoh(benchmark::State& state, int aufposNr) {
     data::Connection c(datenbank().settings);
     c.open();
-    QStringList spalten, marken;
-    for (const char* s : {"aufmassposnr", "anzahl", "laenge", "breite", "hoehe", "vorzeichen", "text", "zeile",
-                          "einheit", "flag1", "flag2", "flag3", "flag4", "flag5", "bearbeitet", "bemerkung", "gesamt",
-                          "kommnr", "lfdznr"}) {
-        spalten << QLatin1String(s);
-        marken << QStringLiteral("?");
-    }
-    QSqlQuery einfuegen = vorbereitet(c, QStringLiteral("INSERT INTO BERECH (%1) VALUES (%2)")
-                                             .arg(spalten.join(QStringLiteral(", ")), marken.join(QStringLiteral(", "))));
-    QSqlQuery summe = vorbereitet(c, QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"));
-    QSqlQuery menge = vorbereitet(c, QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"));
-    QSqlQuery lesen = vorbereitet(c, selectSql("BERECH", {"aufmassposnr"}, {"aufmassposnr", "lfdznr", "lfdnr"}));
+    RohZeilenBuchung roh(c);
     QSqlQuery loeschen = vorbereitet(c, QStringLiteral("delete from berech where lfdnr = ?"));
     int zeilennr = 5000;
     for (auto _ : state) {
-        c.begin();
-        const QVariantList werte = {aufposNr, 2.0, 3.5, 1.25, QVariant(), QStringLiteral("+"), QStringLiteral("Wand Nord"),
-                                    QVariant(), QStringLiteral("m"), QVariant(), QVariant(), QVariant(), QVariant(),
-                                    QVariant(), QVariant(), QVariant(), 8.75, kommnr(1), ++zeilennr};
-        for (int i = 0; i < werte.size(); ++i) einfuegen.bindValue(i, werte.at(i));
-        ausfuehren(einfuegen);
-        const QVariant neu = einfuegen.lastInsertId();
-        summe.bindValue(0, aufposNr);
-        ausfuehren(summe);
-        const double m = summe.next() ? summe.value(0).toDouble() : 0.0;
-        summe.finish();
-        menge.bindValue(0, m);
-        menge.bindValue(1, aufposNr);
-        ausfuehren(menge);
-        c.commit();
-        lesen.bindValue(0, aufposNr);
-        ausfuehren(lesen);
-        alleLesen(lesen);
+        const QVariant neu = roh.buchen({aufposNr, 2.0, 3.5, 1.25, QVariant(), QStringLiteral("+"),
+                                         QStringLiteral("Wand Nord"), QVariant(), QStringLiteral("m"), QVariant(),
+                                         QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 8.75,
+                                         kommnr(1), ++zeilennr});
         state.PauseTiming();
         c.begin();
         loeschen.bindValue(0, neu);
         ausfuehren(loeschen);
-        ausfuehren(summe);
-        const double m2 = summe.next() ? summe.value(0).toDouble() : 0.0;
-        summe.finish();
-        menge.bindValue(0, m2);
-        ausfuehren(menge);
+        roh.mengeNeu(aufposNr);
         c.commit();
         state.ResumeTiming();
     }

@@ -106,40 +106,14 @@ BENCHMARK(BM_ZeilenBuchen1000)->Unit(benchmark::kMillisecond);
 void BM_ZeilenBuchen1000Roh(benchmark::State& state) {
     data::Connection c(datenbank().settings);
     c.open();
-    QStringList spalten, marken;
-    for (const char* s : {"aufmassposnr", "anzahl", "laenge", "breite", "hoehe", "vorzeichen", "text", "zeile",
-                          "einheit", "flag1", "flag2", "flag3", "flag4", "flag5", "bearbeitet", "bemerkung", "gesamt",
-                          "kommnr", "lfdznr"}) {
-        spalten << QLatin1String(s);
-        marken << QStringLiteral("?");
-    }
-    QSqlQuery einfuegen = vorbereitet(c, QStringLiteral("INSERT INTO BERECH (%1) VALUES (%2)")
-                                             .arg(spalten.join(QStringLiteral(", ")), marken.join(QStringLiteral(", "))));
-    QSqlQuery summe = vorbereitet(c, QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"));
-    QSqlQuery menge = vorbereitet(c, QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"));
-    QSqlQuery lesen = vorbereitet(c, selectSql("BERECH", {"aufmassposnr"}, {"aufmassposnr", "lfdznr", "lfdnr"}));
+    RohZeilenBuchung roh(c);
     const int pos = aufposLeer();
     for (auto _ : state) {
         for (int i = 0; i < kZeilen; ++i) {
-            c.begin();
             const double a = 1.0 + i % 3;
-            const QVariantList werte = {pos,        a,          2.5,        QVariant(), QVariant(), QStringLiteral("+"),
-                                        QStringLiteral("Wand"), QVariant(), QStringLiteral("m"), QVariant(), QVariant(),
-                                        QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), a * 2.5,
-                                        kommnr(1),  i + 1};
-            for (int k = 0; k < werte.size(); ++k) einfuegen.bindValue(k, werte.at(k));
-            ausfuehren(einfuegen);
-            summe.bindValue(0, pos);
-            ausfuehren(summe);
-            const double m = summe.next() ? summe.value(0).toDouble() : 0.0;
-            summe.finish();
-            menge.bindValue(0, m);
-            menge.bindValue(1, pos);
-            ausfuehren(menge);
-            c.commit();
-            lesen.bindValue(0, pos);
-            ausfuehren(lesen);
-            alleLesen(lesen);
+            roh.buchen({pos, a, 2.5, QVariant(), QVariant(), QStringLiteral("+"), QStringLiteral("Wand"), QVariant(),
+                        QStringLiteral("m"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                        QVariant(), a * 2.5, kommnr(1), i + 1});
         }
         state.PauseTiming();
         leerMachen(c);

@@ -258,3 +258,49 @@ int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche) {
 }
 
 }  // namespace benchfix
+
+namespace benchfix {
+
+RohZeilenBuchung::RohZeilenBuchung(data::Connection& verbindung) : c(verbindung) {
+    QStringList spalten, marken;
+    for (const char* s : {"aufmassposnr", "anzahl", "laenge", "breite", "hoehe", "vorzeichen", "text", "zeile",
+                          "einheit", "flag1", "flag2", "flag3", "flag4", "flag5", "bearbeitet", "bemerkung", "gesamt",
+                          "kommnr", "lfdznr"}) {
+        spalten << QLatin1String(s);
+        marken << QStringLiteral("?");
+    }
+    einfuegen = vorbereitet(c, QStringLiteral("INSERT INTO BERECH (%1) VALUES (%2)")
+                                   .arg(spalten.join(QStringLiteral(", ")), marken.join(QStringLiteral(", "))));
+    summe = vorbereitet(c, QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"));
+    menge = vorbereitet(c, QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"));
+    zeilen = vorbereitet(c, selectSql("BERECH", {"aufmassposnr"}, {"aufmassposnr", "lfdznr", "lfdnr"}));
+}
+
+QVariant RohZeilenBuchung::buchen(const QVariantList& werte) {
+    c.begin();
+    for (int i = 0; i < werte.size(); ++i) einfuegen.bindValue(i, werte.at(i));
+    ausfuehren(einfuegen);
+    const QVariant neu = einfuegen.lastInsertId();
+    mengeNeu(werte.at(0).toInt());
+    c.commit();
+    lesen(werte.at(0).toInt());
+    return neu;
+}
+
+void RohZeilenBuchung::mengeNeu(int aufposNr) {
+    summe.bindValue(0, aufposNr);
+    ausfuehren(summe);
+    const double m = summe.next() ? summe.value(0).toDouble() : 0.0;
+    summe.finish();
+    menge.bindValue(0, m);
+    menge.bindValue(1, aufposNr);
+    ausfuehren(menge);
+}
+
+void RohZeilenBuchung::lesen(int aufposNr) {
+    zeilen.bindValue(0, aufposNr);
+    ausfuehren(zeilen);
+    alleLesen(zeilen);
+}
+
+}  // namespace benchfix

@@ -63,6 +63,22 @@ void ausfuehren(QSqlQuery& q);
 // column of the first row.
 int alleLesen(QSqlQuery& q, QVariant* erster = nullptr);
 
+// The bare statements of one line post: the line inserted, the sum of its
+// measurement position's lines stored as its quantity (one transaction),
+// then the lines read again as the line table does after a post.
+struct RohZeilenBuchung {
+    explicit RohZeilenBuchung(data::Connection& c);
+    // `werte`: aufmassposnr, anzahl, laenge, breite, hoehe, vorzeichen, text,
+    // zeile, einheit, flag1…flag5, bearbeitet, bemerkung, gesamt, kommnr,
+    // lfdznr. Returns the line's running number.
+    QVariant buchen(const QVariantList& werte);
+    void mengeNeu(int aufposNr);  // the sum and the quantity, without a transaction
+    void lesen(int aufposNr);
+
+    data::Connection& c;
+    QSqlQuery einfuegen, summe, menge, zeilen;
+};
+
 // A data-layer benchmark and its bare twin, with the targets to print.
 struct Vergleich {
     QString schicht;       // benchmark name of the data layer

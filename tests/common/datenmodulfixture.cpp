@@ -5,13 +5,17 @@
 
 namespace dmfixture {
 
-std::unique_ptr<TDatenModul> erzeugen(const data::ServerSettings& s) {
+void iniFuer(const data::ServerSettings& s) {
     IniVorbelegen();
     IniDaten.ServerName = s.serverName;
     IniDaten.ServerAdminUser = s.user;
     IniDaten.ServerAP1 = s.password;
     IniDaten.DBName = s.databaseName;
     IniDaten.DBVerzeichnis = s.dataDir;
+}
+
+std::unique_ptr<TDatenModul> erzeugen(const data::ServerSettings& s) {
+    iniFuer(s);
     if (s.engine() == data::Engine::SQLite) {
         // A local database is registered (its file made) before it is used.
         dbadmin::Session sitzung;

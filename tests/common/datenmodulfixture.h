@@ -8,6 +8,8 @@
 
 namespace dmfixture {
 
+// The configuration record's defaults, pointed at the database.
+void iniFuer(const data::ServerSettings& settings);
 // Points the configuration record at the database and creates the data module.
 std::unique_ptr<TDatenModul> erzeugen(const data::ServerSettings& settings);
 // Opens the tables and queries in the start-up's order.

@@ -1,5 +1,6 @@
 // The start-up on both engines: the server test's decision table with its
 // messages, debug lines and progress, the password step and the debug switch.
+#include "datenmodulfixture.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 
@@ -20,15 +21,7 @@
 
 namespace {
 
-// Settings of a fresh database whose tables exist (status 0).
-void iniFuer(const data::ServerSettings& s) {
-    IniVorbelegen();
-    IniDaten.ServerName = s.serverName;
-    IniDaten.ServerAdminUser = s.user;
-    IniDaten.ServerAP1 = s.password;
-    IniDaten.DBName = s.databaseName;
-    IniDaten.DBVerzeichnis = s.dataDir;
-}
+using dmfixture::iniFuer;
 
 QStringList debugZeilen() {
     QFile f(RavezuzDatenVerzeichnis() + QStringLiteral("/DEBUG.TXT"));
