@@ -66,6 +66,17 @@ QLabel* schrittNummer(const QString& nummer) {
     return l;
 }
 
+// A step whose only control is one button beside its explanation.
+QGroupBox* schrittMitKnopf(const char* name, const QString& titel, const QString& erklaerung, QToolButton* schalter) {
+    auto* g = benannt(new QGroupBox(titel), name);
+    auto* l = new QHBoxLayout(g);
+    auto* t = new QLabel(erklaerung);
+    t->setWordWrap(true);
+    l->addWidget(t, 1);
+    l->addWidget(schalter);
+    return g;
+}
+
 QListWidget* liste(const char* name) {
     auto* l = benannt(new QListWidget, name);
     l->setMaximumHeight(72);
@@ -126,13 +137,10 @@ void TDBInstForm::bauen() {
     l1->addWidget(EditDBRavezuz, 3, 1);
 
     // 2: save
-    auto* g2 = benannt(new QGroupBox(QStringLiteral(" Speichern der Einstellungen in der INI-Datei ")), "GroupBox2");
-    auto* l2 = new QHBoxLayout(g2);
-    auto* t2 = new QLabel(QStringLiteral("Die Einstellungen für den Server und die Datenbank müssen in der Datei ROVIDOZ.INI gespeichert werden"));
-    t2->setWordWrap(true);
     SpeedButtonSpeichern = knopf("SpeedButtonSpeichern", QStringLiteral("&Speichern"), QStringLiteral("Daten in die INI-Datei speichern"));
-    l2->addWidget(t2, 1);
-    l2->addWidget(SpeedButtonSpeichern);
+    auto* g2 = schrittMitKnopf("GroupBox2", QStringLiteral(" Speichern der Einstellungen in der INI-Datei "),
+                               QStringLiteral("Die Einstellungen für den Server und die Datenbank müssen in der Datei ROVIDOZ.INI gespeichert werden"),
+                               SpeedButtonSpeichern);
 
     // 3: test
     auto* g3 = benannt(new QGroupBox(QStringLiteral(" Test der Datenbank ")), "GroupBox3");
@@ -162,13 +170,10 @@ void TDBInstForm::bauen() {
     l3->addLayout(werkzeuge, 2, 0, 1, 4);
 
     // 4: create
-    auto* g4 = benannt(new QGroupBox(QStringLiteral(" Anlegen der Datenbank ")), "GroupBox4");
-    auto* l4 = new QHBoxLayout(g4);
-    auto* t4 = new QLabel(QStringLiteral("Vor dem Anlegen müssen Server, Datenbankname und Datenpfad korrekt eingestellt sein."));
-    t4->setWordWrap(true);
     SpeedButtonAnlegen = knopf("SpeedButtonAnlegen", QStringLiteral("Anlegen"), QStringLiteral("Datenbank Mandant anlegen."));
-    l4->addWidget(t4, 1);
-    l4->addWidget(SpeedButtonAnlegen);
+    auto* g4 = schrittMitKnopf("GroupBox4", QStringLiteral(" Anlegen der Datenbank "),
+                               QStringLiteral("Vor dem Anlegen müssen Server, Datenbankname und Datenpfad korrekt eingestellt sein."),
+                               SpeedButtonAnlegen);
 
     const QList<QGroupBox*> gruppen{g1, g2, g3, g4};
     for (int i = 0; i < gruppen.size(); ++i) {
