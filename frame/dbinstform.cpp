@@ -83,6 +83,17 @@ QListWidget* liste(const char* name) {
     return l;
 }
 
+// The saved settings, as the data module will use them.
+data::ServerSettings iniEinstellungen() {
+    data::ServerSettings s;
+    s.serverName = IniDaten.ServerName.trimmed();
+    s.user = IniDaten.ServerAdminUser;
+    s.password = IniDaten.ServerAP1;
+    s.databaseName = IniDaten.DBName;
+    s.dataDir = IniDaten.DBVerzeichnis;
+    return s;
+}
+
 }  // namespace
 
 TDBInstForm::TDBInstForm(QWidget* parent) : QDialog(parent) {
@@ -314,12 +325,7 @@ void TDBInstForm::FormAnDpiAnpassen(int dpi) {
 
 void TDBInstForm::TestServer() {
     ServerStatus = 0;
-    data::ServerSettings s;
-    s.serverName = IniDaten.ServerName.trimmed();
-    s.user = IniDaten.ServerAdminUser;
-    s.password = IniDaten.ServerAP1;
-    s.databaseName = IniDaten.DBName;
-    s.dataDir = IniDaten.DBVerzeichnis;
+    const data::ServerSettings s = iniEinstellungen();
     const dbadmin::ServerTest t = dbadmin::testServer(m_session, s);
     const int r = t.status == dbadmin::ServerNoConnection ? t.result : int(dbadmin::Ok);
     DtoErgebnis = r;
@@ -454,13 +460,7 @@ void TDBInstForm::SpeedButtonAnlegenClick() {
 }
 
 void TDBInstForm::tabellenErzeugen() {
-    // The saved settings, as the data module will use them.
-    data::ServerSettings s;
-    s.serverName = IniDaten.ServerName.trimmed();
-    s.user = IniDaten.ServerAdminUser;
-    s.password = IniDaten.ServerAP1;
-    s.databaseName = IniDaten.DBName;
-    s.dataDir = IniDaten.DBVerzeichnis;
+    const data::ServerSettings s = iniEinstellungen();
     try {
         data::Connection verbindung(s);
         DatenbankSchema schema(verbindung);
