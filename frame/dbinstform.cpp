@@ -66,10 +66,32 @@ QLabel* schrittNummer(const QString& nummer) {
     return l;
 }
 
+// A step whose only control is one button beside its explanation.
+QGroupBox* schrittMitKnopf(const char* name, const QString& titel, const QString& erklaerung, QToolButton* schalter) {
+    auto* g = benannt(new QGroupBox(titel), name);
+    auto* l = new QHBoxLayout(g);
+    auto* t = new QLabel(erklaerung);
+    t->setWordWrap(true);
+    l->addWidget(t, 1);
+    l->addWidget(schalter);
+    return g;
+}
+
 QListWidget* liste(const char* name) {
     auto* l = benannt(new QListWidget, name);
     l->setMaximumHeight(72);
     return l;
+}
+
+// The saved settings, as the data module will use them.
+data::ServerSettings iniEinstellungen() {
+    data::ServerSettings s;
+    s.serverName = IniDaten.ServerName.trimmed();
+    s.user = IniDaten.ServerAdminUser;
+    s.password = IniDaten.ServerAP1;
+    s.databaseName = IniDaten.DBName;
+    s.dataDir = IniDaten.DBVerzeichnis;
+    return s;
 }
 
 }  // namespace
@@ -126,13 +148,10 @@ void TDBInstForm::bauen() {
     l1->addWidget(EditDBRavezuz, 3, 1);
 
     // 2: save
-    auto* g2 = benannt(new QGroupBox(QStringLiteral(" Speichern der Einstellungen in der INI-Datei ")), "GroupBox2");
-    auto* l2 = new QHBoxLayout(g2);
-    auto* t2 = new QLabel(QStringLiteral("Die Einstellungen für den Server und die Datenbank müssen in der Datei ROVIDOZ.INI gespeichert werden"));
-    t2->setWordWrap(true);
     SpeedButtonSpeichern = knopf("SpeedButtonSpeichern", QStringLiteral("&Speichern"), QStringLiteral("Daten in die INI-Datei speichern"));
-    l2->addWidget(t2, 1);
-    l2->addWidget(SpeedButtonSpeichern);
+    auto* g2 = schrittMitKnopf("GroupBox2", QStringLiteral(" Speichern der Einstellungen in der INI-Datei "),
+                               QStringLiteral("Die Einstellungen für den Server und die Datenbank müssen in der Datei ROVIDOZ.INI gespeichert werden"),
+                               SpeedButtonSpeichern);
 
     // 3: test
     auto* g3 = benannt(new QGroupBox(QStringLiteral(" Test der Datenbank ")), "GroupBox3");
@@ -162,13 +181,10 @@ void TDBInstForm::bauen() {
     l3->addLayout(werkzeuge, 2, 0, 1, 4);
 
     // 4: create
-    auto* g4 = benannt(new QGroupBox(QStringLiteral(" Anlegen der Datenbank ")), "GroupBox4");
-    auto* l4 = new QHBoxLayout(g4);
-    auto* t4 = new QLabel(QStringLiteral("Vor dem Anlegen müssen Server, Datenbankname und Datenpfad korrekt eingestellt sein."));
-    t4->setWordWrap(true);
     SpeedButtonAnlegen = knopf("SpeedButtonAnlegen", QStringLiteral("Anlegen"), QStringLiteral("Datenbank Mandant anlegen."));
-    l4->addWidget(t4, 1);
-    l4->addWidget(SpeedButtonAnlegen);
+    auto* g4 = schrittMitKnopf("GroupBox4", QStringLiteral(" Anlegen der Datenbank "),
+                               QStringLiteral("Vor dem Anlegen müssen Server, Datenbankname und Datenpfad korrekt eingestellt sein."),
+                               SpeedButtonAnlegen);
 
     const QList<QGroupBox*> gruppen{g1, g2, g3, g4};
     for (int i = 0; i < gruppen.size(); ++i) {
@@ -309,12 +325,7 @@ void TDBInstForm::FormAnDpiAnpassen(int dpi) {
 
 void TDBInstForm::TestServer() {
     ServerStatus = 0;
-    data::ServerSettings s;
-    s.serverName = IniDaten.ServerName.trimmed();
-    s.user = IniDaten.ServerAdminUser;
-    s.password = IniDaten.ServerAP1;
-    s.databaseName = IniDaten.DBName;
-    s.dataDir = IniDaten.DBVerzeichnis;
+    const data::ServerSettings s = iniEinstellungen();
     const dbadmin::ServerTest t = dbadmin::testServer(m_session, s);
     const int r = t.status == dbadmin::ServerNoConnection ? t.result : int(dbadmin::Ok);
     DtoErgebnis = r;
@@ -449,13 +460,7 @@ void TDBInstForm::SpeedButtonAnlegenClick() {
 }
 
 void TDBInstForm::tabellenErzeugen() {
-    // The saved settings, as the data module will use them.
-    data::ServerSettings s;
-    s.serverName = IniDaten.ServerName.trimmed();
-    s.user = IniDaten.ServerAdminUser;
-    s.password = IniDaten.ServerAP1;
-    s.databaseName = IniDaten.DBName;
-    s.dataDir = IniDaten.DBVerzeichnis;
+    const data::ServerSettings s = iniEinstellungen();
     try {
         data::Connection verbindung(s);
         DatenbankSchema schema(verbindung);

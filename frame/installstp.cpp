@@ -12,30 +12,30 @@ ProcedureParam txt(const char* name, int size) { return {QLatin1String(name), Fi
 ProcedureParam integer(const char* name) { return {QLatin1String(name), FieldType::Integer, 0, false}; }
 ProcedureParam dbl(const QString& name) { return {name, FieldType::Float, 0, false}; }
 
-ProcedureDef los() {
+// An adding procedure: its output parameter "lfdnr" first, then the columns.
+ProcedureDef stp(const char* name, const char* table, const QList<ProcedureParam>& spalten) {
     ProcedureDef d;
-    d.name = QStringLiteral("stp_Add_Los");
-    d.table = QStringLiteral("LOS");
-    d.params << out("lfdnr") << txt("kommnr", 10) << txt("losnr", 3) << txt("losbez1", 40) << txt("losbez2", 40);
+    d.name = QLatin1String(name);
+    d.table = QLatin1String(table);
+    d.params << out("lfdnr") << spalten;
     return d;
+}
+
+ProcedureDef los() {
+    return stp("stp_Add_Los", "LOS", {txt("kommnr", 10), txt("losnr", 3), txt("losbez1", 40), txt("losbez2", 40)});
 }
 
 ProcedureDef titel() {
-    ProcedureDef d;
-    d.name = QStringLiteral("stp_Add_Titel");
-    d.table = QStringLiteral("TITEL");
-    d.params << out("lfdnr") << txt("kommnr", 10) << integer("lfdlosnr") << txt("losnr", 3) << txt("titelnr", 10)
-             << txt("titelbez1", 40) << txt("titelbez2", 40);
-    return d;
+    return stp("stp_Add_Titel", "TITEL",
+               {txt("kommnr", 10), integer("lfdlosnr"), txt("losnr", 3), txt("titelnr", 10), txt("titelbez1", 40),
+                txt("titelbez2", 40)});
 }
 
 ProcedureDef position() {
-    ProcedureDef d;
-    d.name = QStringLiteral("stp_Add_Position");
-    d.table = QStringLiteral("POSITION");
-    d.params << out("lfdnr") << txt("kommnr", 10) << integer("lfdtitelnr") << txt("losnr", 3) << txt("titelnr", 10)
-             << txt("posnr", 10) << txt("posnr_oz", 20) << txt("kennung", 1) << txt("posbez1", 40) << txt("posbez2", 40)
-             << txt("einheit", 5) << dbl(QStringLiteral("preis")) << dbl(QStringLiteral("mengeges"));
+    ProcedureDef d = stp("stp_Add_Position", "POSITION",
+                         {txt("kommnr", 10), integer("lfdtitelnr"), txt("losnr", 3), txt("titelnr", 10), txt("posnr", 10),
+                          txt("posnr_oz", 20), txt("kennung", 1), txt("posbez1", 40), txt("posbez2", 40),
+                          txt("einheit", 5), dbl(QStringLiteral("preis")), dbl(QStringLiteral("mengeges"))});
     for (int i = 1; i <= 3; ++i) d.params << dbl(QStringLiteral("zeit%1").arg(i));
     for (const char* teil : {"lohnnetto", "matnetto", "fremdnetto", "gernetto", "sonstnetto"})
         for (int i = 1; i <= 3; ++i) d.params << dbl(QLatin1String(teil) + QString::number(i));
@@ -43,12 +43,8 @@ ProcedureDef position() {
 }
 
 ProcedureDef posmenge() {
-    ProcedureDef d;
-    d.name = QStringLiteral("stp_Add_Posmenge");
-    d.table = QStringLiteral("POSMENGE");
-    d.params << out("lfdnr") << txt("kommnr", 10) << integer("lfdposnr") << txt("kennzeichen", 3) << integer("mengenr")
-             << dbl(QStringLiteral("menge"));
-    return d;
+    return stp("stp_Add_Posmenge", "POSMENGE",
+               {txt("kommnr", 10), integer("lfdposnr"), txt("kennzeichen", 3), integer("mengenr"), dbl(QStringLiteral("menge"))});
 }
 
 }  // namespace

@@ -363,6 +363,15 @@ void TableDataSet::keyWhere(const Row& original, QString* sql, QVariantList* val
     *sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
+void TableDataSet::execOnRow(const QString& sql, const QVariantList& values) {
+    QSqlQuery& q = cachedStatement(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    const int n = q.numRowsAffected();
+    q.finish();
+    if (n == 0) throw DbError(QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));
+}
+
 void TableDataSet::writeUpdate(const Row& original, Row& row, const QBitArray& changed) {
     QStringList sets;
     QVariantList values;
@@ -376,12 +385,7 @@ void TableDataSet::writeUpdate(const Row& original, Row& row, const QBitArray& c
     if (sets.isEmpty()) return;
     QString sql = QStringLiteral("UPDATE %1 SET %2").arg(m_def.name, sets.join(QStringLiteral(", ")));
     keyWhere(original, &sql, &values);
-    QSqlQuery& q = cachedStatement(sql);
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
-    const int n = q.numRowsAffected();
-    q.finish();
-    if (n == 0) throw DbError(QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));
+    execOnRow(sql, values);
     if (autoChanged) afterWriteExplicitNumber(row.at(m_autoSlot));
 }
 
@@ -389,12 +393,7 @@ void TableDataSet::writeDelete(const Row& original) {
     QString sql = QStringLiteral("DELETE FROM %1").arg(m_def.name);
     QVariantList values;
     keyWhere(original, &sql, &values);
-    QSqlQuery& q = cachedStatement(sql);
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
-    const int n = q.numRowsAffected();
-    q.finish();
-    if (n == 0) throw DbError(QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));
+    execOnRow(sql, values);
 }
 
 int TableDataSet::searchKey(const QVariantList& values, bool* exact) {

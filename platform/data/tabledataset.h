@@ -88,6 +88,8 @@ private:
     QVariant toSlotType(int slot, const QVariant& v) const;
     int searchKey(const QVariantList& values, bool* exact);
     void keyWhere(const Row& original, QString* sql, QVariantList* values) const;
+    // Runs an UPDATE or DELETE aimed at one stored row; no row hit is an error.
+    void execOnRow(const QString& sql, const QVariantList& values);
     void afterWriteExplicitNumber(const QVariant& value);
 
     TableDef m_def;

@@ -402,19 +402,28 @@ QByteArray RecordFile::keyFromBuffer(const KeyDef& def, const QByteArray& buffer
     return normalKey(def, b.constData(), def.length);
 }
 
+int RecordFile::firstNotBelow(const Index& ix, const QByteArray& key) {
+    const auto it = std::lower_bound(ix.order.begin(), ix.order.end(), key, [&ix](int r, const QByteArray& k) {
+        return compareBytes(ix.values[size_t(r)], k) < 0;
+    });
+    return int(it - ix.order.begin());
+}
+
+bool RecordFile::holdsAt(const Index& ix, int pos, const QByteArray& key) {
+    return pos < int(ix.order.size()) && compareBytes(ix.values[size_t(ix.order[size_t(pos)])], key) == 0;
+}
+
 int RecordFile::getEqual(int keyNumber, const QByteArray& keyBuffer, QByteArray* record) {
     if (!isOpen()) return FileNotOpen;
     Index* ix = index(keyNumber);
     if (!ix) return InvalidKeyNumber;
     const QByteArray key = keyFromBuffer(ix->def, keyBuffer);
-    auto it = std::lower_bound(ix->order.begin(), ix->order.end(), key, [ix](int r, const QByteArray& k) {
-        return compareBytes(ix->values[size_t(r)], k) < 0;
-    });
-    if (it == ix->order.end() || compareBytes(ix->values[size_t(*it)], key) != 0) {
+    const int pos = firstNotBelow(*ix, key);
+    if (!holdsAt(*ix, pos, key)) {
         forget();
         return KeyNotFound;
     }
-    return deliver(keyNumber, int(it - ix->order.begin()), record);
+    return deliver(keyNumber, pos, record);
 }
 
 int RecordFile::getGreaterOrEqual(int keyNumber, const QByteArray& keyBuffer, QByteArray* record) {
@@ -422,10 +431,7 @@ int RecordFile::getGreaterOrEqual(int keyNumber, const QByteArray& keyBuffer, QB
     Index* ix = index(keyNumber);
     if (!ix) return InvalidKeyNumber;
     const QByteArray key = keyFromBuffer(ix->def, keyBuffer);
-    auto it = std::lower_bound(ix->order.begin(), ix->order.end(), key, [ix](int r, const QByteArray& k) {
-        return compareBytes(ix->values[size_t(r)], k) < 0;
-    });
-    return deliver(keyNumber, int(it - ix->order.begin()), record);
+    return deliver(keyNumber, firstNotBelow(*ix, key), record);
 }
 
 int RecordFile::update(const QByteArray& record) {
@@ -441,12 +447,7 @@ int RecordFile::update(const QByteArray& record) {
         QByteArray v = normalKey(ix.def, record.constData() + ix.def.offset, ix.def.length);
         if (compareBytes(v, ix.values[size_t(m_current)]) != 0) {
             keysChanged = true;
-            if (!ix.def.duplicates) {
-                auto it = std::lower_bound(ix.order.begin(), ix.order.end(), v, [&ix](int r, const QByteArray& k) {
-                    return compareBytes(ix.values[size_t(r)], k) < 0;
-                });
-                if (it != ix.order.end() && compareBytes(ix.values[size_t(*it)], v) == 0) return DuplicateKey;
-            }
+            if (!ix.def.duplicates && holdsAt(ix, firstNotBelow(ix, v), v)) return DuplicateKey;
         }
         newValues.push_back(v);
     }

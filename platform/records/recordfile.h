@@ -122,6 +122,10 @@ private:
     Index* index(int keyNumber);
     QByteArray keyFromBuffer(const KeyDef& def, const QByteArray& buffer) const;
     void sortIndex(Index& ix);
+    // Position in the key order of the first record whose key is not below `key`.
+    static int firstNotBelow(const Index& ix, const QByteArray& key);
+    // Whether the record at that position has exactly this key.
+    static bool holdsAt(const Index& ix, int pos, const QByteArray& key);
     int readRecord(int recordNo, QByteArray* out);
     int deliver(int keyNumber, int pos, QByteArray* record);
     void forget();

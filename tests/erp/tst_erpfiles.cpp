@@ -3,6 +3,7 @@
 #include "erp/erpfiles.h"
 #include "erp/erpjson.h"
 #include "scripteddialogs.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,7 @@ namespace {
 
 QByteArray bytes(const Real6& r) { return QByteArray(reinterpret_cast<const char*>(r.data()), 6); }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+using testfiles::readBytes;
 
 int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System).size()); }
 
@@ -185,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(records::createFile(FktDateiName(settings()), TFktRecord::layout(), recs), int(records::Ok));
 
         // Umlauts are stored as DOS bytes.
-        const QByteArray file = readAll(FktDateiName(settings()));
+        const QByteArray file = readBytes(FktDateiName(settings()));
         const int data = file.size() - 4 * TFktRecord::Laenge;
         QCOMPARE(file.mid(data + TFktRecord::Laenge + TFktRecord::Bezeichn.offset, 16),
                  QByteArray("\x0eM\x81ller & S\x94hne", 16));
@@ -258,7 +255,7 @@ private Q_SLOTS:
              << p2.daten();
         const QString path = LtpDateiName(settings());
         QCOMPARE(records::createFile(path, TLtpRecord::layout(), recs), int(records::Ok));
-        const QByteArray fileBefore = readAll(path);
+        const QByteArray fileBefore = readBytes(path);
 
         ErpDateien erp(settings());
         QCOMPARE(erp.LtpOeffnen(), 0);
@@ -299,7 +296,7 @@ private Q_SLOTS:
         expected[at + TLtpRecord::Lfdnr + 1] = char(1234 >> 8);
         expected[at + TLtpRecord::Uebernommen] = 1;
         expected.replace(at + TLtpRecord::Mengen + 18, 6, bytes(*Real6Aus(7.5)));
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readBytes(path), expected);
     }
 
     void quantitySlots_data() {
@@ -379,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(erp.LtpOeffnen(), int(records::NotARecordFile));
         QCOMPARE(erp.LtpAbSuchen(QStringLiteral("P")), int(records::FileNotOpen));
         QCOMPARE(erp.LtpAendern(), int(records::FileNotOpen));
-        QCOMPARE(readAll(path), foreign);
+        QCOMPARE(readBytes(path), foreign);
     }
 
     // JSON -> file -> JSON -> file gives the same bytes; padding, umlauts, raw bytes.
@@ -423,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(p.value("preis").toDouble(), -47.25);
         QCOMPARE(p.value("lfdnr").toInt(), -3);
         QVERIFY2(ErpDateiSchreiben(dump, second, &fehler), qPrintable(fehler));
-        QCOMPARE(readAll(second), readAll(first));
+        QCOMPARE(readBytes(second), readBytes(first));
         QJsonObject again;
         QVERIFY(ErpDateiLesen(second, &again, &fehler));
         QCOMPARE(again, dump);

@@ -5,6 +5,7 @@
 #include "erp/erpuebernahme.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -16,17 +17,8 @@ namespace {
 
 QJsonArray json(const QByteArray& text) { return QJsonDocument::fromJson(text).array(); }
 
-QByteArray lesen(const QString& pfad) {
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly)) return "<fehlt>";
-    return f.readAll();
-}
-
-void schreibenDatei(const QString& pfad, const QByteArray& inhalt) {
-    QFile f(pfad);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(inhalt);
-}
+using testfiles::readBytes;
+using testfiles::writeBytes;
 
 // Record 2 is the project's taken-over position (link 5), record 3 one never
 // taken over, with a DOS umlaut in its number; neighbours before and after.
@@ -135,7 +127,7 @@ private slots:
         menge(*dm, 5, angebot ? "TR" : "ANG", angebot ? 2 : 0, 1.0);  // not selected
         menge(*dm, 0, angebot ? "ANG" : "TR", slot, 3.0);              // a supplement's quantity
         const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(m_erp.path()));
-        schreibenDatei(protokoll(), "alt\r\n");
+        writeBytes(protokoll(), "alt\r\n");
 
         ScriptedDialogs dialoge;
         dialoge.answer(true);
@@ -154,7 +146,7 @@ private slots:
         const bool geschrieben = ueberschreiben || !gefuellt;
         QCOMPARE(schritte, geschrieben ? 1 : 0);
         const QByteArray t = angebot ? "0" : "2";
-        QCOMPARE(lesen(protokoll()),
+        QCOMPARE(readBytes(protokoll()),
                  "OK! Komm.Nr: 4711        Pos.Nr: 0010  lfd.Nr(Quorbex): 5  lfd.Nr(Rovidoz): 5  Teilrechnung: " + t +
                      "  Menge: 7,5\r\n"
                      "FEHLER! Komm.Nr: 4711        Pos.Nr: 0\x8e"
@@ -195,7 +187,7 @@ private slots:
         QCOMPARE(u.Uebertragen(RueckAuswahl{false, "1", "", false}, protokoll()), TRueckUebergabe::Ausgang::Fertig);
         QCOMPARE(u.Geschrieben, 3);
         const QByteArray kopf = "Komm.Nr: 4711        Pos.Nr: 0010  lfd.Nr(Quorbex): 5  lfd.Nr(Rovidoz): ";
-        QCOMPARE(lesen(protokoll()),
+        QCOMPARE(readBytes(protokoll()),
                  "OK! " + kopf + "5  Teilrechnung: 1  Menge: 1,5\r\n" +
                  "OK! " + kopf + "5  Teilrechnung: 2  Menge: 2,5\r\n" +
                  "FEHLER! " + kopf + "0  Teilrechnung: 0  Menge: 0\r\n" +
@@ -231,7 +223,7 @@ private slots:
         erpfix::positionenSchreiben(m_erp.path(), json(positionen(-1, 0)));
         menge(*dm, 5, "TR", 2, 2.5);
         const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(m_erp.path()));
-        schreibenDatei(protokoll(), "alt\r\n");
+        writeBytes(protokoll(), "alt\r\n");
 
         ScriptedDialogs dialoge;
         dialoge.answer(false);
@@ -240,7 +232,7 @@ private slots:
         int statements = 0;
         u.SqlAnzeigen = [&](const QStringList&) { ++statements; };
         QCOMPARE(int(u.Uebertragen(RueckAuswahl{false, von, "", true}, protokoll())), ausgang);
-        QCOMPARE(lesen(protokoll()), QByteArray("alt\r\n"));
+        QCOMPARE(readBytes(protokoll()), QByteArray("alt\r\n"));
         QCOMPARE(erpfix::saetze(erpfix::ltpPfad(m_erp.path())), vorher);
         if (ausgang == int(TRueckUebergabe::Ausgang::Ungueltig)) {
             QCOMPARE(statements, 0);

@@ -3,21 +3,14 @@
 #include "frame/folders.h"
 #include "frame/inidaten.h"
 #include "scripteddialogs.h"
+#include "testfiles.h"
 
 #include <QtTest>
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testfiles::readBytes;
+using testfiles::writeBytes;
 
 QByteArray crlf(const char* lines) { return QByteArray(lines).replace("\n", "\r\n"); }
 

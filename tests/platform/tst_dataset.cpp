@@ -14,17 +14,37 @@ using namespace data;
 
 namespace {
 
+// An open connection with the given test tables created.
 struct Db {
-    explicit Db(const ServerSettings& s) : conn(s) { conn.open(); }
+    explicit Db(const ServerSettings& s, std::initializer_list<TableDef> tables = {}) : conn(s) {
+        conn.open();
+        for (const TableDef& def : tables) dsfixture::createTable(conn, def);
+    }
     Connection conn;
 };
 
-std::unique_ptr<TableDataSet> table(Connection& c, const TableDef& def) {
+std::unique_ptr<TableDataSet> table(Connection& c, const TableDef& def, const QString& indexName = QString()) {
     auto t = std::make_unique<TableDataSet>();
     t->setConnection(&c);
     t->setTableDef(def);
+    if (!indexName.isEmpty()) t->setIndexName(indexName);
     return t;
 }
+
+// SHEET in running-number order with LINE as its detail by position; both open.
+struct SheetWithLines {
+    explicit SheetWithLines(Connection& c)
+        : sheet(table(c, dsfixture::sheetDef(), QStringLiteral("Ixlfdnr"))),
+          dsSheet(sheet.get()),
+          line(table(c, dsfixture::lineDef())) {
+        line->setMasterLink(&dsSheet, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
+        sheet->open();
+        line->open();
+    }
+    std::unique_ptr<TableDataSet> sheet;
+    DataSource dsSheet;
+    std::unique_ptr<TableDataSet> line;
+};
 
 int countRows(Connection& c, const QString& sql, const QVariantList& v = {}) {
     QSqlQuery q = c.exec(sql, v);
@@ -75,8 +95,7 @@ private Q_SLOTS:
     void eventOrder_data() { testdb::addEngineRows(); }
     void eventOrder() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::lineDef()});
         auto t = table(db.conn, dsfixture::lineDef());
         t->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
         QStringList log;
@@ -133,8 +152,7 @@ private Q_SLOTS:
     void abortingHookLeavesDataSetUnchanged_data() { testdb::addEngineRows(); }
     void abortingHookLeavesDataSetUnchanged() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::lineDef()});
         auto t = table(db.conn, dsfixture::lineDef());
         t->open();
         t->beforePost = [](DataSet&) { throw Abort(); };
@@ -159,8 +177,7 @@ private Q_SLOTS:
     void nullZeroEmptyAndTypes_data() { testdb::addEngineRows(); }
     void nullZeroEmptyAndTypes() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::lineDef()});
         auto t = table(db.conn, dsfixture::lineDef());
         t->open();
         const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10));
@@ -236,8 +253,7 @@ private Q_SLOTS:
     void runningNumbers_data() { testdb::addEngineRows(); }
     void runningNumbers() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::lineDef()});
         auto t = table(db.conn, dsfixture::lineDef());
         t->open();
         const auto add = [&](const QVariant& lfdnr) {
@@ -262,16 +278,10 @@ private Q_SLOTS:
     void masterDetail_data() { testdb::addEngineRows(); }
     void masterDetail() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::sheetDef());
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
-        auto sheet = table(db.conn, dsfixture::sheetDef());
-        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
-        DataSource dsSheet(sheet.get());
-        auto line = table(db.conn, dsfixture::lineDef());
-        line->setMasterLink(&dsSheet, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
-        sheet->open();
-        line->open();
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        SheetWithLines md(db.conn);
+        auto& sheet = md.sheet;
+        auto& line = md.line;
         QCOMPARE(line->recordCount(), 0);
         for (const char* k : {"K1", "K2"}) {
             sheet->append();
@@ -327,19 +337,14 @@ private Q_SLOTS:
     void liveRelink_data() { testdb::addEngineRows(); }
     void liveRelink() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::sheetDef());
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
         db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', '1'), (2, 'B', '1')"));
         db.conn.exec(QStringLiteral("INSERT INTO line (kommnr, aufmassposnr, lfdznr) VALUES "
                                     "('A', 1, 1), ('A', 1, 2), ('A', 9, 1), ('B', 2, 1)"));
-        auto sheet = table(db.conn, dsfixture::sheetDef());
-        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
-        DataSource dsSheet(sheet.get());
-        auto line = table(db.conn, dsfixture::lineDef());
-        line->setMasterLink(&dsSheet, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
-        sheet->open();
-        line->open();
+        SheetWithLines md(db.conn);
+        auto& sheet = md.sheet;
+        auto& line = md.line;
+        DataSource& dsSheet = md.dsSheet;
         QCOMPARE(line->recordCount(), 2);
         // Switched while open: now by project.
         line->setMasterLink(&dsSheet, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
@@ -364,8 +369,7 @@ private Q_SLOTS:
     void keysAndSearch_data() { testdb::addEngineRows(); }
     void keysAndSearch() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::projDef());
+        Db db(settings, {dsfixture::projDef()});
         db.conn.exec(QStringLiteral("INSERT INTO proj (kommnr, bezeichn, lock) VALUES "
                                     "('100', 'Schule', 0), ('300', 'Halle', 1), ('200', 'Bad', 0)"));
         auto p = table(db.conn, dsfixture::projDef());
@@ -423,8 +427,7 @@ private Q_SLOTS:
     void requiredAndEngineErrors_data() { testdb::addEngineRows(); }
     void requiredAndEngineErrors() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::projDef());
+        Db db(settings, {dsfixture::projDef()});
         auto p = table(db.conn, dsfixture::projDef());
         p->open();
         p->append();
@@ -461,15 +464,13 @@ private Q_SLOTS:
     void sortOrderSameOnBothEngines_data() { testdb::addEngineRows(); }
     void sortOrderSameOnBothEngines() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::lineDef()});
         for (const QVariant& v : {QVariant(QStringLiteral("a")), QVariant(QStringLiteral("Z")), QVariant(),
                                   QVariant(QStringLiteral("ä")), QVariant(QStringLiteral("")),
                                   QVariant(QStringLiteral("B")), QVariant(QStringLiteral("ab"))})
             db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, text) VALUES (1, ?)"),
                          {v.isNull() ? QVariant(QMetaType::fromType<QString>()) : v});
-        auto t = table(db.conn, dsfixture::lineDef());
-        t->setIndexName(QStringLiteral("IxText"));
+        auto t = table(db.conn, dsfixture::lineDef(), QStringLiteral("IxText"));
         t->open();
         const QStringList expected({"<null>", "", "B", "Z", "a", "ab", "ä"});
         QCOMPARE(column(*t, QStringLiteral("text")), expected);
@@ -488,8 +489,7 @@ private Q_SLOTS:
     void filterAndRange_data() { testdb::addEngineRows(); }
     void filterAndRange() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::lineDef()});
         for (int i = 1; i <= 5; ++i)
             db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, text) VALUES (?, ?, ?)"),
                          {i, i, i == 3 ? QStringLiteral("O'Br") : QStringLiteral("x")});
@@ -510,9 +510,7 @@ private Q_SLOTS:
     void calculatedAndLookupFields_data() { testdb::addEngineRows(); }
     void calculatedAndLookupFields() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::sheetDef());
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
         db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', 'Blatt 1'), (2, 'A', 'Blatt 2')"));
         db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, anzahl) VALUES (1, 1, 2.5), (2, 2, NULL), (7, 3, 1)"));
         QueryDataSet sheets;
@@ -551,9 +549,7 @@ private Q_SLOTS:
     void queries_data() { testdb::addEngineRows(); }
     void queries() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::sheetDef());
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
         db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr) VALUES (1, 'A'), (2, 'A')"));
         db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, anzahl, text, datum) VALUES "
                                     "(1, 1, 2.5, 'a', '2024-01-02 03:04:05'), (1, 2, 1, 'b', NULL), (2, 1, 4, 'a', NULL)"));
@@ -573,8 +569,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, q.edit());
 
         // Parameters from the master's current row; the query follows it.
-        auto sheet = table(db.conn, dsfixture::sheetDef());
-        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
+        auto sheet = table(db.conn, dsfixture::sheetDef(), QStringLiteral("Ixlfdnr"));
         DataSource dsSheet(sheet.get());
         sheet->open();
         QueryDataSet sum;
@@ -663,19 +658,13 @@ private Q_SLOTS:
     void disabledControls_data() { testdb::addEngineRows(); }
     void disabledControls() {
         TESTDB_FRESH(settings);
-        Db db(settings);
-        dsfixture::createTable(db.conn, dsfixture::sheetDef());
-        dsfixture::createTable(db.conn, dsfixture::lineDef());
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
         db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr) VALUES (1, 'A'), (2, 'A')"));
         db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr) VALUES (1), (2), (2)"));
         syncAutoIncSequence(db.conn, QStringLiteral("sheet"), QStringLiteral("lfdnr"));
-        auto sheet = table(db.conn, dsfixture::sheetDef());
-        sheet->setIndexName(QStringLiteral("Ixlfdnr"));
-        DataSource dsSheet(sheet.get());
-        auto line = table(db.conn, dsfixture::lineDef());
-        line->setMasterLink(&dsSheet, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
-        sheet->open();
-        line->open();
+        SheetWithLines md(db.conn);
+        auto& sheet = md.sheet;
+        auto& line = md.line;
         QSignalSpy resets(sheet.get(), &DataSet::reset);
         QSignalSpy inserted(sheet.get(), &DataSet::rowInserted);
         QSignalSpy moved(sheet.get(), &DataSet::currentChanged);

@@ -1,20 +1,13 @@
 // INI file with the rules of the Windows profile functions.
 #include "platform/text/inifile.h"
+#include "testfiles.h"
 
 #include <QtTest>
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testfiles::readBytes;
+using testfiles::writeBytes;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Record manager: key orders, positioning, end of file, updates in place with
 // their conflict checks, foreign files.
 #include "platform/records/recordfile.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,11 +43,7 @@ QList<QByteArray> sample() {
             rec("Zorn", "c10", 7, 'd'), rec("Meier", "a", -300, 'e')};
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+using testfiles::readBytes;
 
 QString tags(RecordFile& f, int key) {
     QString out;
@@ -151,7 +148,7 @@ private Q_SLOTS:
 
     // An update rewrites exactly that record; get next goes on after it.
     void updateInPlace() {
-        const QByteArray before = readAll(m_path);
+        const QByteArray before = readBytes(m_path);
         Session s;
         RecordFile f(s);
         QCOMPARE(f.open(m_path), int(Ok));
@@ -169,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(r[15], 'd');
         QCOMPARE(f.getNext(&r), int(EndOfFile));
 
-        const QByteArray after = readAll(m_path);
+        const QByteArray after = readBytes(m_path);
         QCOMPARE(after.size(), before.size());
         const int data = before.size() - 5 * kLen;
         QByteArray expected = before;
@@ -186,9 +183,9 @@ private Q_SLOTS:
         QCOMPARE(f.open(m_path), int(Ok));
         QByteArray r;
         QCOMPARE(f.getEqual(1, lstr("c3"), &r), int(Ok));
-        const QByteArray before = readAll(m_path);
+        const QByteArray before = readBytes(m_path);
         QCOMPARE(f.update(rec("Meier", "c10", 5, 'a')), int(DuplicateKey));
-        QCOMPARE(readAll(m_path), before);
+        QCOMPARE(readBytes(m_path), before);
         QCOMPARE(f.update(rec("Meier", "a0", 5, 'a')), int(Ok));
         QCOMPARE(f.getNext(&r), int(Ok));
         QCOMPARE(r[15], 'b');  // after "a0" on key 1 comes "c1  "
@@ -209,10 +206,10 @@ private Q_SLOTS:
             other.seek(at);
             other.write("X");
         }
-        const QByteArray changed = readAll(m_path);
+        const QByteArray changed = readBytes(m_path);
         r[15] = 'B';
         QCOMPARE(f.update(r), int(RecordChanged));
-        QCOMPARE(readAll(m_path), changed);
+        QCOMPARE(readBytes(m_path), changed);
         // Read again, the update goes through.
         QCOMPARE(f.getFirst(0, &r), int(Ok));
         QCOMPARE(r[15], 'X');
@@ -234,11 +231,11 @@ private Q_SLOTS:
         fl.l_start = 0;
         fl.l_len = 0;
         QCOMPARE(::fcntl(fd, F_OFD_SETLK, &fl), 0);
-        const QByteArray before = readAll(m_path);
+        const QByteArray before = readBytes(m_path);
         r[15] = 'B';
         QCOMPARE(f.update(r), int(RecordLocked));
         ::close(fd);
-        QCOMPARE(readAll(m_path), before);
+        QCOMPARE(readBytes(m_path), before);
         QCOMPARE(f.update(r), int(Ok));
     }
 
@@ -258,7 +255,7 @@ private Q_SLOTS:
         QByteArray r;
         QCOMPARE(f.getFirst(0, &r), int(FileNotOpen));
         QCOMPARE(f.update(QByteArray(kLen, 'y')), int(FileNotOpen));
-        QCOMPARE(readAll(path), foreign);
+        QCOMPARE(readBytes(path), foreign);
     }
 
     void openErrors() {
