@@ -6,6 +6,7 @@
 #include "frame/tools.h"
 #include "frame/zeilenregeln.h"
 #include "platform/dbadmin/dbadmin.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 
 #include <QDate>
@@ -496,8 +497,10 @@ void TDatenModul::SitzungenSchliessen() {
     for (data::DataSet* ds : m_dataSets) {
         try {
             ds->close();
-        } catch (const data::DbError&) {
-            // A pending row that cannot be posted any more is dropped with its session.
+        } catch (const data::DbError& e) {
+            // A pending row that cannot be posted any more goes with its
+            // session; the user is told why.
+            dialogs::error(e.message());
             ds->cancel();
             ds->close();
         }
