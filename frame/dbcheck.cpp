@@ -5,6 +5,7 @@
 #include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <memory>
@@ -35,7 +36,14 @@ IndexDef ix(const QString& name, const QStringList& fields) { return {name, fiel
 
 class Migration {
 public:
-    Migration(Connection& c, const DBCheckProtokoll& protokoll) : m_c(c), m_log(protokoll) {}
+    // Every statement of a repair passes the protocol hook: the catalogue read
+    // so far is dropped there, so each test sees the table as it is now.
+    Migration(Connection& c, const DBCheckProtokoll& protokoll)
+        : m_c(c), m_log([this, protokoll](const QString& sql) {
+              m_spalten.clear();
+              m_indizes.clear();
+              if (protokoll) protokoll(sql);
+          }) {}
 
     void run() {
         projekt();
@@ -55,13 +63,19 @@ private:
 
     // Size of the column (0 for other types), -1 when the column is missing.
     int column(const QString& table, const QString& name) {
-        for (const data::CatalogColumn& c : data::tableColumns(m_c, table))
+        auto it = m_spalten.find(table);
+        if (it == m_spalten.end()) it = m_spalten.insert(table, data::tableColumns(m_c, table));
+        for (const data::CatalogColumn& c : *it)
             if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c.size;
         return -1;
     }
     bool hasColumn(const QString& table, const QString& name) { return column(table, name) >= 0; }
 
-    QList<data::CatalogIndex> indexes(const QString& table) { return data::tableIndexes(m_c, table); }
+    const QList<data::CatalogIndex>& indexes(const QString& table) {
+        auto it = m_indizes.find(table);
+        if (it == m_indizes.end()) it = m_indizes.insert(table, data::tableIndexes(m_c, table));
+        return *it;
+    }
 
     // Fields of the table's index; empty when the index is missing.
     QStringList indexFields(const QString& table, const QString& index) {
@@ -179,7 +193,9 @@ private:
     }
 
     Connection& m_c;
-    const DBCheckProtokoll& m_log;
+    DBCheckProtokoll m_log;
+    QHash<QString, QList<data::CatalogColumn>> m_spalten;  // catalogue since the last statement
+    QHash<QString, QList<data::CatalogIndex>> m_indizes;
 };
 
 }  // namespace

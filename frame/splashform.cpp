@@ -17,6 +17,29 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+// The start-up's progress bar: repainted after every step before any event
+// loop runs, so it paints itself plainly instead of through the style.
+class Fortschrittsbalken : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.fillRect(r, palette().base());
+        const int spanne = std::max(1, maximum() - minimum());
+        const int breite = int(qint64(r.width() - 1) * (value() - minimum()) / spanne);
+        if (breite > 0) p.fillRect(QRect(r.left() + 1, r.top() + 1, breite, r.height() - 1), palette().highlight());
+        p.setPen(palette().mid().color());
+        p.drawRect(r);
+    }
+};
+
+}  // namespace
+
 TSplashForm::TSplashForm(TDatenModul& datenModul, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_dm(datenModul) {
     setObjectName(QStringLiteral("SplashForm"));
@@ -30,7 +53,7 @@ TSplashForm::TSplashForm(TDatenModul& datenModul, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     layout->addWidget(Label1);
-    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1 = new Fortschrittsbalken(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);

@@ -182,18 +182,20 @@ QList<CatalogIndex> tableIndexes(Connection& connection, const QString& table) {
         // Indexes made by CREATE INDEX have their SQL text; the automatic
         // ones of keys and constraints have none.
         QSqlQuery q = connection.exec(
-            QStringLiteral("SELECT m.name, l.\"unique\" FROM sqlite_master m JOIN pragma_index_list(?) l ON l.name = m.name "
-                           "WHERE m.type = 'index' AND m.sql IS NOT NULL ORDER BY m.rowid"),
+            QStringLiteral("SELECT m.name, l.\"unique\", f.name FROM sqlite_master m "
+                           "JOIN pragma_index_list(?) l ON l.name = m.name "
+                           "JOIN pragma_index_info(m.name) f "
+                           "WHERE m.type = 'index' AND m.sql IS NOT NULL ORDER BY m.rowid, f.seqno"),
             {table});
         while (q.next()) {
-            CatalogIndex i;
-            i.name = q.value(0).toString().toLower();
-            i.unique = q.value(1).toInt() != 0;
-            out << i;
-        }
-        for (CatalogIndex& i : out) {
-            QSqlQuery f = connection.exec(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {i.name});
-            while (f.next()) i.fields << f.value(0).toString().toLower();
+            const QString name = q.value(0).toString().toLower();
+            if (out.isEmpty() || out.last().name != name) {
+                CatalogIndex i;
+                i.name = name;
+                i.unique = q.value(1).toInt() != 0;
+                out << i;
+            }
+            out.last().fields << q.value(2).toString().toLower();
         }
         return out;
     }
