@@ -217,18 +217,25 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
             if (f->kind() == FieldKind::Data && !slotOfColumn.contains(f->index()))
                 throw DbError(QStringLiteral("Feld '%1' nicht gefunden.").arg(f->fieldName()));
     } else {
+        // While open (a refresh, a new master row) the fields stay as they
+        // are when the columns are the same: a type guessed from the values
+        // may differ between two loads (SQLite gives an expression such as
+        // sum() no type of its own, NULL for no rows).
+        // A column without a name, or with one an earlier column has, is EXPR_n.
+        QStringList names;
+        for (int i = 0; i < ncols; ++i) {
+            QString name = rec.fieldName(i);
+            if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive)) name = QStringLiteral("EXPR_%1").arg(i + 1);
+            names << name;
+        }
         bool same = fieldCount() == ncols;
         for (int i = 0; same && i < ncols; ++i)
-            same = field(i).fieldName().compare(rec.fieldName(i), Qt::CaseInsensitive) == 0 &&
-                   field(i).dataType() == types.at(i);
+            same = field(i).fieldName().compare(names.at(i), Qt::CaseInsensitive) == 0 &&
+                   (isActive() || field(i).dataType() == types.at(i));
         if (!same) {
             if (isActive()) throw DbError(QStringLiteral("Die Spalten der Abfrage haben sich geändert."));
             removeAllFields();
-            for (int i = 0; i < ncols; ++i) {
-                QString name = rec.fieldName(i);
-                if (name.isEmpty() || findField(name)) name = QStringLiteral("EXPR_%1").arg(i + 1);
-                addDataField(name, types.at(i));
-            }
+            for (int i = 0; i < ncols; ++i) addDataField(names.at(i), types.at(i));
             m_dynamicFields = true;
         }
         for (int i = 0; i < ncols; ++i) slotOfColumn[i] = i;

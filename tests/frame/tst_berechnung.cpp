@@ -181,6 +181,24 @@ private Q_SLOTS:
         QCOMPARE(aufmengeInDb(dm, u.aufposM), 8.0);
     }
 
+    void summenAbfrageFolgtPosition_data() { testdb::addEngineRows(); }
+    void summenAbfrageFolgtPosition() {
+        // The sum query follows the current measurement position: first one
+        // without lines (no type from the engine), then one with lines.
+        TESTDB_FRESH(settings);
+        Umgebung u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.TabRavezuzPos->locate(QStringLiteral("lfdnr"), {u.aufposM});
+        zeile(dm, QStringLiteral("2"), QStringLiteral("3"));
+        dm.TabRavezuzPos->locate(QStringLiteral("lfdnr"), {u.aufposCbm});
+        dm.QBerechnung->open();
+        QVERIFY(dm.QBerechnung->field(0).isNull());
+        dm.TabRavezuzPos->locate(QStringLiteral("lfdnr"), {u.aufposM});
+        QCOMPARE(dm.QBerechnung->field(0).asFloat(), 6.0);
+        dm.QBerechnung->refresh();
+        QCOMPARE(dm.QBerechnung->field(0).asFloat(), 6.0);
+    }
+
     void zeileUndMengeZusammen_data() { testdb::addEngineRows(); }
     void zeileUndMengeZusammen() {
         TESTDB_FRESH(settings);
