@@ -120,7 +120,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     Field* f = fieldOfColumn(index.column());
     if (!f) return false;
     try {
-        if (index.row() != m_dataSet->recNo()) m_dataSet->setRecNo(index.row());
+        if (index.row() != m_dataSet->recNo() && !gotoRow(index)) return false;
         if (!m_dataSet->isEditing()) m_dataSet->edit();
         const bool text = f->dataType() == FieldType::String || f->dataType() == FieldType::Memo;
         if (value.typeId() == QMetaType::QString && !text) f->setText(value.toString());
@@ -132,6 +132,16 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         dialogs::error(e.message());
         return false;
     }
+}
+
+bool DataSetModel::gotoRow(const QModelIndex& index) {
+    // Posting or dropping the pending row may move or remove rows: the row
+    // is found again after that, not by its old number.
+    const QPersistentModelIndex target(index);
+    m_dataSet->checkBrowseMode();
+    if (!target.isValid()) return false;
+    m_dataSet->setRecNo(target.row());
+    return true;
 }
 
 void DataSetModel::attachView(QAbstractItemView* view) {
@@ -157,7 +167,7 @@ void DataSetModel::onViewCurrentChanged(const QModelIndex& current, const QModel
     if (m_syncing || !m_dataSet || !current.isValid() || !m_dataSet->isActive()) return;
     if (current.row() == m_dataSet->recNo()) return;
     try {
-        m_dataSet->setRecNo(current.row());
+        gotoRow(current);
     } catch (const Abort&) {
     } catch (const DbError& e) {
         dialogs::error(e.message());

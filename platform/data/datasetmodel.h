@@ -44,6 +44,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    // Makes the row of `index` current; false when it went away meanwhile.
+    bool gotoRow(const QModelIndex& index);
     void resolveColumns();
     void onReset();
     void syncViewToDataSet();

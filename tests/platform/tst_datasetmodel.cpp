@@ -133,6 +133,16 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.texts().first(), QStringLiteral("Feld 'aufmassposnr' muss einen Wert haben."));
         fx.line.cancel();
+
+        // A row begun and left unchanged goes away when another row is
+        // clicked: the cursor lands on the clicked record, not on its neighbour.
+        fx.line.first();
+        fx.line.insert();
+        QCOMPARE(fx.line.recordCount(), 4);
+        view.setCurrentIndex(model.index(3, 0));  // the line with text 'c'
+        QCOMPARE(fx.line.recordCount(), 3);
+        QCOMPARE(fx.line.fieldByName(QStringLiteral("text")).asString(), QStringLiteral("c"));
+        QCOMPARE(view.currentIndex().row(), fx.line.recNo());
     }
 
     void bindings_data() { testdb::addEngineRows(); }
