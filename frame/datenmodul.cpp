@@ -429,6 +429,8 @@ void TDatenModul::berechnungRegelnAnbinden() {
         ds.refresh();
     };
     t->afterDelete = mengenZeigen;
+    // Quantities of a delete that failed are not shown by the next one.
+    t->beforeDelete = [this](data::DataSet&) { m_neueMengen.clear(); };
     // A failed write leaves no quantities to show.
     t->beforePost = [beforePost = t->beforePost, this](data::DataSet& ds) {
         m_neueMengen.clear();
@@ -498,11 +500,17 @@ void TDatenModul::SitzungenSchliessen() {
         try {
             ds->close();
         } catch (const data::DbError& e) {
-            // A pending row that cannot be posted any more goes with its
-            // session; the user is told why.
+            // A pending row that cannot be saved any more goes with its
+            // session; the user is told why. It may be a detail's row that
+            // stopped its master: every pending row is dropped.
             dialogs::error(e.message());
-            ds->cancel();
-            ds->close();
+            for (data::DataSet* offen : m_dataSets)
+                if (offen->isEditing()) offen->cancel();
+            try {
+                ds->close();
+            } catch (const data::DbError&) {
+                // Nothing pending is left; the session goes anyway.
+            }
         }
     }
     m_mengenAbfragen.reset();
@@ -521,6 +529,7 @@ void TDatenModul::CreateDatenbank(std::function<void()> installationsDialog) {
 int TDatenModul::AnzahlDatensaetze(const QString& sql, const QVariantList& werte) {
     QTemp->close();
     QTemp->setSql(sql);
+    QTemp->clearParams();
     const QStringList namen = QTemp->paramNames();
     for (int i = 0; i < namen.size() && i < werte.size(); ++i) QTemp->setParam(namen.at(i), werte.at(i));
     QTemp->open();
