@@ -79,6 +79,7 @@ void Connection::close() {
     }
     QSqlDatabase::removeDatabase(m_name);
     m_transactionDepth = 0;
+    m_rollbackOnly = false;
 }
 
 bool Connection::isOpen() const {
@@ -146,6 +147,12 @@ void Connection::commit() {
     if (m_transactionDepth <= 0) return;
     if (--m_transactionDepth > 0) return;
     QSqlDatabase db = database();
+    if (m_rollbackOnly) {
+        // An inner part failed: nothing of the whole may stay.
+        m_rollbackOnly = false;
+        db.rollback();
+        throw DbError(QStringLiteral("Die Änderungen wurden nach einem Fehler vollständig zurückgenommen."));
+    }
     if (!db.commit()) {
         const QSqlError err = db.lastError();
         db.rollback();
@@ -155,7 +162,15 @@ void Connection::commit() {
 
 void Connection::rollback() {
     if (m_transactionDepth <= 0) return;
+    if (m_transactionDepth > 1) {
+        // An inner level cannot undo its part alone: the outer level rolls
+        // back everything instead of committing.
+        --m_transactionDepth;
+        m_rollbackOnly = true;
+        return;
+    }
     m_transactionDepth = 0;
+    m_rollbackOnly = false;
     database().rollback();
 }
 

@@ -69,11 +69,13 @@ private:
     ServerSettings m_settings;
     QString m_name;
     int m_transactionDepth = 0;
+    bool m_rollbackOnly = false;  // an inner level was rolled back
     QHash<QString, QSqlQuery> m_cache;  // prepared statements of execCached
 };
 
 // Commits on commit(), rolls back when left otherwise (also by an exception).
-// Nested guards join the outer transaction.
+// Nested guards join the outer transaction; when an inner one is rolled back,
+// the outer commit() rolls back the whole and throws.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);

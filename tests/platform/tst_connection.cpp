@@ -46,6 +46,23 @@ private Q_SLOTS:
         q = c.exec(QStringLiteral("SELECT count(*) FROM t"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+
+        // An inner part that failed takes the whole with it, even when the
+        // outer level caught its error and went on.
+        {
+            data::Transaction outer(c);
+            c.exec(QStringLiteral("INSERT INTO t (v) VALUES (4)"));
+            try {
+                data::Transaction inner(c);
+                c.exec(QStringLiteral("INSERT INTO t (v) VALUES (5)"));
+                throw data::DbError(QStringLiteral("inner failure"));
+            } catch (const data::DbError&) {
+            }
+            QVERIFY_THROWS_EXCEPTION(data::DbError, outer.commit());
+        }
+        q = c.exec(QStringLiteral("SELECT count(*) FROM t"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
     }
 };
 
