@@ -332,9 +332,17 @@ void DataSet::lookupSourceChanged() {
 void DataSet::loadAll() {
     m_linkValues = currentLinkValues();
     m_linkKnown = true;
-    for (Field* f : std::as_const(m_fields))
-        if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
-    QList<Row> rows = loadRows();
+    QList<Row> rows;
+    try {
+        for (Field* f : std::as_const(m_fields))
+            if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+        rows = loadRows();
+    } catch (...) {
+        // The rows shown are still the old master's: the next move of the
+        // master loads them again.
+        m_linkKnown = false;
+        throw;
+    }
     for (Row& r : rows) calcRow(r);
     m_rows = std::move(rows);
 }
