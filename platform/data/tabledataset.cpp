@@ -104,10 +104,11 @@ QStringList TableDataSet::indexFields() const {
 }
 
 void TableDataSet::setMasterFields(const QString& names) {
-    m_masterFields.clear();
-    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_masterFields << n.trimmed();
-    if (isActive() && m_masterFields.size() > m_indexSlots.size())
+    QStringList fields;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
+    if (isActive() && fields.size() > m_indexSlots.size())
         throw DbError(QStringLiteral("Der Index hat weniger Felder als die Verknüpfung mit dem Master."));
+    m_masterFields = fields;
     if (isActive()) relinkNow();
 }
 
