@@ -871,8 +871,11 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
 void TRavezuzForm::SpeedButtonSpeichernClick() {
     bindungenSchreiben();
     if (!aktuelleKommnr().isEmpty()) {
-        // Saving the header releases the lock; the project stays open here.
+        // Saving the header releases the lock; the project stays open here but
+        // is no longer this workstation's: searching or closing must not write
+        // the lock again once another workstation has taken it.
         projektSperreSetzen(0);
+        dm->OffenesProjekt.clear();
         PanelSuchenAus();
         PanelSpeichernAus();
         PanelLoeschenAus();
@@ -1250,6 +1253,8 @@ void TRavezuzForm::TRSummenberechnen1Click() {
         if (dm->TabPosMenge->isActive()) dm->TabPosMenge->refresh();
         throw;
     }
+    // The lock is released: a later search or close leaves it to others.
+    if (dm->OffenesProjekt == aktuelleKommnr()) dm->OffenesProjekt.clear();
 }
 
 void TRavezuzForm::DBCBPosNrClick() {

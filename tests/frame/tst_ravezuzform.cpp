@@ -429,7 +429,7 @@ void TestRavezuzForm::saveHeader() {
     // Saving releases the lock; the project stays open here.
     QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
     QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
-    QCOMPARE(m_dm->OffenesProjekt, QStringLiteral("1000"));
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
     // Discarding drops the input.
     knopf(*m_w, "SpeedButtonBearbeiten")->click();
     ort->setFocus();
@@ -438,6 +438,16 @@ void TestRavezuzForm::saveHeader() {
     knopf(*m_w, "SpeedButtonNichtSpeichern")->click();
     QCOMPARE(ort->text(), QStringLiteral("Essen"));
     QCOMPARE(wert(*m_dm, QStringLiteral("select ort from projekt where kommnr = '1000'")).toString(), QStringLiteral("Essen"));
+
+    // Another workstation opens the released project: F2 and closing here leave its lock.
+    data::Connection andere(s);
+    andere.open();
+    QVERIFY(TRavezuzForm::ProjektSperren(andere, QStringLiteral("1000")));
+    QTest::keyClick(m_w.get(), Qt::Key_F2);
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Suche);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
 }
 
 void TestRavezuzForm::newProject() {
@@ -624,6 +634,12 @@ void TestRavezuzForm::quantitySummary() {
     knopf(*m_w, "SpeedButtonTeilMengen")->click();
     QCOMPARE(wert(*m_dm, QStringLiteral("select menge from posmenge where kommnr = '1000'")).toDouble(), 9.0);
     QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
+
+    // Released here: a lock another workstation takes afterwards survives the close.
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
+    m_dm->Verbindung().exec(QStringLiteral("update projekt set lock = 1 where kommnr = '1000'"));
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
 }
 
 void TestRavezuzForm::gridCommands() {
