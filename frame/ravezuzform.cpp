@@ -952,7 +952,9 @@ void TRavezuzForm::SpeedButtonJaLoeschenClick() {
     data::TableDataSet* t = dm->TabProjekt;
     if (t->isEditing()) t->cancel();
     if (!t->isEmpty()) projektLoeschen(aktuelleKommnr());
-    zurPositionsliste();
+    // The row that became current was never locked here: back to the start view.
+    dm->OffenesProjekt.clear();
+    FormShow();
 }
 
 void TRavezuzForm::projektLoeschen(const QString& kommnr) {

@@ -503,7 +503,6 @@ void TestRavezuzForm::deleteProject() {
     knopf(*m_w, "SpeedButtonBearbeiten")->click();
     knopf(*m_w, "SpeedButtonLoeschen")->click();
     knopf(*m_w, "SpeedButtonJaLoeschen")->click();
-    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
     for (const char* t : {"projekt", "los", "titel", "position", "posmenge", "aufpos", "berech", "blatt", "raum"}) {
         QVERIFY2(anzahl(*m_dm, QLatin1String(t), QStringLiteral("1000")) == 0, t);
         QVERIFY2(anzahl(*m_dm, QLatin1String(t), QStringLiteral("2000")) >= 1, t);
@@ -512,9 +511,17 @@ void TestRavezuzForm::deleteProject() {
     QCOMPARE(anzahl(*m_dm, QStringLiteral("erfass"), QStringLiteral("1000")), 1);
     QCOMPARE(anzahl(*m_dm, QStringLiteral("posmenge"), QStringLiteral("2000")), 1);
     QCOMPARE(anzahl(*m_dm, QStringLiteral("berech"), QStringLiteral("2000")), 1);
-    // The window shows the project that became current, without locking it.
-    QCOMPARE(m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("1200"));
+    // Back at the start: the project that became current is neither open nor
+    // editable here, and its lock is left alone.
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Start);
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
+    QVERIFY(!sichtbarUndFrei(*m_w, "SpeedButtonBearbeiten"));
+    QVERIFY(m_w->findChild<QLineEdit*>(QStringLiteral("DBEditProjektnummer"))->text().isEmpty());
     QCOMPARE(m_dm->TabPosition->recordCount(), 0);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1200")), 1);
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1200")), 1);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("2000")), 0);
 }
 
 void TestRavezuzForm::deleteFailureKeepsProject() {
