@@ -840,8 +840,18 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
         dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
         return;
     }
-    dm->TabProjekt->refresh();
+    // Ours from here on: whatever fails below, searching or closing releases it.
     dm->OffenesProjekt = kommnr;
+    try {
+        dm->TabProjekt->refresh();
+    } catch (...) {
+        try {
+            dm->Verbindung().exec(QStringLiteral("update projekt set lock = 0 where kommnr = ?"), {kommnr});
+            dm->OffenesProjekt.clear();
+        } catch (const data::DbError&) {
+        }
+        throw;
+    }
     panel5Hoehe(32);
     PanelSuchenAus();
     PanelSpeichernAus();

@@ -3,6 +3,7 @@
 // quantity summary, the grid commands and the help hook.
 #include "datenmodulfixture.h"
 #include "frame/datenmodul.h"
+#include "platform/data/dberror.h"
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
@@ -89,6 +90,8 @@ private slots:
     void search();
     void openUnderLock_data();
     void openUnderLock();
+    void openFailureReleasesLock_data() { testdb::addEngineRows(); }
+    void openFailureReleasesLock();
     void lockRace_data() { testdb::addEngineRows(); }
     void lockRace();
     void saveHeader_data() { testdb::addEngineRows(); }
@@ -389,6 +392,23 @@ void TestRavezuzForm::openUnderLock() {
     QCOMPARE(sperre(*m_dm, kommnr), 1);
     m_w->close();
     QCOMPARE(wert(*m_dm, QStringLiteral("select lock from projekt where kommnr = ?"), {kommnr}).toInt(), 0);
+}
+
+void TestRavezuzForm::openFailureReleasesLock() {
+    TESTDB_FRESH(s);
+    starten(s);
+    suchen(QStringLiteral("2000"));
+    // Re-reading the project fails right after the lock was taken.
+    m_dm->TabProjekt->afterRefresh = [](data::DataSet& ds) {
+        if (!ds.isEmpty() && ds.fieldByName(QStringLiteral("lock")).asInteger() == 1)
+            throw data::DbError(QStringLiteral("Lesefehler"));
+    };
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonProjektOpen")->click();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Lesefehler")});
+    QCOMPARE(sperre(*m_dm, QStringLiteral("2000")), 0);
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
+    QVERIFY(m_w->ansicht() != TRavezuzForm::Ansicht::Offen);
 }
 
 void TestRavezuzForm::lockRace() {
