@@ -707,7 +707,10 @@ bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
     // F2 from every view: the window sees it before its controls.
     if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
-        ausfuehren([this] { SpeedButtonSuchenClick(); });
+        // Only where the search command is offered: editing and deleting end
+        // with their own choice first.
+        if (QAction* a = befehl(QStringLiteral("SpeedButtonSuchen")); a && a->isEnabled())
+            ausfuehren([this] { SpeedButtonSuchenClick(); });
         return true;
     }
     if (watched == DBGrid1 && t == QEvent::KeyPress) {

@@ -233,6 +233,10 @@ void TestRavezuzForm::views() {
     QVERIFY(!nummer->isEnabled());
     QVERIFY(ort->isEnabled());
     QVERIFY(w.findChild<QCheckBox*>(QStringLiteral("DBCBPosNr"))->isEnabled());
+    // F2 does not skip the choice to save or discard.
+    QTest::keyClick(ort, Qt::Key_F2);
+    QCOMPARE(w.ansicht(), TRavezuzForm::Ansicht::Bearbeiten);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
 
     // Delete confirmation: fields light red.
     knopf(w, "SpeedButtonLoeschen")->click();
@@ -240,6 +244,8 @@ void TestRavezuzForm::views() {
     QCOMPARE(frei({"SpeedButtonNeinLoeschen", "SpeedButtonJaLoeschen"}), QString());
     QVERIFY(!ort->isEnabled());
     QCOMPARE(ort->palette().color(QPalette::Base), QColor(255, 128, 128));
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(w.ansicht(), TRavezuzForm::Ansicht::Loeschen);
     knopf(w, "SpeedButtonNeinLoeschen")->click();
     QCOMPARE(w.ansicht(), TRavezuzForm::Ansicht::Offen);
     QCOMPARE(ort->palette().color(QPalette::Base), QColor(Qt::white));
