@@ -154,8 +154,14 @@ bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr
 
 bool TQuorbexImport::kopfUebernehmen(const QString& kommnr) {
     data::TableDataSet* p = m_dm.TabProjekt;
-    p->edit();
-    p->fieldByName(QStringLiteral("kommnr")).setValue(kommnr);
+    try {
+        p->edit();
+        p->fieldByName(QStringLiteral("kommnr")).setValue(kommnr);
+    } catch (const data::DbError& e) {
+        if (p->isEditing()) p->cancel();
+        dialogs::error(e.message());
+        return false;
+    }
 
     m_erp.BtrieveStatus = m_erp.FktSuchen(kommnr);
     if (m_erp.BtrieveStatus > 0) {

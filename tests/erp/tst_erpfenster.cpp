@@ -181,6 +181,31 @@ private slots:
     }
 
     // The wizard through its pages to the protocol.
+    // A pending sheet row that cannot be saved: the message, and the sheet
+    // display is released again.
+    void uebergabeBlattFehler_data() { testdb::addEngineRows(); }
+    void uebergabeBlattFehler() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        data::DataSet* blatt = dm->TabBlatt;
+        QVERIFY(blatt->isActive());
+        blatt->append();
+        blatt->fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("1234"));
+        blatt->fieldByName(QStringLiteral("blattnr")).setValue(QStringLiteral("1"));
+        dm->Verbindung().exec(QStringLiteral("drop table blatt"));
+        ScriptedDialogs dialoge;
+        TRavezuzRueckForm w(nullptr, dm.get());
+        w.show();
+        QCOMPARE(dialoge.messages().size(), 1);
+        QCOMPARE(dialoge.messages().first().kind, dialogs::Kind::Error);
+        QVERIFY(!blatt->controlsDisabled());
+        QCOMPARE(kind<QLabel>(&w, "LabelStatus")->text(),
+                 QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!"));
+        blatt->cancel();
+        w.close();
+    }
+
     void uebergabe_data() { testdb::addEngineRows(); }
     void uebergabe() {
         TESTDB_FRESH(settings);
