@@ -124,10 +124,21 @@ bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr
         }
         try {
             t.commit();
-        } catch (const data::DbError&) {
+        } catch (const data::DbError& e) {
             // The rows are gone: take the link out of the ERP record again.
+            const QString posnr = roh(r.text(TLtpRecord::Posnr));
             r.daten() = gelesen;
-            erp.LtpAendern();
+            const int status = erp.LtpAendern();
+            if (status > 0) {
+                // The ERP record still points at a row that does not exist.
+                erp.BtrieveStatus = status;
+                dialogs::error(e.message());
+                dialogs::error(QStringLiteral("Die Verknüpfung der Position %2 (Projekt %1) mit der laufenden Nummer %3 "
+                                              "konnte in der Quorbex-Datei nicht zurückgenommen werden. "
+                                              "Bitte die Position prüfen.")
+                                   .arg(kommnr, posnr, QString::number(nr)));
+                return false;
+            }
             throw;
         }
         if (lfdnr) *lfdnr = nr;
@@ -143,8 +154,14 @@ bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr
 
 bool TQuorbexImport::kopfUebernehmen(const QString& kommnr) {
     data::TableDataSet* p = m_dm.TabProjekt;
-    p->edit();
-    p->fieldByName(QStringLiteral("kommnr")).setValue(kommnr);
+    try {
+        p->edit();
+        p->fieldByName(QStringLiteral("kommnr")).setValue(kommnr);
+    } catch (const data::DbError& e) {
+        if (p->isEditing()) p->cancel();
+        dialogs::error(e.message());
+        return false;
+    }
 
     m_erp.BtrieveStatus = m_erp.FktSuchen(kommnr);
     if (m_erp.BtrieveStatus > 0) {

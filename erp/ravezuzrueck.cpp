@@ -36,6 +36,18 @@
 namespace {
 constexpr int kHilfeKontext = 1130;
 
+// Holds the display of a data set; released on every way out.
+class AnzeigeHalten {
+public:
+    explicit AnzeigeHalten(data::DataSet* ds) : m_ds(ds) { m_ds->disableControls(); }
+    ~AnzeigeHalten() { m_ds->enableControls(); }
+    AnzeigeHalten(const AnzeigeHalten&) = delete;
+    AnzeigeHalten& operator=(const AnzeigeHalten&) = delete;
+
+private:
+    data::DataSet* m_ds;
+};
+
 const QString kSeiteSelect = QStringLiteral("    Auswahlkriterien setzen");
 const QString kSeiteData = QStringLiteral("    Ausgewählte Daten anzeigen");
 const QString kSeiteQuery = QStringLiteral("    SQL-Abfrage");
@@ -310,12 +322,16 @@ void TRavezuzRueckForm::status(const QString& text, bool rot) {
 void TRavezuzRueckForm::blaetterPruefen() {
     data::DataSet* b = m_dm->TabBlatt;
     if (b->isActive()) {
-        b->disableControls();
-        const data::Field* f = b->findField(QStringLiteral("teilrechnr"));
-        for (int i = 0; f && i < b->recordCount(); ++i)
-            if (!b->valueAt(i, f->index()).isNull()) m_teilrechnungGesehen = true;
-        if (!b->isEmpty()) b->first();
-        b->enableControls();
+        try {
+            AnzeigeHalten halten(b);
+            const data::Field* f = b->findField(QStringLiteral("teilrechnr"));
+            for (int i = 0; f && i < b->recordCount(); ++i)
+                if (!b->valueAt(i, f->index()).isNull()) m_teilrechnungGesehen = true;
+            // Moving posts a pending sheet edit, which can fail.
+            if (!b->isEmpty()) b->first();
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
     }
     if (!m_teilrechnungGesehen)
         status(QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!"), true);
@@ -508,7 +524,11 @@ void TRavezuzRueckForm::Drucken1Click() {
 
 void TRavezuzRueckForm::FormClose() {
     for (data::DataSet* q : {static_cast<data::DataSet*>(m_dm->QPosRueck), static_cast<data::DataSet*>(m_dm->QRueckTemp)})
-        if (q->isActive()) q->close();
+        try {
+            if (q->isActive()) q->close();
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
 }
 
 void TRavezuzRueckForm::done(int r) {

@@ -4,6 +4,7 @@
 #include "platform/help/help.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -103,6 +104,7 @@ void TSucheQuorbex::showEvent(QShowEvent* e) {
 
 void TSucheQuorbex::FormShow() {
     m_geschlossen = false;
+    m_lesenFehlgeschlagen = false;
     StringGrid1->clearContents();
     StringGrid1->setRowCount(1);
     m_browseKey = erp::TFktRecord::KeyKommnr;
@@ -112,10 +114,16 @@ void TSucheQuorbex::FormShow() {
 }
 
 bool TSucheQuorbex::auflisten(int key) {
+    // A file that is not open or could not be read is not read again: each
+    // attempt would show its message once more.
+    if (!m_erp->FktOffen() || m_lesenFehlgeschlagen) return false;
     StringGrid1->clearContents();
     StringGrid1->setRowCount(1);
     m_browseKey = key;
     const erp::ProjektListe liste = erp::ProjekteAuflisten(*m_erp, key);
+    // The end of the file after some rows is the normal end; every other
+    // status above 0 was shown as a failure.
+    m_lesenFehlgeschlagen = m_erp->BtrieveStatus > 0 && !(liste.dateiende && !liste.zeilen.isEmpty());
     StringGrid1->setRowCount(int(liste.zeilen.size()) + 1);
     for (int r = 0; r < liste.zeilen.size(); ++r) {
         const erp::ProjektZeile& z = liste.zeilen.at(r);
@@ -202,7 +210,18 @@ bool TSucheQuorbex::eventFilter(QObject* o, QEvent* e) {
     for (int i = 0; i < 3; ++i) {
         if (o != m_edits[i]) continue;
         if (e->type() == QEvent::FocusIn) {
-            EditEnter(i);
+            // Only the user's own moves: focus coming back from a closed
+            // message or a reactivated window lists nothing.
+            switch (static_cast<QFocusEvent*>(e)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::MouseFocusReason:
+            case Qt::ShortcutFocusReason:
+                EditEnter(i);
+                break;
+            default:
+                break;
+            }
         } else if (e->type() == QEvent::MouseButtonPress) {
             EditClick(i);
         } else if (e->type() == QEvent::KeyPress) {

@@ -56,5 +56,6 @@ private:
     std::unique_ptr<erp::ErpDateien> m_erp;
     int m_browseKey = erp::TFktRecord::KeyKommnr;
     bool m_geschlossen = false;
+    bool m_lesenFehlgeschlagen = false;  // the last listing showed a failure
     erp::TQuorbexImport::Ausgang m_ausgang = erp::TQuorbexImport::Ausgang::Nichts;
 };

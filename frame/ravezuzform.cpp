@@ -707,7 +707,10 @@ bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
     // F2 from every view: the window sees it before its controls.
     if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
-        ausfuehren([this] { SpeedButtonSuchenClick(); });
+        // Only where the search command is offered: editing and deleting end
+        // with their own choice first.
+        if (QAction* a = befehl(QStringLiteral("SpeedButtonSuchen")); a && a->isEnabled())
+            ausfuehren([this] { SpeedButtonSuchenClick(); });
         return true;
     }
     if (watched == DBGrid1 && t == QEvent::KeyPress) {
@@ -840,8 +843,18 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
         dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
         return;
     }
-    dm->TabProjekt->refresh();
+    // Ours from here on: whatever fails below, searching or closing releases it.
     dm->OffenesProjekt = kommnr;
+    try {
+        dm->TabProjekt->refresh();
+    } catch (...) {
+        try {
+            dm->Verbindung().exec(QStringLiteral("update projekt set lock = 0 where kommnr = ?"), {kommnr});
+            dm->OffenesProjekt.clear();
+        } catch (const data::DbError&) {
+        }
+        throw;
+    }
     panel5Hoehe(32);
     PanelSuchenAus();
     PanelSpeichernAus();
@@ -871,8 +884,11 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
 void TRavezuzForm::SpeedButtonSpeichernClick() {
     bindungenSchreiben();
     if (!aktuelleKommnr().isEmpty()) {
-        // Saving the header releases the lock; the project stays open here.
+        // Saving the header releases the lock; the project stays open here but
+        // is no longer this workstation's: searching or closing must not write
+        // the lock again once another workstation has taken it.
         projektSperreSetzen(0);
+        dm->OffenesProjekt.clear();
         PanelSuchenAus();
         PanelSpeichernAus();
         PanelLoeschenAus();
@@ -949,7 +965,9 @@ void TRavezuzForm::SpeedButtonJaLoeschenClick() {
     data::TableDataSet* t = dm->TabProjekt;
     if (t->isEditing()) t->cancel();
     if (!t->isEmpty()) projektLoeschen(aktuelleKommnr());
-    zurPositionsliste();
+    // The row that became current was never locked here: back to the start view.
+    dm->OffenesProjekt.clear();
+    FormShow();
 }
 
 void TRavezuzForm::projektLoeschen(const QString& kommnr) {
@@ -1250,6 +1268,8 @@ void TRavezuzForm::TRSummenberechnen1Click() {
         if (dm->TabPosMenge->isActive()) dm->TabPosMenge->refresh();
         throw;
     }
+    // The lock is released: a later search or close leaves it to others.
+    if (dm->OffenesProjekt == aktuelleKommnr()) dm->OffenesProjekt.clear();
 }
 
 void TRavezuzForm::DBCBPosNrClick() {

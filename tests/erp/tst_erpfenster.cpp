@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,17 @@ private slots:
         projekt->setText("9");  // no match: the row stays
         QCOMPARE(grid->currentRow(), 1);
 
+        // Focus given back by the system lists nothing; the user's Tab does.
+        auto* kunde = kind<QLineEdit>(&w, "Edit2");
+        for (Qt::FocusReason grund : {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason, Qt::PopupFocusReason}) {
+            QFocusEvent weg(QEvent::FocusIn, grund);
+            QCoreApplication::sendEvent(kunde, &weg);
+            QCOMPARE(w.BrowseKey(), 6);
+        }
+        QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(kunde, &tab);
+        QCOMPARE(w.BrowseKey(), 5);
+
         // "Kunde" lists by name: Bäcker, Müller, Zander (DOS bytes order).
         w.EditClick(1);
         QCOMPARE(w.BrowseKey(), 5);
@@ -111,8 +123,36 @@ private slots:
         w.show();
         QCOMPARE(dialoge.texts(), QStringList{"Btrieve-Fehler: 9"});
         QCOMPARE(kind<QTableWidget>(&w, "StringGrid1")->rowCount(), 1);
+        // A failed read is not repeated on every focus change or click.
+        for (int i = 0; i < 3; ++i) {
+            QLineEdit* feld = kind<QLineEdit>(&w, QStringLiteral("Edit%1").arg(i + 1).toLatin1().constData());
+            for (Qt::FocusReason grund : {Qt::TabFocusReason, Qt::MouseFocusReason, Qt::ActiveWindowFocusReason}) {
+                QFocusEvent ein(QEvent::FocusIn, grund);
+                QCoreApplication::sendEvent(feld, &ein);
+            }
+            w.EditClick(i);
+        }
+        QCOMPARE(dialoge.texts(), QStringList{"Btrieve-Fehler: 9"});
         w.close();
         QCOMPARE(dialoge.texts(), QStringList{"Btrieve-Fehler: 9"});
+    }
+
+    // A project file that cannot be opened: one message, focus and clicks read nothing.
+    void sucheOhneDatei() {
+        IniDaten.MasterVerzeichnis = m_erp.path();
+        IniDaten.MasterDatei = "Fehlt";
+        TDatenModul dm;
+        ScriptedDialogs dialoge;
+        TSucheQuorbex w(nullptr, &dm);
+        w.show();
+        QCOMPARE(dialoge.texts().size(), 1);
+        auto* feld = kind<QLineEdit>(&w, "Edit3");
+        QFocusEvent ein(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(feld, &ein);
+        w.EditClick(2);
+        QCOMPARE(dialoge.texts().size(), 1);
+        w.close();
+        QVERIFY(!w.isVisible());
     }
 
     void abgleich_data() { testdb::addEngineRows(); }
@@ -141,6 +181,31 @@ private slots:
     }
 
     // The wizard through its pages to the protocol.
+    // A pending sheet row that cannot be saved: the message, and the sheet
+    // display is released again.
+    void uebergabeBlattFehler_data() { testdb::addEngineRows(); }
+    void uebergabeBlattFehler() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        data::DataSet* blatt = dm->TabBlatt;
+        QVERIFY(blatt->isActive());
+        blatt->append();
+        blatt->fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("1234"));
+        blatt->fieldByName(QStringLiteral("blattnr")).setValue(QStringLiteral("1"));
+        dm->Verbindung().exec(QStringLiteral("drop table blatt"));
+        ScriptedDialogs dialoge;
+        TRavezuzRueckForm w(nullptr, dm.get());
+        w.show();
+        QCOMPARE(dialoge.messages().size(), 1);
+        QCOMPARE(dialoge.messages().first().kind, dialogs::Kind::Error);
+        QVERIFY(!blatt->controlsDisabled());
+        QCOMPARE(kind<QLabel>(&w, "LabelStatus")->text(),
+                 QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!"));
+        blatt->cancel();
+        w.close();
+    }
+
     void uebergabe_data() { testdb::addEngineRows(); }
     void uebergabe() {
         TESTDB_FRESH(settings);

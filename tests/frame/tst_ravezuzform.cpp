@@ -3,6 +3,7 @@
 // quantity summary, the grid commands and the help hook.
 #include "datenmodulfixture.h"
 #include "frame/datenmodul.h"
+#include "platform/data/dberror.h"
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
@@ -89,6 +90,8 @@ private slots:
     void search();
     void openUnderLock_data();
     void openUnderLock();
+    void openFailureReleasesLock_data() { testdb::addEngineRows(); }
+    void openFailureReleasesLock();
     void lockRace_data() { testdb::addEngineRows(); }
     void lockRace();
     void saveHeader_data() { testdb::addEngineRows(); }
@@ -230,6 +233,10 @@ void TestRavezuzForm::views() {
     QVERIFY(!nummer->isEnabled());
     QVERIFY(ort->isEnabled());
     QVERIFY(w.findChild<QCheckBox*>(QStringLiteral("DBCBPosNr"))->isEnabled());
+    // F2 does not skip the choice to save or discard.
+    QTest::keyClick(ort, Qt::Key_F2);
+    QCOMPARE(w.ansicht(), TRavezuzForm::Ansicht::Bearbeiten);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
 
     // Delete confirmation: fields light red.
     knopf(w, "SpeedButtonLoeschen")->click();
@@ -237,6 +244,8 @@ void TestRavezuzForm::views() {
     QCOMPARE(frei({"SpeedButtonNeinLoeschen", "SpeedButtonJaLoeschen"}), QString());
     QVERIFY(!ort->isEnabled());
     QCOMPARE(ort->palette().color(QPalette::Base), QColor(255, 128, 128));
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(w.ansicht(), TRavezuzForm::Ansicht::Loeschen);
     knopf(w, "SpeedButtonNeinLoeschen")->click();
     QCOMPARE(w.ansicht(), TRavezuzForm::Ansicht::Offen);
     QCOMPARE(ort->palette().color(QPalette::Base), QColor(Qt::white));
@@ -391,6 +400,23 @@ void TestRavezuzForm::openUnderLock() {
     QCOMPARE(wert(*m_dm, QStringLiteral("select lock from projekt where kommnr = ?"), {kommnr}).toInt(), 0);
 }
 
+void TestRavezuzForm::openFailureReleasesLock() {
+    TESTDB_FRESH(s);
+    starten(s);
+    suchen(QStringLiteral("2000"));
+    // Re-reading the project fails right after the lock was taken.
+    m_dm->TabProjekt->afterRefresh = [](data::DataSet& ds) {
+        if (!ds.isEmpty() && ds.fieldByName(QStringLiteral("lock")).asInteger() == 1)
+            throw data::DbError(QStringLiteral("Lesefehler"));
+    };
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonProjektOpen")->click();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Lesefehler")});
+    QCOMPARE(sperre(*m_dm, QStringLiteral("2000")), 0);
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
+    QVERIFY(m_w->ansicht() != TRavezuzForm::Ansicht::Offen);
+}
+
 void TestRavezuzForm::lockRace() {
     TESTDB_FRESH(s);
     starten(s);
@@ -429,7 +455,7 @@ void TestRavezuzForm::saveHeader() {
     // Saving releases the lock; the project stays open here.
     QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
     QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
-    QCOMPARE(m_dm->OffenesProjekt, QStringLiteral("1000"));
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
     // Discarding drops the input.
     knopf(*m_w, "SpeedButtonBearbeiten")->click();
     ort->setFocus();
@@ -438,6 +464,16 @@ void TestRavezuzForm::saveHeader() {
     knopf(*m_w, "SpeedButtonNichtSpeichern")->click();
     QCOMPARE(ort->text(), QStringLiteral("Essen"));
     QCOMPARE(wert(*m_dm, QStringLiteral("select ort from projekt where kommnr = '1000'")).toString(), QStringLiteral("Essen"));
+
+    // Another workstation opens the released project: F2 and closing here leave its lock.
+    data::Connection andere(s);
+    andere.open();
+    QVERIFY(TRavezuzForm::ProjektSperren(andere, QStringLiteral("1000")));
+    QTest::keyClick(m_w.get(), Qt::Key_F2);
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Suche);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
 }
 
 void TestRavezuzForm::newProject() {
@@ -493,7 +529,6 @@ void TestRavezuzForm::deleteProject() {
     knopf(*m_w, "SpeedButtonBearbeiten")->click();
     knopf(*m_w, "SpeedButtonLoeschen")->click();
     knopf(*m_w, "SpeedButtonJaLoeschen")->click();
-    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
     for (const char* t : {"projekt", "los", "titel", "position", "posmenge", "aufpos", "berech", "blatt", "raum"}) {
         QVERIFY2(anzahl(*m_dm, QLatin1String(t), QStringLiteral("1000")) == 0, t);
         QVERIFY2(anzahl(*m_dm, QLatin1String(t), QStringLiteral("2000")) >= 1, t);
@@ -502,9 +537,17 @@ void TestRavezuzForm::deleteProject() {
     QCOMPARE(anzahl(*m_dm, QStringLiteral("erfass"), QStringLiteral("1000")), 1);
     QCOMPARE(anzahl(*m_dm, QStringLiteral("posmenge"), QStringLiteral("2000")), 1);
     QCOMPARE(anzahl(*m_dm, QStringLiteral("berech"), QStringLiteral("2000")), 1);
-    // The window shows the project that became current, without locking it.
-    QCOMPARE(m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("1200"));
+    // Back at the start: the project that became current is neither open nor
+    // editable here, and its lock is left alone.
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Start);
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
+    QVERIFY(!sichtbarUndFrei(*m_w, "SpeedButtonBearbeiten"));
+    QVERIFY(m_w->findChild<QLineEdit*>(QStringLiteral("DBEditProjektnummer"))->text().isEmpty());
     QCOMPARE(m_dm->TabPosition->recordCount(), 0);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1200")), 1);
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1200")), 1);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("2000")), 0);
 }
 
 void TestRavezuzForm::deleteFailureKeepsProject() {
@@ -624,6 +667,12 @@ void TestRavezuzForm::quantitySummary() {
     knopf(*m_w, "SpeedButtonTeilMengen")->click();
     QCOMPARE(wert(*m_dm, QStringLiteral("select menge from posmenge where kommnr = '1000'")).toDouble(), 9.0);
     QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
+
+    // Released here: a lock another workstation takes afterwards survives the close.
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
+    m_dm->Verbindung().exec(QStringLiteral("update projekt set lock = 1 where kommnr = '1000'"));
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
 }
 
 void TestRavezuzForm::gridCommands() {
