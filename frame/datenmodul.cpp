@@ -456,11 +456,6 @@ void TDatenModul::berechnungRegelnAnbinden() {
 
 // --- Sessions -----------------------------------------------------------------------
 
-struct TDatenModul::MengenAbfragen {
-    QSqlQuery summe;
-    QSqlQuery setzen;
-};
-
 data::Connection& TDatenModul::Verbindung() {
     if (!m_verbindung) verbindungSetzen();
     if (!m_verbindung->isOpen()) {
@@ -468,7 +463,6 @@ data::Connection& TDatenModul::Verbindung() {
         // later start would take for a registered database without tables.
         if (!dbadmin::dictionaryPresent(m_einstellungen))
             throw data::DbError(QStringLiteral("Die Datenbank „%1“ ist nicht vorhanden.").arg(m_einstellungen.databaseName));
-        m_mengenAbfragen.reset();
         m_verbindung->open();
     }
     return *m_verbindung;
@@ -476,7 +470,6 @@ data::Connection& TDatenModul::Verbindung() {
 
 void TDatenModul::verbindungSetzen() {
     for (data::DataSet* ds : m_dataSets) ds->close();
-    m_mengenAbfragen.reset();
     m_verbindung = std::make_unique<data::Connection>(m_einstellungen);
     for (data::DataSet* ds : m_dataSets) ds->setConnection(m_verbindung.get());
     for (data::StoredProc* s : {stpAddLos, stpAddTitel, stpAddPosition, stpAddPosmenge})
@@ -513,7 +506,6 @@ void TDatenModul::SitzungenSchliessen() {
             }
         }
     }
-    m_mengenAbfragen.reset();
     if (m_verbindung) m_verbindung->close();
 }
 
@@ -601,30 +593,12 @@ void TDatenModul::RavezuzMenge_Berechnen() {
 }
 
 double TDatenModul::aufmengeSchreiben(int aufmassposnr) {
+    // Runs with every post of a line: the connection keeps both statements prepared.
     data::Connection& c = Verbindung();
-    // Runs with every post of a line: the statements are prepared once.
-    if (!m_mengenAbfragen) {
-        auto vorbereitet = [&c](const QString& sql) {
-            QSqlQuery q(c.database());
-            q.setForwardOnly(true);
-            if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
-            return q;
-        };
-        auto neu = std::make_unique<MengenAbfragen>();
-        neu->summe = vorbereitet(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"));
-        neu->setzen = vorbereitet(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"));
-        m_mengenAbfragen = std::move(neu);
-    }
-    QSqlQuery& summe = m_mengenAbfragen->summe;
-    summe.bindValue(0, aufmassposnr);
-    if (!summe.exec()) data::Connection::raise(summe.lastError(), summe.lastQuery());
+    QSqlQuery& summe = c.execCached(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"), {aufmassposnr});
     const double menge = summe.next() ? summe.value(0).toDouble() : 0.0;
     summe.finish();
-    QSqlQuery& setzen = m_mengenAbfragen->setzen;
-    setzen.bindValue(0, menge);
-    setzen.bindValue(1, aufmassposnr);
-    if (!setzen.exec()) data::Connection::raise(setzen.lastError(), setzen.lastQuery());
-    setzen.finish();
+    c.execCached(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"), {menge, aufmassposnr}).finish();
     return menge;
 }
 

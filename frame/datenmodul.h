@@ -182,8 +182,6 @@ private:
     std::unique_ptr<data::Connection> m_verbindung;
     // The two statements of the measured quantity, prepared once per connection
     // (after the connection, so they go first).
-    struct MengenAbfragen;
-    std::unique_ptr<MengenAbfragen> m_mengenAbfragen;
     QList<QPair<int, double>> m_neueMengen;  // written, not yet shown
     data::ServerSettings m_einstellungen;
     QList<data::DataSet*> m_dataSets;
