@@ -477,12 +477,9 @@ void TDatenModul::verbindungSetzen() {
 }
 
 void TDatenModul::SitzungenEinstellen() {
-    m_einstellungen.serverName = IniDaten.ServerName;
-    m_einstellungen.user = IniDaten.ServerAdminUser;
-    m_einstellungen.password = IniDaten.ServerAP1;
-    m_einstellungen.dataDir = IniDaten.DBVerzeichnis;
+    m_einstellungen = ServerEinstellungenAusIni();
     // One connection for every data set: the database is DBName throughout.
-    m_einstellungen.databaseName = IniDaten.DBName.isEmpty() ? QStringLiteral("ROVIDOZ") : IniDaten.DBName;
+    if (m_einstellungen.databaseName.isEmpty()) m_einstellungen.databaseName = QStringLiteral("ROVIDOZ");
     verbindungSetzen();
 }
 

@@ -83,17 +83,6 @@ QListWidget* liste(const char* name) {
     return l;
 }
 
-// The saved settings, as the data module will use them.
-data::ServerSettings iniEinstellungen() {
-    data::ServerSettings s;
-    s.serverName = IniDaten.ServerName.trimmed();
-    s.user = IniDaten.ServerAdminUser;
-    s.password = IniDaten.ServerAP1;
-    s.databaseName = IniDaten.DBName;
-    s.dataDir = IniDaten.DBVerzeichnis;
-    return s;
-}
-
 }  // namespace
 
 TDBInstForm::TDBInstForm(QWidget* parent) : QDialog(parent) {
@@ -325,7 +314,7 @@ void TDBInstForm::FormAnDpiAnpassen(int dpi) {
 
 void TDBInstForm::TestServer() {
     ServerStatus = 0;
-    const data::ServerSettings s = iniEinstellungen();
+    const data::ServerSettings s = ServerEinstellungenAusIni();
     const dbadmin::ServerTest t = dbadmin::testServer(m_session, s);
     const int r = t.status == dbadmin::ServerNoConnection ? t.result : int(dbadmin::Ok);
     DtoErgebnis = r;
@@ -460,7 +449,7 @@ void TDBInstForm::SpeedButtonAnlegenClick() {
 }
 
 void TDBInstForm::tabellenErzeugen() {
-    const data::ServerSettings s = iniEinstellungen();
+    const data::ServerSettings s = ServerEinstellungenAusIni();
     try {
         data::Connection verbindung(s);
         DatenbankSchema schema(verbindung);

@@ -344,3 +344,13 @@ void ReplIniLesen() {
     r.NetzServerAdminUser = l.text(kReplikation, QStringLiteral("NetzServerAdminUser"), QString());
     r.NetzServerAP1 = l.passwort(kReplikation, QStringLiteral("NetzServerAP1"));
 }
+
+data::ServerSettings ServerEinstellungenAusIni() {
+    data::ServerSettings s;
+    s.serverName = IniDaten.ServerName.trimmed();
+    s.user = IniDaten.ServerAdminUser;
+    s.password = IniDaten.ServerAP1;
+    s.databaseName = IniDaten.DBName;
+    s.dataDir = IniDaten.DBVerzeichnis;
+    return s;
+}

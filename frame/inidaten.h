@@ -11,6 +11,8 @@
 // A settings file never stops the program: a missing file or key gives the
 // read default, an unreadable stored password reads as empty, and the text
 // of such a problem is kept for the debug log (IniLetzterFehler).
+#include "platform/data/connection.h"
+
 #include <QString>
 #include <optional>
 
@@ -134,3 +136,7 @@ QString ReplIniDateiPfad();
 void ReplIniVorbelegen();
 // Reads the keys of ReplIniDaten with the read defaults and unscrambling of IniLesen.
 void ReplIniLesen();
+
+// The database server and database of the record: server, user, the plain
+// password, DBName and the data folder.
+data::ServerSettings ServerEinstellungenAusIni();
