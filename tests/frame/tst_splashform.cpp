@@ -11,7 +11,6 @@
 #include "frame/schema.h"
 #include "frame/splashform.h"
 #include "platform/data/ddl.h"
-#include "platform/dbadmin/dbadmin.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,19 +77,11 @@ private Q_SLOTS:
         QFile::remove(RavezuzDatenVerzeichnis() + QStringLiteral("/DEBUG.TXT"));
 
         // The database of status 0 with every table; other cases start from it too.
-        iniFuer(settings);
-        data::ServerSettings gut = settings;
+        const data::ServerSettings gut = settings;
         {
-            TDatenModul dm;
-            if (settings.engine() == data::Engine::SQLite) {
-                dbadmin::Session sitzung;
-                sitzung.connect(gut);
-                QCOMPARE(sitzung.registerDatabase(gut.databaseName, gut.dataDir), 0);
-            }
-            dm.DatenbankIniSetzen();
-            dm.CreateDatenbank();
-            if (fall == QLatin1String("0aus")) dm.Verbindung().exec(QStringLiteral("drop table monteur"));
-            dm.SitzungenSchliessen();
+            auto dm = dmfixture::erzeugen(settings);
+            if (fall == QLatin1String("0aus")) dm->Verbindung().exec(QStringLiteral("drop table monteur"));
+            dm->SitzungenSchliessen();
         }
         IniDaten.debug = true;
         if (fall == QLatin1String("0aus")) IniDaten.update = false;
