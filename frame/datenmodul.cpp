@@ -22,38 +22,6 @@ namespace {
 
 using data::FieldType;
 
-// The layout the program works with: the created layout plus what the
-// migration changes at every start.
-data::TableDef effektiv(const QString& name) {
-    data::TableDef t = *schema::table(name);
-    auto setIndex = [&t](const QString& index, const QStringList& fields) {
-        for (data::IndexDef& i : t.indexes)
-            if (i.name.compare(index, Qt::CaseInsensitive) == 0) {
-                i.fields = fields;
-                return;
-            }
-        t.indexes << data::IndexDef{index, fields, false};
-    };
-    auto setSize = [&t](const QString& column, int size) {
-        for (data::ColumnDef& c : t.columns)
-            if (c.name.compare(column, Qt::CaseInsensitive) == 0) c.size = size;
-    };
-    const QString n = name.toUpper();
-    if (n == QLatin1String("PROJEKT")) setSize(QStringLiteral("gaeb_oz"), 30);
-    if (n == QLatin1String("MONTEUR")) setSize(QStringLiteral("name"), 30);
-    if (n == QLatin1String("AUFPOS")) {
-        setIndex(QStringLiteral("IxKommNrBlatt"), {"kommnr", "lfdblattnr", "losnr", "titelnr", "posnr", "lfdraumnr"});
-        setIndex(QStringLiteral("IxKommNrRaum"), {"kommnr", "lfdraumnr", "losnr", "titelnr", "posnr", "lfdblattnr"});
-        setIndex(QStringLiteral("IxKommNrlfdposNr"), {"kommnr", "lfdposnr"});
-    }
-    if (n == QLatin1String("BERECH")) setIndex(QStringLiteral("IxRavezuzPosNr"), {"aufmassposnr", "lfdznr", "lfdnr"});
-    if (n == QLatin1String("ERFASS")) {
-        setIndex(QStringLiteral("IxBlattnr"), {"blattnr", "lfdnr"});
-        setIndex(QStringLiteral("IxKoblanr"), {"kommnr", "blattnr", "lfdnr"});
-    }
-    return t;
-}
-
 QStringList spalten(const QString& tabelle) {
     QStringList out;
     for (const data::ColumnDef& c : schema::table(tabelle)->columns) out << c.name;
@@ -89,7 +57,7 @@ TDatenModul::~TDatenModul() {
 data::TableDataSet* TDatenModul::tabelle(const QString& objektName, const QString& tabelle, const QStringList& felder) {
     auto* t = new data::TableDataSet(this);
     t->setObjectName(objektName);
-    const data::TableDef def = effektiv(tabelle);
+    const data::TableDef def = schema::effektiv(tabelle);
     t->setTableDef(def);
     QStringList daten;
     for (const QString& f : felder) {
@@ -180,7 +148,7 @@ void TDatenModul::tabellenAnlegen() {
     // Working table of the migration: no field objects of its own.
     TabTemp = new data::TableDataSet(this);
     TabTemp->setObjectName(QStringLiteral("TabTemp"));
-    TabTemp->setTableDef(effektiv(QStringLiteral("PROJEKT")));
+    TabTemp->setTableDef(schema::effektiv(QStringLiteral("PROJEKT")));
     m_dataSets << TabTemp;
 
     // Indexes and master links as designed.

@@ -1,6 +1,7 @@
 #include "frame/dbcheck.h"
 
 #include "frame/installstp.h"
+#include "frame/schema.h"
 
 #include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
@@ -32,7 +33,6 @@ ColumnDef dbl(const QString& name) { return {name, FieldType::Float, 0, false}; 
 ColumnDef integer(const QString& name) { return {name, FieldType::Integer, 0, false}; }
 ColumnDef txt(const QString& name, int size) { return {name, FieldType::String, size, false}; }
 ColumnDef bit(const QString& name) { return {name, FieldType::Boolean, 0, false}; }
-IndexDef ix(const QString& name, const QStringList& fields) { return {name, fields, false}; }
 
 class Migration {
 public:
@@ -84,6 +84,9 @@ private:
             if (i.name == physical) return i.fields;
         return {};
     }
+
+    // An index as the migrated layout has it.
+    static IndexDef ziel(const QString& table, const QString& index) { return *schema::effektiv(table).index(index); }
 
     // ---- repairs ----
 
@@ -152,32 +155,27 @@ private:
         // The ninth index came last; it is looked up by name, so a table that
         // has it is never given it twice.
         if (indexFields(t, QStringLiteral("IxKommNrlfdposNr")).isEmpty())
-            ::run(m_c, m_log, data::createIndexSql(t, ix(QStringLiteral("IxKommNrlfdposNr"), {QStringLiteral("kommnr"), QStringLiteral("lfdposnr")})));
-        if (indexFields(t, QStringLiteral("IxKommNrBlatt")).size() < 6) {
-            const QString kommnr = QStringLiteral("kommnr"), losnr = QStringLiteral("losnr"),
-                          titelnr = QStringLiteral("titelnr"), posnr = QStringLiteral("posnr");
-            rebuildIndexes(t, {ix(QStringLiteral("IxKommNrBlatt"), {kommnr, QStringLiteral("lfdblattnr"), losnr, titelnr, posnr, QStringLiteral("lfdraumnr")}),
-                               ix(QStringLiteral("IxKommNrRaum"), {kommnr, QStringLiteral("lfdraumnr"), losnr, titelnr, posnr, QStringLiteral("lfdblattnr")}),
-                               ix(QStringLiteral("IxKommNrGliedC"), {kommnr, QStringLiteral("lfdcgliednr"), losnr, titelnr, posnr}),
-                               ix(QStringLiteral("IxKommNrGliedD"), {kommnr, QStringLiteral("lfddgliednr"), losnr, titelnr, posnr}),
-                               ix(QStringLiteral("IxKommNrGliedE"), {kommnr, QStringLiteral("lfdegliednr"), losnr, titelnr, posnr})});
-        }
+            ::run(m_c, m_log, data::createIndexSql(t, ziel(t, QStringLiteral("IxKommNrlfdposNr"))));
+        if (indexFields(t, QStringLiteral("IxKommNrBlatt")).size() < 6)
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxKommNrBlatt")), ziel(t, QStringLiteral("IxKommNrRaum")),
+                               ziel(t, QStringLiteral("IxKommNrGliedC")), ziel(t, QStringLiteral("IxKommNrGliedD")),
+                               ziel(t, QStringLiteral("IxKommNrGliedE"))});
     }
 
     void berechIndex() {
         const QString t = QStringLiteral("BERECH");
         if (!exists(t)) return;
         if (indexFields(t, QStringLiteral("IxRavezuzPosNr")).size() < 3)
-            rebuildIndexes(t, {ix(QStringLiteral("IxRavezuzPosNr"), {QStringLiteral("aufmassposnr"), QStringLiteral("lfdznr"), QStringLiteral("lfdnr")})});
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxRavezuzPosNr"))});
     }
 
     void erfass() {
         const QString t = QStringLiteral("ERFASS");
         if (!exists(t)) return;
         if (indexFields(t, QStringLiteral("IxBlattnr")).size() < 2)
-            rebuildIndexes(t, {ix(QStringLiteral("IxBlattnr"), {QStringLiteral("blattnr"), QStringLiteral("lfdnr")})});
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxBlattnr"))});
         if (indexFields(t, QStringLiteral("IxKoblanr")).size() < 3)
-            rebuildIndexes(t, {ix(QStringLiteral("IxKoblanr"), {QStringLiteral("kommnr"), QStringLiteral("blattnr"), QStringLiteral("lfdnr")})});
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxKoblanr"))});
     }
 
     void blatt() {

@@ -269,3 +269,37 @@ void DatenbankSchema::Create_E_Glied() { createTable(QStringLiteral("E_Glied"));
 void DatenbankSchema::CreateGruppe() { createTable(QStringLiteral("GRUPPE")); }
 void DatenbankSchema::CreateMonteur() { createTable(QStringLiteral("MONTEUR")); }
 void DatenbankSchema::CreateErfass() { createTable(QStringLiteral("ERFASS")); }
+
+namespace schema {
+
+data::TableDef effektiv(const QString& name) {
+    data::TableDef t = *schema::table(name);
+    auto setIndex = [&t](const QString& index, const QStringList& fields) {
+        for (data::IndexDef& i : t.indexes)
+            if (i.name.compare(index, Qt::CaseInsensitive) == 0) {
+                i.fields = fields;
+                return;
+            }
+        t.indexes << data::IndexDef{index, fields, false};
+    };
+    auto setSize = [&t](const QString& column, int size) {
+        for (data::ColumnDef& c : t.columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0) c.size = size;
+    };
+    const QString n = name.toUpper();
+    if (n == QLatin1String("PROJEKT")) setSize(QStringLiteral("gaeb_oz"), 30);
+    if (n == QLatin1String("MONTEUR")) setSize(QStringLiteral("name"), 30);
+    if (n == QLatin1String("AUFPOS")) {
+        setIndex(QStringLiteral("IxKommNrBlatt"), {"kommnr", "lfdblattnr", "losnr", "titelnr", "posnr", "lfdraumnr"});
+        setIndex(QStringLiteral("IxKommNrRaum"), {"kommnr", "lfdraumnr", "losnr", "titelnr", "posnr", "lfdblattnr"});
+        setIndex(QStringLiteral("IxKommNrlfdposNr"), {"kommnr", "lfdposnr"});
+    }
+    if (n == QLatin1String("BERECH")) setIndex(QStringLiteral("IxRavezuzPosNr"), {"aufmassposnr", "lfdznr", "lfdnr"});
+    if (n == QLatin1String("ERFASS")) {
+        setIndex(QStringLiteral("IxBlattnr"), {"blattnr", "lfdnr"});
+        setIndex(QStringLiteral("IxKoblanr"), {"kommnr", "blattnr", "lfdnr"});
+    }
+    return t;
+}
+
+}  // namespace schema

@@ -17,6 +17,10 @@ namespace schema {
 const QList<data::TableDef>& tables();
 // A table by name (any letter case), nullptr when unknown.
 const data::TableDef* table(const QString& name);
+// The layout the program works with: the created layout plus what the
+// migration changes (gaeb_oz and MONTEUR.name of 30 characters, the longer
+// index field lists and the index IxKommNrlfdposNr).
+data::TableDef effektiv(const QString& name);
 
 }  // namespace schema
 
