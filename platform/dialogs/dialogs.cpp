@@ -27,8 +27,17 @@ bool showBox(Kind kind, const QString& title, const QString& text) {
     case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
     case Kind::Error: box.setIcon(QMessageBox::Critical); break;
     case Kind::Question: box.setIcon(QMessageBox::Question); break;
+    case Kind::WarningQuestion: box.setIcon(QMessageBox::Warning); break;
+    case Kind::Confirmation: box.setIcon(QMessageBox::Question); break;
     }
-    if (kind == Kind::Question) {
+    if (kind == Kind::Confirmation) {
+        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        box.setDefaultButton(ok);
+        box.exec();
+        return box.clickedButton() == ok;
+    }
+    if (kind == Kind::Question || kind == Kind::WarningQuestion) {
         QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
@@ -51,6 +60,8 @@ void information(const QString& text, const QString& title) { ask(Kind::Informat
 void warning(const QString& text, const QString& title) { ask(Kind::Warning, title, text); }
 void error(const QString& text, const QString& title) { ask(Kind::Error, title, text); }
 bool question(const QString& text, const QString& title) { return ask(Kind::Question, title, text); }
+bool warningQuestion(const QString& text, const QString& title) { return ask(Kind::WarningQuestion, title, text); }
+bool confirm(const QString& text, const QString& title) { return ask(Kind::Confirmation, title, text); }
 
 Answerer setAnswerer(Answerer answerer) {
     Answerer previous = current();

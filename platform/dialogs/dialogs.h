@@ -7,10 +7,10 @@
 
 namespace dialogs {
 
-enum class Kind { Information, Warning, Error, Question };
+enum class Kind { Information, Warning, Error, Question, WarningQuestion, Confirmation };
 
-// Answers one message. For questions the result is the answer ("Ja" = true);
-// for the other kinds it is ignored.
+// Answers one message. For questions and confirmations the result is the
+// answer ("Ja" or "OK" = true); for the other kinds it is ignored.
 using Answerer = std::function<bool(Kind kind, const QString& title, const QString& text)>;
 
 void information(const QString& text, const QString& title = QString());
@@ -18,6 +18,10 @@ void warning(const QString& text, const QString& title = QString());
 void error(const QString& text, const QString& title = QString());
 // A Yes/No question with the German buttons "Ja" and "Nein"; true for "Ja".
 bool question(const QString& text, const QString& title = QString());
+// A Yes/No question with a warning icon (before deleting many rows); true for "Ja".
+bool warningQuestion(const QString& text, const QString& title = QString());
+// A confirmation with the buttons "OK" and "Abbrechen"; true for "OK".
+bool confirm(const QString& text, const QString& title = QString());
 
 // Replaces the answerer; an empty function restores the message boxes.
 // Returns the previous one.

@@ -1,7 +1,8 @@
 #pragma once
 // Replaces the message boxes for the life of the object: every message is
-// recorded, questions take their answers from a queue (default "Nein" when it
-// runs dry, so an unexpected question shows up as a failing assertion).
+// recorded, questions and confirmations take their answers from one queue
+// (default "Nein"/"Abbrechen" when it runs dry, so an unexpected question shows
+// up as a failing assertion).
 #include "platform/dialogs/dialogs.h"
 
 #include <QList>
