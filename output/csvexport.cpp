@@ -1,5 +1,6 @@
 #include "output/csvexport.h"
 
+#include "frame/schema.h"
 #include "frame/tools.h"
 #include "output/textdatei.h"
 #include "platform/data/dataset.h"
@@ -17,6 +18,18 @@ QString gequotet(const QString& s)
             return QLatin1Char('"') + out + QLatin1Char('"');
         }
     return s;
+}
+
+// The local engine keeps logical columns as integers and reports them so in
+// a query's result; a field named like a logical column of the database's
+// layout is written as the logical value it holds.
+data::FieldType exportTyp(const data::Field& f)
+{
+    if (f.dataType() != data::FieldType::Integer) return f.dataType();
+    for (const data::TableDef& t : schema::tables())
+        if (const data::ColumnDef* c = t.column(f.fieldName()); c && c->type == data::FieldType::Boolean)
+            return data::FieldType::Boolean;
+    return f.dataType();
 }
 
 }  // namespace
@@ -47,7 +60,7 @@ bool exportieren(data::DataSet& daten, const QString& pfad, QString* fehler)
     for (const data::Field* f : daten.fields()) werte << gequotet(f->fieldName());
     ok = ok && datei.zeile(ListeVerbinden(werte));
     QList<data::FieldType> typen;
-    for (const data::Field* f : daten.fields()) typen << f->dataType();
+    for (const data::Field* f : daten.fields()) typen << exportTyp(*f);
     const int zeilen = daten.recordCount();
     for (int r = 0; ok && r < zeilen; ++r) {
         werte.clear();
