@@ -36,10 +36,6 @@ T* kind(QWidget& w, const QString& name)
 void waehlen(TAusgabeForm& f, int ausgabe) { kind<QListWidget>(f, "ListBox1")->setCurrentRow(ausgabe); }
 
 // A project with one sheet, room and measured line, on the test row's engine.
-struct Umgebung {
-    std::unique_ptr<TDatenModul> dm;
-};
-
 std::unique_ptr<TDatenModul> mitProjekt(const data::ServerSettings& s, bool posOz = false)
 {
     auto dm = dmfixture::erzeugen(s);
