@@ -94,6 +94,7 @@ QGroupBox* TFormReplikation::seite(const QString& titel, const QString& praefix,
     QFont fett = projekt->horizontalHeader()->font();
     fett.setBold(true);
     projekt->horizontalHeader()->setFont(fett);
+    projekt->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(projekt, 2);
 
     // Detail panel: six buttons of one group paging one grid per table.
@@ -144,8 +145,9 @@ QGroupBox* TFormReplikation::seite(const QString& titel, const QString& praefix,
     if (notebook) spalten << S{"uebergeben", "Überg."};
     spalten << S{"posbez1", "Pos.Bezeichnung"};
     erfass->setSpalten(spalten);
-    for (const auto& [feld, breite] : {std::pair{"kommnr", 70}, {"blattnr", 60}, {"datum", 70}, {"posnr", 65}})
-        erfass->setColumnWidth(int(erfass->SpaltenFelder().indexOf(QLatin1String(feld))), breite);
+    for (const auto& [feld, breite] :
+         {std::pair{"kommnr", 70}, {"blattnr", 60}, {"datum", 70}, {"posnr", 65}, {"uebergeben", 45}})
+        if (const int i = int(erfass->SpaltenFelder().indexOf(QLatin1String(feld))); i >= 0) erfass->setColumnWidth(i, breite);
     erfass->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(erfass, 2);
     return box;
