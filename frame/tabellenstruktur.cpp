@@ -71,14 +71,20 @@ bool PositionsmengeSuchen(TDatenModul& dm) {
         teilrechnr = q->fieldByName(QStringLiteral("teilrechnr")).value();
     }
     data::TableDataSet* t = dm.TabPosMenge;
-    struct WiederVerbinden {
-        TDatenModul& dm;
-        ~WiederVerbinden() {
-            dm.TabPosMenge->setMasterLink(dm.DSPosition, QStringLiteral("IxPosNr"), QStringLiteral("lfdnr"));
-        }
-    } wieder{dm};
-    t->setMasterLink(nullptr, QStringLiteral("IxPosNr"), QString());
-    return t->findKey({lfdposnr, QStringLiteral("TR"), teilrechnr});
+    auto verbinden = [&] { t->setMasterLink(dm.DSPosition, QStringLiteral("IxPosNr"), QStringLiteral("lfdnr")); };
+    data::Bookmark gefunden;
+    try {
+        t->setMasterLink(nullptr, QStringLiteral("IxPosNr"), QString());
+        if (t->findKey({lfdposnr, QStringLiteral("TR"), teilrechnr})) gefunden = t->bookmark();
+    } catch (...) {
+        verbinden();  // never left showing every quantity of every position
+        throw;
+    }
+    verbinden();
+    // The found row stays current when the position's range holds it.
+    if (!gefunden.isValid()) return false;
+    if (t->bookmarkValid(gefunden)) t->gotoBookmark(gefunden);
+    return true;
 }
 
 }  // namespace wartung
