@@ -94,6 +94,7 @@ QPushButton* TDatensatzEditor::knopf(QWidget* panel, const char* name, const QSt
     k->setAutoDefault(false);
     k->setDefault(false);
     k->setMinimumWidth(95);
+    k->setFocusPolicy(Qt::NoFocus);  // the bar's buttons leave the focus where it is
     panel->layout()->addWidget(k);
     return k;
 }
