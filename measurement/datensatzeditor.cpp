@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -181,6 +182,11 @@ void TDatensatzEditor::faerben(QWidget* w, const QColor& farbe) {
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(g, QPalette::Base, farbe);
         p.setColor(g, QPalette::Text, Qt::black);
+        // A list box paints its face with the button colour.
+        if (qobject_cast<QComboBox*>(w)) {
+            p.setColor(g, QPalette::Button, farbe);
+            p.setColor(g, QPalette::ButtonText, Qt::black);
+        }
     }
     w->setPalette(p);
 }

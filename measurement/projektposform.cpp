@@ -146,6 +146,12 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
             }
         }
         w->setRowStretch(8, 1);
+        // Disabled outside the edit state, but as readable as when enabled.
+        QPalette pal = seite->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+        seite->setPalette(pal);
         PageControl1->addWidget(seite);
     }
     ml->addWidget(PageControl1);
