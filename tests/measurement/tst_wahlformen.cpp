@@ -5,6 +5,7 @@
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
+#include "platform/data/dberror.h"
 #include "measurement/poswahlform.h"
 #include "measurement/zuordnungswahl.h"
 #include "scripteddialogs.h"
@@ -144,6 +145,29 @@ private slots:
         QVERIFY(dialoge.texts().isEmpty());
     }
 
+    // A refused take-over is shown, leaves no pending record behind and the picker open.
+    void abgelehnteUebernahme_data() { testdb::addEngineRows(); }
+    void abgelehnteUebernahme() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        ScriptedDialogs dialoge;
+        TPosWahlForm w(nullptr, &dm);
+        int neuGezeichnet = 0;
+        w.ListeNeuZeichnen = [&neuGezeichnet] { ++neuGezeichnet; };
+        w.show();
+        dm.TabRavezuzPos->beforePost = [](data::DataSet&) { throw data::DbError("Feld 'kommnr' muss einen Wert haben."); };
+        QVERIFY(!w.SpeedButtonUebernehmenClick());
+        QCOMPARE(dialoge.texts(), QStringList{"Feld 'kommnr' muss einen Wert haben."});
+        QVERIFY(w.isVisible());
+        QCOMPARE(neuGezeichnet, 0);
+        QCOMPARE(dm.TabRavezuzPos->state(), data::DataSetState::Browse);
+        QCOMPARE(dm.TabRavezuzPos->recordCount(), 2);
+        dm.TabRavezuzPos->beforePost = nullptr;
+        dm.TabBlatt->next();  // a later move saves nothing left over
+        QCOMPARE(anzahl(dm, "aufpos"), 2);
+    }
+
     // Room and sheet picker: all rooms (sheets) of the project while open; an
     // assignment writes the running number and closes; every way out links the
     // table back to the measurement position; an empty list assigns nothing.
@@ -153,7 +177,7 @@ private slots:
         QTest::addColumn<QString>("weg");
         for (const char* e : {"sqlite", "postgres"})
             for (bool raum : {true, false})
-                for (const char* weg : {"assign", "enter", "double click", "Esc", "Beenden", "close box", "empty"})
+                for (const char* weg : {"assign", "enter", "double click", "Esc", "Beenden", "close box", "empty", "refused"})
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(raum ? "room" : "sheet", weg, e)))
                         << QString::fromLatin1(e) << raum << QString::fromLatin1(weg);
     }
@@ -195,15 +219,23 @@ private slots:
             QCOMPARE(w->DBEdit1->text(), QStringLiteral("1000"));
         }
         const QModelIndex zelle = w->DBGrid1->model()->index(t->recNo(), 0);
-        if (weg == "assign" || weg == "empty") w->SpeedButtonUebernehmen->click();
+        if (weg == "refused")
+            dm.TabRavezuzPos->beforePost = [](data::DataSet&) { throw data::DbError("Feld 'kommnr' muss einen Wert haben."); };
+        if (weg == "assign" || weg == "empty" || weg == "refused") w->SpeedButtonUebernehmen->click();
         else if (weg == "enter") QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         else if (weg == "double click") emit w->DBGrid1->doubleClicked(zelle);
         else if (weg == "Esc") QTest::keyClick(w->DBGrid1, Qt::Key_Escape);
         else if (weg == "Beenden") w->SpeedButtonBeenden->click();
         else w->close();
         const bool zugeordnet = weg == "assign" || weg == "enter" || weg == "double click";
-        if (weg == "empty") {
+        if (weg == "empty" || weg == "refused") {
+            // Nothing assigned: the picker stays open until it is closed.
             QVERIFY(w->isVisible());
+            QCOMPARE(t->masterSource(), dm.DSProjekt);
+            QCOMPARE(dialoge.texts(), weg == "refused" ? QStringList{"Feld 'kommnr' muss einen Wert haben."} : QStringList{});
+            QCOMPARE(dm.TabRavezuzPos->state(), data::DataSetState::Browse);
+            dialoge.clear();
+            dm.TabRavezuzPos->beforePost = nullptr;
             w->close();
         }
         QVERIFY(!w->isVisible());
