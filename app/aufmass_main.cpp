@@ -9,6 +9,11 @@
 #include "frame/splashform.h"
 #include "frame/tabellenstruktur.h"
 #include "frame/uebersetzung.h"
+#include "measurement/blattform.h"
+#include "measurement/kalenderform.h"
+#include "measurement/monteurform.h"
+#include "measurement/projektposform.h"
+#include "measurement/raumform.h"
 #include "output/ausgabeform.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -24,6 +29,22 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     });
     w.fensterVerbinden(QStringLiteral("PosAbgleichForm"), [&w, &dm] {
         TPosAbgleichForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("BlattForm"), [&w, &dm] {
+        TBlattForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("RaumForm"), [&w, &dm] {
+        TRaumForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("MonteurForm"), [&w, &dm] {
+        TMonteurForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("ProjektPosForm"), [&w, &dm] {
+        TProjektPosForm f(&w, &dm);
         f.exec();
     });
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
@@ -66,6 +87,8 @@ int main(int argc, char* argv[]) {
 
         // The permanent windows, in their order; the main window comes first.
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
+        // Child of the main window: goes with it, touches no database now.
+        new TKalenderForm(hauptfenster.get(), datenModul.get());
         fensterVerbinden(*hauptfenster, *datenModul);
 
         splash->Initialisieren();
