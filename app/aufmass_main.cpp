@@ -7,6 +7,9 @@
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/uebersetzung.h"
+#include "measurement/copyformbaustelle.h"
+#include "measurement/erfassungformbaustelle.h"
+#include "measurement/nachtragformbaustelle.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -26,6 +29,15 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("CopyFormBaustelle"), [&w, &dm] {
+        TCopyFormBaustelle f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("NachtragFormBaustelle"), [&w, &dm] {
+        TNachtragFormBaustelle f(&dm, &w);
+        f.ZuordnungsModus = 1;
         f.exec();
     });
 }
@@ -50,6 +62,9 @@ int main(int argc, char* argv[]) {
         // The permanent windows, in their order; the main window comes first.
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
         fensterVerbinden(*hauptfenster, *datenModul);
+        // The site-capture window: permanent, a child window of the main window.
+        auto* erfassung = new TErfassungFormBaustelle(datenModul.get(), hauptfenster.get());
+        hauptfenster->fensterVerbinden(QStringLiteral("ErfassungFormBaustelle"), [erfassung] { erfassung->exec(); });
 
         splash->Initialisieren();
     } catch (const std::exception& e) {
