@@ -179,7 +179,7 @@ private Q_SLOTS:
         auto u = aufbauen(s);
         TDatenModul& dm = *u->dm;
         oeffnen(dm);
-        dm.TabProjekt->findKey({QStringLiteral("100")});
+        dm.TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("100")});
         TErfassZustand& z = u->fenster.zustand;
         z.AktBlattnr = QStringLiteral("B1");
         z.AktBlattbez1 = QStringLiteral("Erdgeschoss");
@@ -258,7 +258,7 @@ private Q_SLOTS:
         zeilen(dm, QStringLiteral("100"), QStringLiteral(""), 1);
         zeilen(dm, QStringLiteral("200"), QStringLiteral("B"), 4);
         oeffnen(dm);
-        dm.TabProjekt->findKey({QStringLiteral("100")});
+        dm.TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("100")});
         dm.QErfass->open();
         QMap<QString, int> gezeigt;
         for (dm.QErfass->first(); !dm.QErfass->eof(); dm.QErfass->next()) {
