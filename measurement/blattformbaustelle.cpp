@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -36,6 +38,7 @@ QLineEdit* eingabe(QWidget* parent, const QString& name, int laenge) {
 // Only this one key is written: nothing else of the settings record reaches the file.
 void LetzteBlattNrSpeichern(const QString& nr) {
     IniDaten.LetzteBlattNr = nr;
+    QDir().mkpath(QFileInfo(IniDateiPfad()).absolutePath());
     text::IniFile ini(IniDateiPfad());
     ini.load();
     if (!ini.setValue(QStringLiteral("Control"), QStringLiteral("LetzteBlattNr"), nr) || !ini.save())

@@ -106,18 +106,35 @@ void TPositionFormBaustelle::FormShow() {
             return false;
         });
     };
-    QList<QStringList> lose, titel;
-    QSqlQuery q = c.exec(QStringLiteral("select losnr, losbez1, losbez2 from los where kommnr = ?"), {kommnr});
-    while (q.next()) lose << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-    q = c.exec(QStringLiteral("select losnr, titelnr, titelbez1, titelbez2 from titel where kommnr = ?"), {kommnr});
-    while (q.next())
-        titel << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    // Each statement read whole before the next one runs.
+    auto lesen = [&c, &kommnr](const QString& sql, int spalten) {
+        QList<QVariantList> zeilen;
+        QSqlQuery q = c.exec(sql, {kommnr});
+        while (q.next()) {
+            QVariantList z;
+            for (int i = 0; i < spalten; ++i) z << q.value(i);
+            zeilen << z;
+        }
+        q.finish();
+        return zeilen;
+    };
+    auto texte = [](const QList<QVariantList>& zeilen) {
+        QList<QStringList> out;
+        for (const QVariantList& z : zeilen) {
+            QStringList t;
+            for (const QVariant& v : z) t << v.toString();
+            out << t;
+        }
+        return out;
+    };
+    QList<QStringList> lose = texte(lesen(QStringLiteral("select losnr, losbez1, losbez2 from los where kommnr = ?"), 3));
+    QList<QStringList> titel =
+        texte(lesen(QStringLiteral("select losnr, titelnr, titelbez1, titelbez2 from titel where kommnr = ?"), 4));
     QList<Pos> positionen;
-    q = c.exec(QStringLiteral("select lfdnr, losnr, titelnr, posnr, posbez1, posbez2, einheit from position where kommnr = ?"),
-               {kommnr});
-    while (q.next())
-        positionen << Pos{q.value(0).toInt(),      q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                          q.value(4).toString(),   q.value(5).toString(), q.value(6).toString()};
+    for (const QVariantList& z :
+         lesen(QStringLiteral("select lfdnr, losnr, titelnr, posnr, posbez1, posbez2, einheit from position where kommnr = ?"), 7))
+        positionen << Pos{z.at(0).toInt(),    z.at(1).toString(), z.at(2).toString(), z.at(3).toString(),
+                          z.at(4).toString(), z.at(5).toString(), z.at(6).toString()};
     sortiert(lose);
     sortiert(titel);
     std::stable_sort(positionen.begin(), positionen.end(), [](const Pos& a, const Pos& b) { return a.posnr < b.posnr; });

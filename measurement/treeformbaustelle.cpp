@@ -81,6 +81,7 @@ void TTreeFormBaustelle::Laden() {
     while (zeilen.next())
         if (QTreeWidgetItem* blatt = blaetter.value(zeilen.value(0).toString()))
             new QTreeWidgetItem(blatt, {zeilen.value(1).toString() + QLatin1Char(';') + zeilen.value(2).toString()});
+    zeilen.finish();
     if (aktuell) DCInfoGrid1->setCurrentItem(aktuell);
     m_laden = false;
 }
