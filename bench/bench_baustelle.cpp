@@ -55,6 +55,12 @@ void erfassAnlegen(data::Connection& c) {
     c.commit();
 }
 
+int anzahlNeu(data::Connection& c, const Stand& s) {
+    QSqlQuery q = c.exec(QStringLiteral("select count(*) from berech where lfdnr > ?"), {s.berech});
+    q.next();
+    return q.value(0).toInt();
+}
+
 // Removes what a transfer wrote and clears the flags (outside the timing).
 void zuruecksetzen(data::Connection& c, const Stand& s) {
     c.begin();
@@ -76,9 +82,13 @@ void BM_BaustelleAlle1000(benchmark::State& state) {
     for (auto _ : state) {
         t.Alle();
         state.PauseTiming();
-        if (groesste(c, QStringLiteral("berech")) - vorher.berech != kErfass * kWerte) state.SkipWithError("lines missing");
+        const int neu = anzahlNeu(c, vorher);
         zuruecksetzen(c, vorher);
         dm->TabErfass->refresh();
+        if (neu != kErfass * kWerte) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 lines written").arg(neu)));
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kErfass);
@@ -159,8 +169,12 @@ void BM_BaustelleAlle1000Roh(benchmark::State& state) {
             c.commit();
         }
         state.PauseTiming();
-        if (groesste(c, QStringLiteral("berech")) - vorher.berech != kErfass * kWerte) state.SkipWithError("lines missing");
+        const int neu = anzahlNeu(c, vorher);
         zuruecksetzen(c, vorher);
+        if (neu != kErfass * kWerte) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 lines written").arg(neu)));
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kErfass);
