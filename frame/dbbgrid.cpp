@@ -240,10 +240,13 @@ void TDBBGrid::setSpaltenTitel(const QString& feld, const QString& titel) {
             felder << s.feld;
             titelListe << s.titel;
         }
-        // The same columns with other titles: the rows and the cursor stay.
+        // The same columns with other titles: the rows, the cursor and the widths stay.
         const QModelIndex vorher = currentIndex();
+        QList<int> breiten;
+        for (int c = 0; c < m_spalten.size(); ++c) breiten << columnWidth(c);
         m_model->setColumns(felder, titelListe);
         spaltenAnwenden();
+        for (int c = 0; c < breiten.size(); ++c) setColumnWidth(c, breiten.at(c));
         if (vorher.isValid()) setCurrentIndex(m_model->index(vorher.row(), vorher.column()));
     } else {
         neuBinden();

@@ -51,7 +51,7 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     : QDialog(&fenster), m_fenster(fenster), dm(fenster.datenModul()) {
     setObjectName(QStringLiteral("BlattFormBaustelle"));
     setWindowTitle(QStringLiteral("Rovidoz-Blatt"));
-    resize(900, 420);
+    resize(980, 420);
     auto* h = new QHBoxLayout;
     auto* links = new QVBoxLayout;
     auto* form = new QFormLayout;
@@ -103,6 +103,7 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
                           {QStringLiteral("posbez1"), QStringLiteral("Bezeichnung1")},
                           {QStringLiteral("posbez2"), QStringLiteral("Bezeichnung2")}});
     DBBGrid1->setDataSource(dm->DSQCopy);
+    for (int c = 0; c < 4; ++c) DBBGrid1->setColumnWidth(c, c < 2 ? 95 : 190);
     h->addWidget(DBBGrid1, 1);
 
     auto* v = new QVBoxLayout(this);

@@ -17,7 +17,7 @@ TCopyFormBaustelle::TCopyFormBaustelle(QWidget* parent, TDatenModul* datenModul)
     setObjectName(QStringLiteral("CopyFormBaustelle"));
     setWindowTitle(QStringLiteral("Baustellenblatt übernehmen"));
     setSizeGripEnabled(true);
-    resize(980, 560);
+    resize(1060, 560);
     auto* v = new QVBoxLayout(this);
     auto* h = new QHBoxLayout;
     auto* erfassung = new QGroupBox(QStringLiteral(" Erfassung "), this);
@@ -37,16 +37,17 @@ TCopyFormBaustelle::TCopyFormBaustelle(QWidget* parent, TDatenModul* datenModul)
     DBBGrid1->setColumnWidth(1, 140);
     DBBGrid1->setColumnWidth(2, 90);
     DBBGrid1->setColumnWidth(3, 80);
-    DBBGrid1->setColumnWidth(4, 200);
+    DBBGrid1->setColumnWidth(4, 180);
     DBBGrid1->setColumnWidth(5, 30);
     ev->addWidget(DBBGrid1);
-    h->addWidget(erfassung, 3);
+    h->addWidget(erfassung, 5);
     auto* einzeln = new QGroupBox(QStringLiteral(" Einzelner Datensatz "), this);
     auto* zv = new QVBoxLayout(einzeln);
     StringGrid1 = new QTableWidget(44, 2, einzeln);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Feld"), QStringLiteral("Inhalt")});
     StringGrid1->verticalHeader()->setVisible(false);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setColumnWidth(0, 100);
     StringGrid1->horizontalHeader()->setStretchLastSection(true);

@@ -50,7 +50,7 @@ TErfassungFormBaustelle::~TErfassungFormBaustelle() {
 }
 
 void TErfassungFormBaustelle::aufbauen() {
-    resize(1000, 620);
+    resize(1220, 620);
     auto* v = new QVBoxLayout(this);
 
     // Header: project and sheet.
@@ -161,6 +161,8 @@ void TErfassungFormBaustelle::aufbauen() {
     if (dm) {
         DBBGrid1->setDataSource(dm->DSErfass);
         DBGrid1->setDataSource(dm->DSErfass);
+        const QList<int> breiten{75, 190, 45, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 80, 160};
+        for (int c = 0; c < breiten.size(); ++c) DBBGrid1->setColumnWidth(c, breiten.at(c));
         new TextBindung(LblKommnr, dm->DSErfass, QStringLiteral("kommnr"));
         new TextBindung(LblBetr1, dm->DSProjekt, QStringLiteral("Betr_1"));
         new TextBindung(LblBetr2, dm->DSProjekt, QStringLiteral("Betr_2"));

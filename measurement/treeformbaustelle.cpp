@@ -79,8 +79,10 @@ void TTreeFormBaustelle::Laden() {
     QSqlQuery zeilen = dm->Verbindung().exec(
         QStringLiteral("select blattnr, posnr, posbez1 from erfass where kommnr = ? order by blattnr, lfdnr"), {kommnr});
     while (zeilen.next())
-        if (QTreeWidgetItem* blatt = blaetter.value(zeilen.value(0).toString()))
-            new QTreeWidgetItem(blatt, {zeilen.value(1).toString() + QLatin1Char(';') + zeilen.value(2).toString()});
+        if (QTreeWidgetItem* blatt = blaetter.value(zeilen.value(0).toString())) {
+            auto* z = new QTreeWidgetItem(blatt, {zeilen.value(1).toString() + QLatin1Char(';') + zeilen.value(2).toString()});
+            z->setFirstColumnSpanned(true);
+        }
     zeilen.finish();
     if (aktuell) DCInfoGrid1->setCurrentItem(aktuell);
     m_laden = false;
