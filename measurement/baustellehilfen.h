@@ -5,6 +5,8 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -18,6 +20,21 @@ inline int Modal(QDialog& d) { return d.exec(); }
 // "raum07" for ("raum", 7).
 inline QString Feld(const char* praefix, int k) {
     return QStringLiteral("%1%2").arg(QLatin1String(praefix)).arg(k, 2, 10, QLatin1Char('0'));
+}
+
+// "OK" (default button, closes with OK) and "Abbrechen" at the right end of a button row.
+inline void OkAbbrechen(QDialog* d, QHBoxLayout* zeile) {
+    zeile->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen"), d);
+    abbrechen->setObjectName(QStringLiteral("CancelBtn"));
+    abbrechen->setAutoDefault(false);
+    zeile->addWidget(ok);
+    zeile->addWidget(abbrechen);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(abbrechen, &QPushButton::clicked, d, &QDialog::reject);
 }
 
 // Runs a handler; errors of the data layer are shown, a silent stop is no error.

@@ -1,6 +1,7 @@
 #include "measurement/positionformbaustelle.h"
 
 #include "frame/datenmodul.h"
+#include "measurement/baustellehilfen.h"
 #include "measurement/erfassungformbaustelle.h"
 
 #include <QHBoxLayout>
@@ -57,27 +58,14 @@ TPositionFormBaustelle::TPositionFormBaustelle(TErfassungFormBaustelle& fenster)
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(t = baum(s, baumName));
         PageControl1->addWidget(s);
-        connect(t, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* i) {
-            if (i && i->data(0, PositionRolle).toInt() > 0) accept();
-        });
     };
     seite(QStringLiteral("TabSheetLos"), DCInfoGridlos, QStringLiteral("DCInfoGridlos"));
     seite(QStringLiteral("TabSheetTitel"), DCInfoGridTitel, QStringLiteral("DCInfoGridTitel"));
     seite(QStringLiteral("TabSheetPosition"), DCInfoGridPosition, QStringLiteral("DCInfoGridPosition"));
     v->addWidget(PageControl1, 1);
     auto* h = new QHBoxLayout;
-    h->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
-    abbrechen->setObjectName(QStringLiteral("CancelBtn"));
-    abbrechen->setAutoDefault(false);
-    h->addWidget(ok);
-    h->addWidget(abbrechen);
+    baustelle::OkAbbrechen(this, h);
     v->addLayout(h);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QTreeWidget* TPositionFormBaustelle::aktuellerBaum() const {
