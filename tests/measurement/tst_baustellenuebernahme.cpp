@@ -73,7 +73,7 @@ int kindProzess(int argc, char** argv) {
         TBaustellenUebernahme u(&dm);
         int raum = 0;
         u.NachRaum = [&](int) {
-            if (dm.TabErfass->fieldByName(QStringLiteral("lfdnr")).asInteger() == opfer && ++raum == 2)
+            if (opfer > 0 && dm.TabErfass->fieldByName(QStringLiteral("lfdnr")).asInteger() == opfer && ++raum == 2)
                 ::kill(::getpid(), SIGKILL);
         };
         u.Alle();
@@ -81,6 +81,20 @@ int kindProzess(int argc, char** argv) {
         qWarning("%s", qPrintable(e.message()));
     }
     return 3;  // the kill never came
+}
+
+// Starts this program as a transferring child on the database.
+void kindStarten(QProcess& kind, const data::ServerSettings& s, int opfer) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("UEBERNAHME_KIND"), QStringLiteral("1"));
+    env.insert(QStringLiteral("UEBERNAHME_SERVER"), s.serverName);
+    env.insert(QStringLiteral("UEBERNAHME_USER"), s.user);
+    env.insert(QStringLiteral("UEBERNAHME_PW"), s.password);
+    env.insert(QStringLiteral("UEBERNAHME_DB"), s.databaseName);
+    env.insert(QStringLiteral("UEBERNAHME_DIR"), s.dataDir);
+    env.insert(QStringLiteral("UEBERNAHME_ZEILE"), QString::number(opfer));
+    kind.setProcessEnvironment(env);
+    kind.start(QCoreApplication::applicationFilePath(), {});
 }
 
 }  // namespace
@@ -437,16 +451,7 @@ private Q_SLOTS:
         }
         u->dm->SitzungenSchliessen();
         QProcess kind;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("UEBERNAHME_KIND"), QStringLiteral("1"));
-        env.insert(QStringLiteral("UEBERNAHME_SERVER"), s.serverName);
-        env.insert(QStringLiteral("UEBERNAHME_USER"), s.user);
-        env.insert(QStringLiteral("UEBERNAHME_PW"), s.password);
-        env.insert(QStringLiteral("UEBERNAHME_DB"), s.databaseName);
-        env.insert(QStringLiteral("UEBERNAHME_DIR"), s.dataDir);
-        env.insert(QStringLiteral("UEBERNAHME_ZEILE"), QString::number(zeilen.at(2)));
-        kind.setProcessEnvironment(env);
-        kind.start(QCoreApplication::applicationFilePath(), {});
+        kindStarten(kind, s, zeilen.at(2));
         QVERIFY(kind.waitForFinished(60000));
         const QByteArray fehler = kind.readAllStandardError();
         QVERIFY2(kind.exitStatus() == QProcess::CrashExit, fehler.constData());
@@ -469,6 +474,39 @@ private Q_SLOTS:
         QCOMPARE(aufpos(neu), 15);
         QCOMPARE(berech(neu), 15);
         for (int r : zeilen) QVERIFY(markiert(neu, r));
+    }
+
+    // Two processes running "Alle" on the same rows at once: every captured
+    // value arrives once (a process that meets a busy database stops, a
+    // final run takes the rest).
+    void zweiProzesse_data() { testdb::addEngineRows(); }
+    void zweiProzesse() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        QList<int> zeilen;
+        for (int i = 0; i < 40; ++i) {
+            Zeile z;
+            z.blattnr = QStringLiteral("B%1").arg(i / 16);
+            z.lfdposnr = u->p10;
+            z.raum = {{1, QStringLiteral("R1")}, {2, QStringLiteral("R2")}};
+            z.wert = {{1, 1.0}, {2, 2.0}};
+            zeilen << erfass(dm, z);
+        }
+        QProcess a, b;
+        kindStarten(a, s, 0);
+        kindStarten(b, s, 0);
+        QVERIFY(a.waitForFinished(120000));
+        QVERIFY(b.waitForFinished(120000));
+        QCOMPARE(a.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(b.exitStatus(), QProcess::NormalExit);
+        projektOeffnen(dm, QStringLiteral("100"));
+        TBaustellenUebernahme t(&dm);
+        t.Alle();
+        for (int r : zeilen) QVERIFY(markiert(dm, r));
+        QCOMPARE(aufpos(dm), 80);
+        QCOMPARE(berech(dm), 80);
+        QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from aufpos where aufmenge is null")), 0);
     }
 };
 

@@ -353,6 +353,19 @@ private Q_SLOTS:
         QCOMPARE(u->dm->TabErfass->recordCount(), vorhanden + 3);  // the grid shows the new sheet
         QCOMPARE(IniDaten.LetzteBlattNr, QStringLiteral("N"));
         if (vorhanden == 0) {
+            // Only this key reached the file: an unsaved change of the record did not.
+            IniDaten.FirmaName = QStringLiteral("ungespeichert");
+            u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+                QCOMPARE(kind<QLabel>(dlg, "lbLetzteBlattnr")->text(), QStringLiteral("N"));
+                klick(dlg, "CancelBtn");
+            };
+            taste(u->w.get(), Qt::Key_F4);
+            IniDaten.LetzteBlattNr.clear();
+            IniLesen();
+            QCOMPARE(IniDaten.LetzteBlattNr, QStringLiteral("N"));
+            QVERIFY(IniDaten.FirmaName != QStringLiteral("ungespeichert"));
+        }
+        if (vorhanden == 0) {
             // A second copy (rows of sheet N now) into another new sheet.
             u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
                 kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("P"));
@@ -475,7 +488,8 @@ private Q_SLOTS:
                 auto* g = kind<TDBBGrid>(picker, "DBGrid1");
                 raeumeImPicker = g->model()->rowCount();
                 g->setCurrentIndex(g->model()->index(1, 0));
-                klick(picker, "Button1");
+                taste(g, Qt::Key_Return);  // Enter takes the room
+                if (!static_cast<TFormRaumauswahl&>(picker).RaumUebernommen) raeumeImPicker = -2;
                 return picker.result();
             };
             r.StringGrid1->setCurrentCell(3, 0);
@@ -562,7 +576,7 @@ private Q_SLOTS:
         fensterOeffnen(*u);
         ScriptedDialogs d;
         u->skript[QStringLiteral("TreeFormBaustelle")] = [&](QDialog& dlg) {
-            QTreeWidget* t = kind<QTreeWidget>(dlg, "DCInfoGrid1");
+            QTreeWidget* t = qobject_cast<TTreeFormBaustelle*>(&dlg)->baum();
             QCOMPARE(t->topLevelItemCount(), 2);
             QVERIFY(t->topLevelItem(0)->font(0).bold());
             QCOMPARE(t->topLevelItem(0)->childCount(), 2);
