@@ -10,6 +10,7 @@
 #include "measurement/copyformbaustelle.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "measurement/nachtragformbaustelle.h"
+#include "output/ausgabeform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -38,6 +39,10 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     w.fensterVerbinden(QStringLiteral("NachtragFormBaustelle"), [&w, &dm] {
         TNachtragFormBaustelle f(&dm, &w);
         f.ZuordnungsModus = 1;
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
+        TAusgabeForm f(&w, &dm);
         f.exec();
     });
 }
