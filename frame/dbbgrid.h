@@ -101,7 +101,7 @@ public:
     QString aktuellesFeld() const;
 
 Q_SIGNALS:
-    // The current cell moved into another column (also into the first one).
+    // The current cell moved into another column.
     void SpalteBetreten(const QString& feld);
 
 public:
