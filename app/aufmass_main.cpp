@@ -10,8 +10,11 @@
 #include "frame/tabellenstruktur.h"
 #include "frame/uebersetzung.h"
 #include "measurement/blattform.h"
+#include "measurement/copyformbaustelle.h"
+#include "measurement/erfassungformbaustelle.h"
 #include "measurement/kalenderform.h"
 #include "measurement/monteurform.h"
+#include "measurement/nachtragformbaustelle.h"
 #include "measurement/projektposform.h"
 #include "measurement/raumform.h"
 #include "output/ausgabeform.h"
@@ -52,6 +55,15 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
     });
+    w.fensterVerbinden(QStringLiteral("CopyFormBaustelle"), [&w, &dm] {
+        TCopyFormBaustelle f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("NachtragFormBaustelle"), [&w, &dm] {
+        TNachtragFormBaustelle f(&dm, &w);
+        f.ZuordnungsModus = 1;
+        f.exec();
+    });
     w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
         TAusgabeForm f(&w, &dm);
         f.exec();
@@ -90,6 +102,9 @@ int main(int argc, char* argv[]) {
         // Child of the main window: goes with it, touches no database now.
         new TKalenderForm(hauptfenster.get(), datenModul.get());
         fensterVerbinden(*hauptfenster, *datenModul);
+        // The site-capture window: permanent, a child window of the main window.
+        auto* erfassung = new TErfassungFormBaustelle(datenModul.get(), hauptfenster.get());
+        hauptfenster->fensterVerbinden(QStringLiteral("ErfassungFormBaustelle"), [erfassung] { erfassung->exec(); });
 
         splash->Initialisieren();
     } catch (const std::exception& e) {
