@@ -4,7 +4,7 @@
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
-#include "frame/textbindung.h"
+#include "platform/data/fieldbinding.h"
 #include "measurement/blattformbaustelle.h"
 #include "measurement/positionformbaustelle.h"
 #include "measurement/raumformbaustelle.h"
@@ -163,11 +163,11 @@ void TErfassungFormBaustelle::aufbauen() {
         DBGrid1->setDataSource(dm->DSErfass);
         const QList<int> breiten{75, 190, 45, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 80, 160};
         for (int c = 0; c < breiten.size(); ++c) DBBGrid1->setColumnWidth(c, breiten.at(c));
-        new TextBindung(LblKommnr, dm->DSErfass, QStringLiteral("kommnr"));
-        new TextBindung(LblBetr1, dm->DSProjekt, QStringLiteral("Betr_1"));
-        new TextBindung(LblBetr2, dm->DSProjekt, QStringLiteral("Betr_2"));
-        new TextBindung(posbez1, dm->DSErfass, QStringLiteral("posbez1"));
-        new TextBindung(posbez2, dm->DSErfass, QStringLiteral("posbez2"));
+        new data::LabelBinding(LblKommnr, dm->DSErfass, QStringLiteral("kommnr"));
+        new data::LabelBinding(LblBetr1, dm->DSProjekt, QStringLiteral("Betr_1"));
+        new data::LabelBinding(LblBetr2, dm->DSProjekt, QStringLiteral("Betr_2"));
+        new data::LabelBinding(posbez1, dm->DSErfass, QStringLiteral("posbez1"));
+        new data::LabelBinding(posbez2, dm->DSErfass, QStringLiteral("posbez2"));
         // The room of the value column follows the row as well.
         connect(dm->TabErfass, &data::DataSet::currentChanged, this, [this] { DBBGrid1ColEnter(); });
         connect(dm->TabErfass, &data::DataSet::reset, this, [this] { DBBGrid1ColEnter(); });

@@ -2,7 +2,7 @@
 
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
-#include "frame/textbindung.h"
+#include "platform/data/fieldbinding.h"
 #include "measurement/baustellehilfen.h"
 
 #include <QFrame>
@@ -79,8 +79,8 @@ TNachtragFormBaustelle::TNachtragFormBaustelle(TDatenModul* datenModul, QWidget*
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditPosition, &QLineEdit::textChanged, this,
             [this] { baustelle::Ausfuehren([this] { EditPositionChange(); }); });
-    new TextBindung(LblPosnr, dm->DSErfass, QStringLiteral("posnr"));
-    new TextBindung(LblPosbez1, dm->DSErfass, QStringLiteral("posbez1"));
+    new data::LabelBinding(LblPosnr, dm->DSErfass, QStringLiteral("posnr"));
+    new data::LabelBinding(LblPosbez1, dm->DSErfass, QStringLiteral("posbez1"));
     connect(dm->TabPosition, &data::DataSet::reset, this, &TNachtragFormBaustelle::knopfFreigeben);
     connect(dm->TabPosition, &data::DataSet::rowRemoved, this, &TNachtragFormBaustelle::knopfFreigeben);
     connect(dm->TabPosition, &data::DataSet::rowInserted, this, &TNachtragFormBaustelle::knopfFreigeben);
