@@ -7,8 +7,13 @@
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/uebersetzung.h"
+#include "frame/inidaten.h"
+#include "measurement/berechnungform.h"
+#include "measurement/kopieberechnung.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <memory>
 
 namespace {
@@ -28,6 +33,23 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
     });
+    // The line editor is shown modelessly: maximised, or centred in its size.
+    w.fensterVerbinden(QStringLiteral("BerechnungForm"), [] {
+        TBerechnungForm* f = BerechnungForm;
+        if (IniDaten.AnsichtRavezuz) {
+            f->showMaximized();
+        } else {
+            f->showNormal();
+            f->resize(IniDaten.FensterRavezuzBreite, IniDaten.FensterRavezuzHoehe);
+            if (const QScreen* s = f->screen() ? f->screen() : QGuiApplication::primaryScreen()) {
+                QRect r = f->frameGeometry();
+                r.moveCenter(s->availableGeometry().center());
+                f->move(r.topLeft());
+            }
+        }
+        f->raise();
+        f->activateWindow();
+    });
 }
 
 }  // namespace
@@ -39,6 +61,9 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<TDatenModul> datenModul;
     std::unique_ptr<TRavezuzForm> hauptfenster;  // goes before the data module
+    // Child windows of the main window; they go before it.
+    std::unique_ptr<TKopieBerechnung> kopieBerechnung;
+    std::unique_ptr<TBerechnungForm> berechnungForm;
     try {
         auto splash = std::make_unique<TSplashForm>(*(datenModul = std::make_unique<TDatenModul>()));
         DatenModul = datenModul.get();
@@ -49,6 +74,10 @@ int main(int argc, char* argv[]) {
 
         // The permanent windows, in their order; the main window comes first.
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
+        kopieBerechnung = std::make_unique<TKopieBerechnung>(hauptfenster.get(), datenModul.get());
+        KopieBerechnung = kopieBerechnung.get();
+        berechnungForm = std::make_unique<TBerechnungForm>(hauptfenster.get(), datenModul.get());
+        BerechnungForm = berechnungForm.get();
         fensterVerbinden(*hauptfenster, *datenModul);
 
         splash->Initialisieren();
