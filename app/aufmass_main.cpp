@@ -9,7 +9,12 @@
 #include "frame/uebersetzung.h"
 #include "frame/inidaten.h"
 #include "measurement/berechnungform.h"
+#include "measurement/blattform.h"
+#include "measurement/kalenderform.h"
 #include "measurement/kopieberechnung.h"
+#include "measurement/monteurform.h"
+#include "measurement/projektposform.h"
+#include "measurement/raumform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QGuiApplication>
@@ -26,6 +31,22 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     });
     w.fensterVerbinden(QStringLiteral("PosAbgleichForm"), [&w, &dm] {
         TPosAbgleichForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("BlattForm"), [&w, &dm] {
+        TBlattForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("RaumForm"), [&w, &dm] {
+        TRaumForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("MonteurForm"), [&w, &dm] {
+        TMonteurForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("ProjektPosForm"), [&w, &dm] {
+        TProjektPosForm f(&w, &dm);
         f.exec();
     });
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
@@ -74,10 +95,15 @@ int main(int argc, char* argv[]) {
 
         // The permanent windows, in their order; the main window comes first.
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
-        kopieBerechnung = std::make_unique<TKopieBerechnung>(hauptfenster.get(), datenModul.get());
-        KopieBerechnung = kopieBerechnung.get();
+        // Child of the main window: goes with it, touches no database now.
+        new TKalenderForm(hauptfenster.get(), datenModul.get());
+        // The line editor and the copy buffer, children of the main window
+        // as well; none touches the database while being created.
         berechnungForm = std::make_unique<TBerechnungForm>(hauptfenster.get(), datenModul.get());
         BerechnungForm = berechnungForm.get();
+        kopieBerechnung = std::make_unique<TKopieBerechnung>(hauptfenster.get(), datenModul.get());
+        KopieBerechnung = kopieBerechnung.get();
+        BerechnungForm->Kopie = KopieBerechnung;
         fensterVerbinden(*hauptfenster, *datenModul);
 
         splash->Initialisieren();

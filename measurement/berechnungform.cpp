@@ -7,6 +7,11 @@
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/berechnungmemoform.h"
+#include "measurement/blattform.h"
+#include "measurement/poswahlform.h"
+#include "measurement/raumform.h"
+#include "measurement/ravezuzposform.h"
+#include "measurement/zuordnungswahl.h"
 #include "measurement/umnumform.h"
 #include "measurement/zeilengrid.h"
 #include "platform/data/datasetmodel.h"
@@ -64,7 +69,7 @@ struct PanelSpalten {
     int x[6];
     int w[6];
     static PanelSpalten fuer(int breite) {
-        PanelSpalten s{{4, 40, 88, 168, 212, 0}, {34, 46, 78, 42, 0, 96}};
+        PanelSpalten s{{4, 40, 88, 168, 212, 0}, {34, 46, 78, 42, 0, 112}};
         s.x[5] = breite - s.w[5] - 6;
         s.w[4] = std::max(20, s.x[5] - s.x[4] - 6);
         return s;
@@ -155,7 +160,7 @@ struct Spalte {
     int breite;
 };
 const Spalte kSpalten[] = {
-    {"lfdznr", "Zeile", "editZnr", 32},      {"vorzeichen", "VZ", "editVZ", 26},
+    {"lfdznr", "Zeile", "editZnr", 40},      {"vorzeichen", "VZ", "editVZ", 26},
     {"anzahl", "Anzahl", "editAnzahl", 62},  {"laenge", "Länge", "editLaenge", 62},
     {"breite", "Breite", "editBreite", 62},  {"hoehe", "Höhe", "editHoehe", 62},
     {"zeile", "Formel", "editZeile", 198},   {"Summe", "Gesamt", nullptr, 75},
@@ -181,6 +186,37 @@ TBerechnungForm::TBerechnungForm(QWidget* parent, TDatenModul* datenModul)
     setWindowTitle(QStringLiteral("Berechnung"));
     TRavezuzForm::HilfeKontextSetzen(this, 2000);
     Kopie = KopieBerechnung;
+    // The windows opened from here, each modal and released afterwards.
+    auto neuZeichnen = [this] { DBCtrlGrid1->viewport()->update(); };
+    BlattFormOeffnen = [this] {
+        TBlattForm f(this, dm);
+        f.exec();
+    };
+    RaumFormOeffnen = [this] {
+        TRaumForm f(this, dm);
+        f.exec();
+    };
+    PosWahlOeffnen = [this, neuZeichnen] {
+        TPosWahlForm f(this, dm);
+        f.ListeNeuZeichnen = neuZeichnen;
+        f.exec();
+    };
+    RaumWahlOeffnen = [this, neuZeichnen] {
+        TRaumWahlForm f(this, dm);
+        f.ListeNeuZeichnen = neuZeichnen;
+        f.exec();
+    };
+    BlattWahlOeffnen = [this, neuZeichnen] {
+        TBlattWahlForm f(this, dm);
+        f.ListeNeuZeichnen = neuZeichnen;
+        f.exec();
+    };
+    RavezuzPosFormOeffnen = [this, neuZeichnen](int nachtragNeu) {
+        TRavezuzPosForm f(this, dm);
+        f.NachtragNeu = nachtragNeu;
+        f.ListeNeuZeichnen = neuZeichnen;
+        f.exec();
+    };
     NotizOeffnen = [this] {
         TBerechnungMemoForm f(this, dm);
         f.exec();
@@ -339,6 +375,7 @@ QWidget* TBerechnungForm::rechtsBauen() {
     DBBGrid1->setSpalten(spalten);
     DBBGrid1->setNotizFeld(QStringLiteral("bemerkung"));
     DBBGrid1->setDataSource(dm->DSBerechnung);
+    DBBGrid1->setLoeschenErlaubt(true);
     for (int i = 0; i < int(std::size(kSpalten)); ++i) DBBGrid1->setColumnWidth(i, kSpalten[i].breite);
     DBBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBBGrid1->OnEditorTaste = [this](const QString& feld, const QString& text) {

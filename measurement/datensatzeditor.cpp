@@ -2,12 +2,15 @@
 
 #include "frame/datenmodul.h"
 #include "measurement/ausfuehren.h"
+#include "platform/data/fieldbinding.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -91,6 +94,7 @@ QPushButton* TDatensatzEditor::knopf(QWidget* panel, const char* name, const QSt
     k->setAutoDefault(false);
     k->setDefault(false);
     k->setMinimumWidth(95);
+    k->setFocusPolicy(Qt::NoFocus);  // the bar's buttons leave the focus where it is
     panel->layout()->addWidget(k);
     return k;
 }
@@ -120,6 +124,54 @@ void TDatensatzEditor::einrichten(data::DataSource* quelle, QAbstractItemView* g
     for (QWidget* f : nurFreigabe) m_nurFreigabe << f;
     m_erstesFeld = erstesFeld;
     zustandSetzen(m_zustand);
+}
+
+QWidget* TDatensatzEditor::panel(const char* name, const QColor& farbe) {
+    auto* p = new QWidget(this);
+    p->setObjectName(QLatin1String(name));
+    if (farbe.isValid()) {
+        p->setAutoFillBackground(true);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, farbe);
+        p->setPalette(pal);
+    }
+    return p;
+}
+
+QLabel* TDatensatzEditor::beschriftung(QWidget* parent, const QString& text, const QColor& farbe, bool fett) {
+    auto* l = new QLabel(text, parent);
+    if (farbe.isValid()) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, farbe);
+        l->setPalette(pal);
+    }
+    if (fett) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QLineEdit* TDatensatzEditor::feld(QWidget* parent, const char* name, data::DataSource* quelle, const QString& feldName,
+                                  int zeichen) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (zeichen > 0) {
+        e->setMaxLength(zeichen);
+        e->setMinimumWidth(qMin(60 + zeichen * 7, 360));
+    }
+    new data::LineEditBinding(e, quelle, feldName);
+    return e;
+}
+
+QLabel* TDatensatzEditor::anzeige(QWidget* parent, const char* name, data::DataSource* quelle, const QString& feldName,
+                                  const QColor& farbe, bool fett) {
+    QLabel* l = beschriftung(parent, QString(), farbe, fett);
+    l->setObjectName(QLatin1String(name));
+    l->setMinimumWidth(40);
+    new data::LabelBinding(l, quelle, feldName);
+    return l;
 }
 
 data::DataSet* TDatensatzEditor::dataSet() const { return m_quelle ? m_quelle->dataSet() : nullptr; }
@@ -217,7 +269,7 @@ void TDatensatzEditor::SpeedButtonBearbeitenClick() {
 
 void TDatensatzEditor::SpeedButtonNeuClick() {
     data::DataSet* ds = dataSet();
-    if (!ds) return;
+    if (!ds || !neuErlaubt()) return;
     const bool ok = messung::Ausfuehren([this, ds] {
         if (m_art == Art::Navigator) ds->insert();
         else ds->append();

@@ -35,6 +35,8 @@
 
 class QAbstractItemView;
 class QHBoxLayout;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TDatenModul;
@@ -90,6 +92,14 @@ protected:
     // the first field and widgets that are only enabled in the edit state.
     void einrichten(data::DataSource* quelle, QAbstractItemView* grid, const QList<QWidget*>& felder,
                     QWidget* erstesFeld, const QList<QWidget*>& nurFreigabe = {});
+    // Building blocks: a coloured panel (header), a label, a line edit bound
+    // to a field, a read-only text bound to a field.
+    QWidget* panel(const char* name, const QColor& farbe = QColor());
+    QLabel* beschriftung(QWidget* parent, const QString& text, const QColor& farbe = QColor(), bool fett = false);
+    QLineEdit* feld(QWidget* parent, const char* name, data::DataSource* quelle, const QString& feldName,
+                    int zeichen = 0);
+    QLabel* anzeige(QWidget* parent, const char* name, data::DataSource* quelle, const QString& feldName,
+                    const QColor& farbe = QColor(), bool fett = false);
     // Height of the window each time it is shown.
     void setHoeheBeimZeigen(int hoehe) { m_hoehe = hoehe; }
     // The grid takes the focus after the edit row's "&Löschen" and after
@@ -98,6 +108,8 @@ protected:
     // The grid takes the focus when the window is shown.
     bool GridFokusBeimZeigen = false;
 
+    // "&Neu" may begin a record (a window may ask first).
+    virtual bool neuErlaubt() { return true; }
     // A record was begun (inserted or appended) by this editor: presets.
     virtual void neuerSatz() {}
     // Before "&Speichern" saves.

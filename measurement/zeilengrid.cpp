@@ -152,7 +152,6 @@ TZeilenGrid::TZeilenGrid(QWidget* parent) : TDBBGrid(parent) {
     verticalHeader()->setMinimumSectionSize(17);
     verticalHeader()->setDefaultSectionSize(17);
     horizontalHeader()->setFixedHeight(17);
-    verticalHeader()->setFixedWidth(14);
     // Marked rows are drawn highlighted; the current row only by its cell.
     OnDrawColumnCell = [](TDBBGrid& g, QPainter&, QStyleOptionViewItem& o, const QModelIndex& i) {
         if (static_cast<TZeilenGrid&>(g).istMarkiert(i.row())) o.state |= QStyle::State_Selected;

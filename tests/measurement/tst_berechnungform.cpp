@@ -526,29 +526,32 @@ private Q_SLOTS:
         QVERIFY(dialoge.texts().isEmpty());
     }
 
-    // Commands of windows not connected stay visible and disabled.
-    void befehleOhneFenster_data() { testdb::addEngineRows(); }
-    void befehleOhneFenster() {
+    // The zoom window, the explorer and the calculator are not there: their
+    // commands stay visible and disabled; the others open their windows.
+    void befehle_data() { testdb::addEngineRows(); }
+    void befehle() {
         TESTDB_FRESH(settings);
         auto w = oeffnen(settings);
         TBerechnungForm& f = *w->f;
         for (QToolButton* b : {f.SpeedButtonPosition, f.SpeedButtonSelBlattRaum, f.SpeedButtonBearbeiten,
-                               f.SpeedButtonNachtrag, f.SpeedButtonExplorer}) {
-            QVERIFY(b->isVisible());
-            QVERIFY(!b->isEnabled());
-        }
+                               f.SpeedButtonNachtrag, f.SpeedButtonBeenden})
+            QVERIFY(b->isVisible() && b->isEnabled());
+        QVERIFY(f.SpeedButtonExplorer->isVisible());
+        QVERIFY(!f.SpeedButtonExplorer->isEnabled());
         for (const char* n : {"Zoom1", "RechtwinkligesDreieck1", "Explorer1"}) QVERIFY(!f.befehl(QLatin1String(n))->isEnabled());
-        QVERIFY(f.SpeedButtonBeenden->isEnabled());
         QCOMPARE(f.SpeedButtonPosition->text(), QStringLiteral("&Position (F6)"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Berechnung"));
         QVERIFY(f.minimumWidth() >= 875 && f.minimumHeight() >= 497);
         int nachtrag = -1;
         f.RavezuzPosFormOeffnen = [&](int n) { nachtrag = n; };
-        f.befehleAktualisieren();
         QTest::keyClick(f.DBBGrid1, Qt::Key_F8);
         QCOMPARE(nachtrag, 1);
         f.SpeedButtonBearbeiten->click();
         QCOMPARE(nachtrag, 0);
+        // Without an opener a command is disabled.
+        f.PosWahlOeffnen = nullptr;
+        f.befehleAktualisieren();
+        QVERIFY(!f.SpeedButtonPosition->isEnabled());
     }
 
     // The note window: a browsed line goes into edit and is posted on closing;
