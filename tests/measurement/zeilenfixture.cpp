@@ -34,14 +34,15 @@ Projekt aufbauen(const data::ServerSettings& s) {
 
 int zeile(TDatenModul& dm, int aufpos, int lfdznr, const QVariant& anzahl, const QVariant& laenge, const QString& text,
           const QString& formel) {
-    data::Connection& c = dm.Verbindung();
-    c.exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, anzahl, laenge, vorzeichen, text, zeile, "
-                          "einheit, gesamt) values ('4711', ?, ?, ?, ?, '+', ?, ?, 'm', ?)"),
-           {aufpos, lfdznr, anzahl, laenge, text, formel,
-            anzahl.isNull() ? 0.0 : anzahl.toDouble() * (laenge.isNull() ? 1.0 : laenge.toDouble())});
-    QSqlQuery q = c.exec(QStringLiteral("select max(lfdnr) from berech"));
-    q.next();
-    return q.value(0).toInt();
+    dmfixture::Zeile z;
+    z.lfdznr = lfdznr;
+    z.anzahl = anzahl;
+    z.laenge = laenge;
+    z.text = text;
+    z.zeile = formel;
+    z.vorzeichen = QStringLiteral("+");
+    z.gesamt = anzahl.isNull() ? 0.0 : anzahl.toDouble() * (laenge.isNull() ? 1.0 : laenge.toDouble());
+    return dmfixture::zeile(dm, QStringLiteral("4711"), aufpos, z);
 }
 
 QStringList zeilen(TDatenModul& dm, int aufpos) {
