@@ -90,6 +90,18 @@ class TestBerechnungForm : public QObject {
 private Q_SLOTS:
     void init() { IniVorbelegen(); }
 
+    // Made at start-up before any database is there: nothing is opened.
+    void ohneDatenbankErzeugt() {
+        TDatenModul dm;
+        TKopieBerechnung k(nullptr, &dm);
+        TBerechnungForm f(nullptr, &dm);
+        QVERIFY(!dm.TabBerechnung->isActive());
+        QVERIFY(!dm.TabRavezuzPos->isActive());
+        QVERIFY(!dm.QBlatt->isActive());
+        QCOMPARE(f.ItemIndex(), 0);
+        QVERIFY(k.Leer());
+    }
+
     // Sheet mode on opening, room mode by the outlook bar, and the project's
     // lists back after every way of closing.
     void modiUndSchliessen_data() {
