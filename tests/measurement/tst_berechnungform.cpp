@@ -154,6 +154,31 @@ private Q_SLOTS:
         QCOMPARE(f.NxHeaderPanel1->text(), QStringLiteral("Aufmaßblatt"));
     }
 
+    // A line the engine refuses keeps the window open with the message;
+    // nothing typed is lost.
+    void schliessenMitFehler_data() { testdb::addEngineRows(); }
+    void schliessenMitFehler() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        fehlerBeiText(dm, QStringLiteral("update"), QStringLiteral("gesperrt"));
+        dm.TabBerechnung->edit();
+        dm.TabBerechnung->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("gesperrt"));
+        f.close();
+        QVERIFY(f.isVisible());
+        QCOMPARE(dialoge.texts().size(), 1);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Edit);
+        QCOMPARE(dm.TabBerechnung->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("gesperrt"));
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSBlatt"));
+        dm.TabBerechnung->cancel();
+        f.close();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSProjekt"));
+    }
+
     // The view on opening comes from AnsichtTabelle; an unknown name leaves "Einzelmenge".
     void ansichten_data() {
         testdb::addEngineColumn();
@@ -262,6 +287,15 @@ private Q_SLOTS:
         QTest::keyClick(f.DBBGrid1, Qt::Key_Up);  // untouched: it goes
         QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
         QCOMPARE(zeilen(dm, w->p.posA).size(), 3);
+
+        // Leaving the grid drops an untouched new line too.
+        QTest::keyClick(f.DBBGrid1, Qt::Key_Down);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F2);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QCOMPARE(zeilen(dm, w->p.posA).size(), 3);
+        f.FocusGrid();
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(2, 2));
 
         QTest::keyClick(f.DBBGrid1, Qt::Key_Down);
         f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(3, 2));
