@@ -107,10 +107,9 @@ private Q_SLOTS:
     void modiUndSchliessen_data() {
         testdb::addEngineColumn();
         QTest::addColumn<QString>("weg");
-        for (const char* e : {"sqlite", "postgres"})
+        for (const QString& e : kEngines)
             for (const char* w : {"Beenden", "Esc", "Schliessfeld"})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(e), QLatin1String(w))))
-                    << QString::fromLatin1(e) << QString::fromLatin1(w);
+                reihe(e, w) << QString::fromLatin1(w);
     }
     void modiUndSchliessen() {
         TESTDB_FRESH(settings);
@@ -186,14 +185,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ansicht");
         QTest::addColumn<QStringList>("verborgen");
         const QStringList einzel = {"laenge", "breite", "hoehe", "zeile", "einheit"};
-        for (const char* e : {"sqlite", "postgres"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::newRow(qPrintable(en + " leer")) << en << "" << "Einzelmenge" << einzel;
-            QTest::newRow(qPrintable(en + " unbekannt")) << en << "tabelle" << "Einzelmenge" << einzel;
-            QTest::newRow(qPrintable(en + " Tabelle")) << en << "Tabelle" << "Tabelle" << QStringList{"zeile", "einheit"};
-            QTest::newRow(qPrintable(en + " Formel")) << en << "Formel" << "Formel"
+        for (const QString& e : kEngines) {
+            reihe(e, "leer") << "" << "Einzelmenge" << einzel;
+            reihe(e, "unbekannt") << "tabelle" << "Einzelmenge" << einzel;
+            reihe(e, "Tabelle") << "Tabelle" << "Tabelle" << QStringList{"zeile", "einheit"};
+            reihe(e, "Formel") << "Formel" << "Formel"
                                                       << QStringList{"laenge", "breite", "hoehe", "einheit"};
-            QTest::newRow(qPrintable(en + " Gesamtanzeige")) << en << "Gesamtanzeige" << "Gesamtanzeige" << QStringList{};
+            reihe(e, "Gesamtanzeige") << "Gesamtanzeige" << "Gesamtanzeige" << QStringList{};
         }
     }
     void ansichten() {
@@ -264,9 +262,9 @@ private Q_SLOTS:
     void zeileTippen_data() {
         testdb::addEngineColumn();
         QTest::addColumn<int>("taste");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 Enter").arg(QLatin1String(e)))) << QString::fromLatin1(e) << int(Qt::Key_Return);
-            QTest::newRow(qPrintable(QStringLiteral("%1 F11").arg(QLatin1String(e)))) << QString::fromLatin1(e) << int(Qt::Key_F11);
+        for (const QString& e : kEngines) {
+            reihe(e, "Enter") << int(Qt::Key_Return);
+            reihe(e, "F11") << int(Qt::Key_F11);
         }
     }
     void zeileTippen() {
@@ -355,11 +353,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("antwort");
         QTest::addColumn<QStringList>("nachher");
         QTest::addColumn<bool>("gefragt");
-        for (const char* e : {"sqlite", "postgres"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::newRow(qPrintable(en + " ohne Marken")) << en << QList<int>{} << false << QStringList{"1:a", "3:c"} << false;
-            QTest::newRow(qPrintable(en + " Marken Ja")) << en << QList<int>{0, 2} << true << QStringList{"2:b"} << true;
-            QTest::newRow(qPrintable(en + " Marken Nein")) << en << QList<int>{0, 2} << false
+        for (const QString& e : kEngines) {
+            reihe(e, "ohne Marken") << QList<int>{} << false << QStringList{"1:a", "3:c"} << false;
+            reihe(e, "Marken Ja") << QList<int>{0, 2} << true << QStringList{"2:b"} << true;
+            reihe(e, "Marken Nein") << QList<int>{0, 2} << false
                                                            << QStringList{"1:a", "2:b", "3:c"} << true;
         }
     }
@@ -406,9 +403,9 @@ private Q_SLOTS:
     void pi_data() {
         testdb::addEngineColumn();
         QTest::addColumn<bool>("editorOffen");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 Editor").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
-            QTest::newRow(qPrintable(QStringLiteral("%1 verborgen").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
+        for (const QString& e : kEngines) {
+            reihe(e, "Editor") << true;
+            reihe(e, "verborgen") << false;
         }
     }
     void pi() {
@@ -605,9 +602,9 @@ private Q_SLOTS:
     void notiz_data() {
         testdb::addEngineColumn();
         QTest::addColumn<bool>("neu");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 vorhanden").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1 neu").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
+        for (const QString& e : kEngines) {
+            reihe(e, "vorhanden") << false;
+            reihe(e, "neu") << true;
         }
     }
     void notiz() {
