@@ -498,6 +498,14 @@ private Q_SLOTS:
         QCOMPARE(f.DBBGrid1->markierungsAnzahl(), 0);
         QTest::keyClick(e, Qt::Key_F11);
         QCOMPARE(zeilen(dm, w->p.posA), (QStringList{"1:a", "2:neu", "3:c"}));
+        // F9: the room picker in sheet mode, the sheet picker in room mode.
+        QStringList wahl;
+        f.RaumWahlOeffnen = [&] { wahl << QStringLiteral("Raum"); };
+        f.BlattWahlOeffnen = [&] { wahl << QStringLiteral("Blatt"); };
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F9);
+        f.ModusWechseln(1);
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F9);
+        QCOMPARE(wahl, (QStringList{"Raum", "Blatt"}));
         QVERIFY(dialoge.texts().isEmpty());
     }
 
