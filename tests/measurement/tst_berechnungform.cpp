@@ -11,6 +11,7 @@
 #include "frame/inidaten.h"
 #include "measurement/berechnungform.h"
 #include "measurement/berechnungmemoform.h"
+#include "measurement/blattform.h"
 #include "measurement/kopieberechnung.h"
 #include "measurement/umnumform.h"
 #include "measurement/zeilengrid.h"
@@ -507,6 +508,35 @@ private Q_SLOTS:
         QTest::keyClick(f.DBBGrid1, Qt::Key_F9);
         QCOMPARE(wahl, (QStringList{"Raum", "Blatt"}));
         QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // F5 in room mode: the sheet editor over the sheet of the current
+    // position; a new sheet there has no project number and is refused with
+    // a clear message, the window goes on.
+    void blattEditorImRaumModus_data() { testdb::addEngineRows(); }
+    void blattEditorImRaumModus() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        f.ModusWechseln(1);
+        std::unique_ptr<TBlattForm> editor;
+        f.BlattFormOeffnen = [&] {
+            editor = std::make_unique<TBlattForm>(&f, &dm);
+            editor->show();
+        };
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F5);
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(dm.TabBlatt->recordCount(), 1);
+        editor->SpeedButtonNeu->click();
+        editor->DBEdit1->setText(QStringLiteral("9"));
+        editor->SpeedButtonSpeichern->click();
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Feld 'kommnr' muss einen Wert haben.")});
+        QVERIFY(editor->isVisible());
+        editor->SpeedButtonNichtSpeichern->click();
+        editor->close();
+        QCOMPARE(dm.AnzahlDatensaetze(QStringLiteral("select * from blatt")), 2);
     }
 
     // Without a position: entering the grid says so and goes to the panel; Esc
