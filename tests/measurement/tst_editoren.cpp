@@ -341,7 +341,10 @@ private slots:
         TESTDB_FRESH(settings);
         auto u = aufbauen(settings);
         TDatenModul& dm = *u.dm;
-        dmfixture::zeile(dm, "1000", u.aufpos1, {.lfdznr = 10, .anzahl = 2, .gesamt = 2});
+        dmfixture::Zeile linie;
+        linie.anzahl = 2;
+        linie.gesamt = 2;
+        dmfixture::zeile(dm, "1000", u.aufpos1, linie);
         ScriptedDialogs dialoge;
         TRavezuzPosForm w(nullptr, &dm);
         int gewaehlt = 0;
