@@ -316,6 +316,28 @@ private Q_SLOTS:
         QVERIFY(dialoge.texts().isEmpty());
     }
 
+    // Insert begins a line at the current one: it takes that line's number
+    // (its own position's last number counts) and sorts right after it.
+    void einfuegenTaste_data() { testdb::addEngineRows(); }
+    void einfuegenTaste() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        f.FocusGrid();
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(1, 8));
+        QTest::keyClick(f.DBBGrid1, Qt::Key_Insert);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+        QTest::keyClick(f.DBBGrid1, Qt::Key_X);
+        QLineEdit* e = editor(f, "edittext");
+        QVERIFY(e);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(zeilen(dm, w->p.posA), (QStringList{"1:a", "2:b", "2:x", "3:c"}));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
     // Ctrl toggles, Shift extends, a plain click keeps the marks; another
     // position clears them.
     void markierungen_data() { testdb::addEngineRows(); }
