@@ -226,7 +226,12 @@ private Q_SLOTS:
         auto nr = schreiben(dm, p.posA, {QStringLiteral("1:a"), QStringLiteral("2:b")});
         schreiben(dm, p.posB, {QStringLiteral("5:x")});
         nr.insert(QStringLiteral("weg"), zeile(dm, p.posA, 9, 1.0, 1.0, QStringLiteral("weg")));
-        dm.Verbindung().exec(QStringLiteral("delete from berech where lfdnr = ?"), {nr.value("weg")});
+        // Another workstation deletes a buffered line.
+        {
+            data::Connection andere(settings);
+            andere.open();
+            andere.exec(QStringLiteral("delete from berech where lfdnr = ?"), {nr.value("weg")});
+        }
         const int zielPos = ziel == QLatin1String("A") ? p.posA : ziel == QLatin1String("B") ? p.posB : p.posC;
         aufPosition(dm, zielPos);
         TKopieBerechnung k(nullptr, &dm);
