@@ -71,7 +71,7 @@ TDatensatzEditor::TDatensatzEditor(Art art, QWidget* parent, TDatenModul* datenM
                                   QStringLiteral("aktuellen Datensatz löschen"));
     l->addStretch(1);
 
-    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) bar->addWidget(p, 0, Qt::AlignLeft | Qt::AlignTop);
+    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) bar->addWidget(p);
     bar->addStretch(1);
     m_haupt->addWidget(ControlBar1);
 
@@ -272,8 +272,9 @@ void TDatensatzEditor::gridFokus() {
 }
 
 void TDatensatzEditor::ControlBar1Resize() {
+    // Each row 15 pixels narrower than the bar (a cap, so the window can still shrink).
     const int breite = qMax(0, ControlBar1->width() - 15);
-    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) p->setFixedWidth(breite);
+    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) p->setMaximumWidth(breite);
 }
 
 void TDatensatzEditor::showEvent(QShowEvent* event) {
