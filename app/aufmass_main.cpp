@@ -8,11 +8,14 @@
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/tabellenstruktur.h"
+#include "frame/inidaten.h"
 #include "frame/uebersetzung.h"
+#include "measurement/berechnungform.h"
 #include "measurement/blattform.h"
 #include "measurement/copyformbaustelle.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "measurement/kalenderform.h"
+#include "measurement/kopieberechnung.h"
 #include "measurement/monteurform.h"
 #include "measurement/nachtragformbaustelle.h"
 #include "measurement/projektposform.h"
@@ -20,6 +23,8 @@
 #include "output/ausgabeform.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <memory>
 
 namespace {
@@ -78,6 +83,23 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         TTabellenStruktur f(&w, &dm);
         f.exec();
     });
+    // The line editor is shown modelessly: maximised, or centred in its size.
+    w.fensterVerbinden(QStringLiteral("BerechnungForm"), [] {
+        TBerechnungForm* f = BerechnungForm;
+        if (IniDaten.AnsichtRavezuz) {
+            f->showMaximized();
+        } else {
+            f->showNormal();
+            f->resize(IniDaten.FensterRavezuzBreite, IniDaten.FensterRavezuzHoehe);
+            if (const QScreen* s = f->screen() ? f->screen() : QGuiApplication::primaryScreen()) {
+                QRect r = f->frameGeometry();
+                r.moveCenter(s->availableGeometry().center());
+                f->move(r.topLeft());
+            }
+        }
+        f->raise();
+        f->activateWindow();
+    });
 }
 
 }  // namespace
@@ -89,6 +111,9 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<TDatenModul> datenModul;
     std::unique_ptr<TRavezuzForm> hauptfenster;  // goes before the data module
+    // Child windows of the main window; they go before it.
+    std::unique_ptr<TKopieBerechnung> kopieBerechnung;
+    std::unique_ptr<TBerechnungForm> berechnungForm;
     try {
         auto splash = std::make_unique<TSplashForm>(*(datenModul = std::make_unique<TDatenModul>()));
         DatenModul = datenModul.get();
@@ -101,6 +126,13 @@ int main(int argc, char* argv[]) {
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
         // Child of the main window: goes with it, touches no database now.
         new TKalenderForm(hauptfenster.get(), datenModul.get());
+        // The line editor and the copy buffer, children of the main window
+        // as well; none touches the database while being created.
+        berechnungForm = std::make_unique<TBerechnungForm>(hauptfenster.get(), datenModul.get());
+        BerechnungForm = berechnungForm.get();
+        kopieBerechnung = std::make_unique<TKopieBerechnung>(hauptfenster.get(), datenModul.get());
+        KopieBerechnung = kopieBerechnung.get();
+        BerechnungForm->Kopie = KopieBerechnung;
         fensterVerbinden(*hauptfenster, *datenModul);
         // The site-capture window: permanent, a child window of the main window.
         auto* erfassung = new TErfassungFormBaustelle(datenModul.get(), hauptfenster.get());
