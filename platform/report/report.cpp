@@ -291,7 +291,7 @@ bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
             continue;
         }
         if (item.kind == Item::HLine) {
-            e.ops.push_back(Op{Op::Line, item.x, item.y, item.w, 0, {}, Align::Left, item.pen, {}});
+            if (!item.atBandBottom) e.ops.push_back(Op{Op::Line, item.x, item.y, item.w, 0, {}, Align::Left, item.pen, {}});
             continue;
         }
         QString t = itemText(item, ref, date);
@@ -322,6 +322,9 @@ bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
         if (item.ruleBelow) e.ops.push_back(Op{Op::Line, item.x, item.y + h, w, 0, {}, Align::Left, item.pen, {}});
     }
     e.height = height;
+    for (const Item& item : band.items)
+        if (item.enabled && item.kind == Item::HLine && item.atBandBottom)
+            e.ops.push_back(Op{Op::Line, item.x, height, item.w, 0, {}, Align::Left, item.pen, {}});
     // Sums start again once their band has printed.
     for (Item& item : band.items)
         if (item.kind == Item::Sum) item.sum = 0;

@@ -145,6 +145,7 @@ struct Item {
     bool autoSize = false;      // the width follows the text (left aligned)
     bool ruleAbove = false, ruleBelow = false;  // item frame lines
     double pen = 0.2;           // line width in mm for shapes and frames
+    bool atBandBottom = false;  // HLine: at the band's bottom after it grew (y ignored)
 
     // Internal: running sum.
     double sum = 0;
