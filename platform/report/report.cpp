@@ -55,7 +55,11 @@ Band& Band::addChild(const QString& childName, double childHeight) {
     return *child;
 }
 
-Report::Report() = default;
+Report::Report() {
+    // Switched on by the reports that have them.
+    pageFooter.enabled = false;
+    summary.enabled = false;
+}
 
 Group& Report::addGroup(const QString& groupName) {
     Group g;

@@ -193,10 +193,10 @@ struct Report {
     bool ignoreRows = false;    // a form without data: one page, header and footer
     QDate printDate;            // "gedruckt:" date; the caller's today when invalid
     Band pageHeader{QStringLiteral("PageHeader")};
-    Band pageFooter{QStringLiteral("PageFooter")};
+    Band pageFooter{QStringLiteral("PageFooter")};  // off until a report switches it on
     std::vector<Group> groups;
     Band detail{QStringLiteral("Detail")};
-    Band summary{QStringLiteral("Summary")};
+    Band summary{QStringLiteral("Summary")};  // off until a report switches it on
     std::function<void(Report&)> beforePrint;
 
     Report();
