@@ -19,6 +19,11 @@ report::Document TPrintBerichtForm::Vorbereiten(const QDate& druckdatum) {
     return report::layout(QuickRep1, zeilen);
 }
 
+report::Document TPrintBerichtForm::Vorbereiten(const report::RowSource& zeilen, const QDate& druckdatum) {
+    QuickRep1.printDate = druckdatum.isValid() ? druckdatum : QDate::currentDate();
+    return report::layout(QuickRep1, zeilen);
+}
+
 QString TPrintBerichtForm::QRDBText20Print(const QString& formel) {
     static const QString operatoren = QStringLiteral("*+-/^");
     QString aus;

@@ -32,6 +32,8 @@ public:
 
     // Lays the report out over its rows; the print date defaults to today.
     report::Document Vorbereiten(const QDate& druckdatum = QDate());
+    // The same over rows from elsewhere (tools, benchmarks).
+    report::Document Vorbereiten(const report::RowSource& zeilen, const QDate& druckdatum = QDate());
 
     // The formula as printed: a blank before the last operator once an
     // unbroken run grows beyond 30 characters, so the column can wrap.

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("raumSummen");
         QTest::addColumn<int>("kopfBlatt");
         QTest::addColumn<int>("kopfRaum");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(engine + ": " + name)) << engine; };
             // Sorted by number the supplements ("Nachtrag": 10 + 2 m2, 3 Stk) come before P1 (R1: 7 + 0 + 0,
             // R2: 1234,5); sheet 2 holds P2 with a NULL total.
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("klasse");
         QTest::addColumn<QStringList>("erwartet");
         QTest::addColumn<QString>("bemerkungBreit");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             QTest::newRow(qPrintable(engine + ": standard"))
                 << engine << "TPrintRavezuzBlattForm"
                 << QStringList{"1 + 2,000 3,500 2*3,5 7,000 Wand", "2 + 0,000 5,000 0*5", "3 + nur eine Bemerkung"}
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("betreffZeilen");
         QTest::addColumn<bool>("datumGedruckt");
         QTest::addColumn<QString>("posNr");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(engine + ": " + name)) << engine; };
             row("three subject lines, the third empty")
                 << "TPrintRavezuzlisteForm" << "3" << true << false
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("klasse");
         QTest::addColumn<int>("seiten");
         QTest::addColumn<QString>("titel");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             QTest::newRow(qPrintable(engine + ": list")) << engine << "TPrintRavezuzlisteForm" << 1 << "Ravezuzliste";
             QTest::newRow(qPrintable(engine + ": sheet")) << engine << "TPrintRavezuzBlattForm" << 0 << "Ravezuzblatt";
             QTest::newRow(qPrintable(engine + ": sheet by position")) << engine << "TPrintRavezuzblatt1Form" << 0
@@ -408,7 +408,7 @@ private Q_SLOTS:
     void seitenvorschub_data() {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("vorschub");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             QTest::newRow(qPrintable(engine + ": new page per sheet")) << engine << true;
             QTest::newRow(qPrintable(engine + ": sheets follow")) << engine << false;
         }
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("klasse");
         QTest::addColumn<bool>("wiederholt");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             QTest::newRow(qPrintable(engine + ": sheet")) << engine << "TPrintRavezuzBlattForm" << true;
             QTest::newRow(qPrintable(engine + ": remark left")) << engine << "TPrintRavezuzBlatt_AForm" << false;
             QTest::newRow(qPrintable(engine + ": list")) << engine << "TPrintRavezuzlisteForm" << false;
@@ -489,7 +489,7 @@ private Q_SLOTS:
     void pdf_data() {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("klasse");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             QTest::newRow(qPrintable(engine + ": list")) << engine << "TPrintRavezuzlisteForm";
             QTest::newRow(qPrintable(engine + ": sheet")) << engine << "TPrintRavezuzblatt1Form";
         }
