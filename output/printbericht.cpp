@@ -260,3 +260,13 @@ report::Item& TPrintBerichtForm::posNrBauen(report::Band& band, double x, double
     i.name = QStringLiteral("QRDBTextPosNr");
     return i;
 }
+
+void TPrintBerichtForm::raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY) {
+    band.height = hoehe;
+    for (Item i : {label(QStringLiteral("Raum"), 0, y, 10), feld(QStringLiteral("raumnr"), 10.6, y, 12.2, 8, false, Align::Right),
+                   feld(QStringLiteral("raumbez"), 25.1, y, bezW)}) {
+        i.font.italic = true;
+        band.add(i);
+    }
+    band.add(linie(0, linieY, QuickRep1.printableWidth()));
+}

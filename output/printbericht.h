@@ -66,6 +66,9 @@ protected:
     // The position group's key: the bill position, for a supplement (bill
     // position 0) its measurement position, so two supplements never share a sum.
     static QVariant positionsSchluessel(const report::RowRef& zeile);
+    // The italic room heading of the sheets: "Raum", the number right-aligned
+    // at 10.6 mm, the name at 25.1 mm, ruled at `linieY`.
+    void raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY);
     // The position number field (`QRDBTextPosNr`) at x with width w.
     report::Item& posNrBauen(report::Band& band, double x, double w);
 

@@ -124,18 +124,7 @@ TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, 
 
     report::Group& raum = QuickRep1.addGroup(kRaum);
     raum.keyField = QStringLiteral("lfdraumnr");
-    report::Band& rk = raum.header;
-    rk.height = 6.6;
-    Item ri = label(QStringLiteral("Raum"), 0, 0, 10);
-    ri.font.italic = true;
-    rk.add(ri);
-    Item rn = feld(QStringLiteral("raumnr"), 10.6, 0, 12.2, 8, false, Align::Right);
-    rn.font.italic = true;
-    rk.add(rn);
-    Item rb = feld(QStringLiteral("raumbez"), 25.1, 0, links ? 114.8 : 114.6);
-    rb.font.italic = true;
-    rk.add(rb);
-    rk.add(linie(0, 4.0, breite));
+    raumKopfBauen(raum.header, 6.6, 0, links ? 114.8 : 114.6, 4.0);
 
     report::Group& pos = QuickRep1.addGroup(kPosition);
     pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
@@ -216,18 +205,7 @@ TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen
 
     report::Group& raum = QuickRep1.addGroup(kRaum);
     raum.keyField = QStringLiteral("lfdraumnr");
-    report::Band& rk = raum.header;
-    rk.height = 7.7;
-    Item ri = label(QStringLiteral("Raum"), 0, 1.3, 10);
-    ri.font.italic = true;
-    rk.add(ri);
-    Item rn = feld(QStringLiteral("raumnr"), 10.6, 1.3, 12.2, 8, false, Align::Right);
-    rn.font.italic = true;
-    rk.add(rn);
-    Item rb = feld(QStringLiteral("raumbez"), 25.1, 1.3, links ? 114.8 : 108.5);
-    rb.font.italic = true;
-    rk.add(rb);
-    rk.add(linie(0, 5.3, breite));
+    raumKopfBauen(raum.header, 7.7, 1.3, links ? 114.8 : 108.5, 5.3);
     summenFussBauen(raum.footer, 6.6, QStringLiteral("Summe - Raum:"), 103.2, 28.0, 15.6);
 
     zeileBauen(art, links ? 5.0 : 4.2);
