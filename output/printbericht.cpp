@@ -138,7 +138,7 @@ void TPrintBerichtForm::seitenkopfBauen(const QString& ueberschrift, bool mitBra
     firma.name = QStringLiteral("QRLabelFirma");
     b.add(firma);
     b.add(label(ueberschrift, 0, 6.3, 120, 10, true)).name = QStringLiteral("QRLabelUeberschrift");
-    b.add(label(QStringLiteral("Projektnr.:"), 0, 11.6, 17, 9));
+    b.add(label(QStringLiteral("Projektnr.:"), 0, 11.6, 17, g));
     b.add(feld(QStringLiteral("kommnr"), 17.2, 11.6, 22.5, g));
     Item bez = label(QString(), 40.2, 11.6, mitBranche ? 50.5 : 100, g);
     bez.name = QStringLiteral("QRLabelBezeichn");

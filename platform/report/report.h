@@ -42,6 +42,7 @@
 // a NULL (or no row at all) under a mask prints as zero, as "" without mask.
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -75,21 +76,23 @@ public:
     QVariant value(int row, const QString& field) const override;
 
 private:
+    int slot(const QString& field) const;  // -1 when unknown; remembered per name
     const data::DataSet* m_ds;
+    mutable QHash<QString, int> m_slots;
 };
 
 // Rows held in memory (tests, tools).
 class MemoryRows : public RowSource {
 public:
     MemoryRows() = default;
-    explicit MemoryRows(QStringList fields) : m_fields(std::move(fields)) {}
+    explicit MemoryRows(const QStringList& fields);
     void add(const QVariantList& values) { m_rows.push_back(values); }
     int count() const override { return int(m_rows.size()); }
     bool has(const QString& field) const override;
     QVariant value(int row, const QString& field) const override;
 
 private:
-    QStringList m_fields;
+    QHash<QString, int> m_index;  // lower-case name -> column
     std::vector<QVariantList> m_rows;
 };
 
