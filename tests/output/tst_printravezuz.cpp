@@ -11,6 +11,7 @@
 #include "scripteddialogs.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -519,6 +520,48 @@ private Q_SLOTS:
         QVERIFY(txt.contains(QStringLiteral("Länge")));
     }
 
+    // The report-to-PDF command over a database named by a settings file.
+    void werkzeug_data() { testdb::addEngineRows(); }
+    void werkzeug() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH(s);
+        QTemporaryDir dir;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cfg"))));
+        QDir().mkpath(dir.filePath(QStringLiteral("cfg/Rovidoz")));
+        AusgabeOptionen o;
+        o.CheckBoxRaum = true;
+        QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzBlattForm"), o));
+        IniDaten.FirmaName = QStringLiteral("Werkzeug GmbH");
+        QVERIFY(IniSchreiben());
+        QFile sql(dir.filePath(QStringLiteral("blatt.txt")));
+        QVERIFY(sql.open(QIODevice::WriteOnly));
+        sql.write(statement(QStringLiteral("TPrintRavezuzBlattForm"), true, true, o.sortierung).toUtf8());
+        sql.close();
+        const QString pdf = dir.filePath(QStringLiteral("blatt.pdf"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K1"), sql.fileName(),
+                                            pdf, QStringLiteral("--blatt"), QStringLiteral("--raum"), QStringLiteral("--datum"),
+                                            QStringLiteral("17.05.2024")});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2 Seiten"));
+        const QString txt = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(txt.contains(QStringLiteral("Werkzeug GmbH")));
+        QVERIFY(txt.contains(QStringLiteral("gedruckt: 17.05.2024")));
+        QVERIFY(txt.contains(QStringLiteral("1.234,500")));
+        // An unknown project is refused with a message and no file.
+        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K9"), sql.fileName(),
+                                            dir.filePath(QStringLiteral("k9.pdf"))});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("Das Projekt \"K9\" gibt es nicht.")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("k9.pdf"))));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
     // The dialog's hook: the report of the class in the registered preview.
     void berichtZeigen_data() { testdb::addEngineRows(); }
     void berichtZeigen() {
@@ -545,6 +588,14 @@ private Q_SLOTS:
         QVERIFY(!vorschau->zuletzt);
         QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Dieser Bericht ist noch nicht vorhanden.")});
         report::registerPreviewInterface(nullptr);
+        // Each class makes its own report.
+        QVERIFY(dynamic_cast<TPrintRavezuzlisteForm*>(berichte::erzeugen(QStringLiteral("TPrintRavezuzlisteForm"), o, m_dm.get()).get()));
+        QVERIFY(dynamic_cast<TPrintRavezuzBlatt_AForm*>(berichte::erzeugen(QStringLiteral("TPrintRavezuzBlatt_AForm"), o, m_dm.get()).get()));
+        QVERIFY(dynamic_cast<TPrintRavezuzblatt1_AForm*>(berichte::erzeugen(QStringLiteral("TPrintRavezuzblatt1_AForm"), o, m_dm.get()).get()));
+        auto blatt = berichte::erzeugen(QStringLiteral("TPrintRavezuzBlattForm"), o, m_dm.get());
+        QVERIFY(dynamic_cast<TPrintRavezuzBlattForm*>(blatt.get()) && !dynamic_cast<TPrintRavezuzBlatt_AForm*>(blatt.get()));
+        auto blatt1 = berichte::erzeugen(QStringLiteral("TPrintRavezuzblatt1Form"), o, m_dm.get());
+        QVERIFY(dynamic_cast<TPrintRavezuzblatt1Form*>(blatt1.get()) && !dynamic_cast<TPrintRavezuzblatt1_AForm*>(blatt1.get()));
     }
 };
 

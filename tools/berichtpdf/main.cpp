@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         TDatenModul dm;
         DatenModul = &dm;
         dm.DatenbankIniSetzen();
+        dm.Verbindung();  // the session, as at start-up; says when the database is missing
         dm.TabProjekt->open();
         if (!dm.TabProjekt->locate(QStringLiteral("kommnr"), {kommnr}))
             return fail(QStringLiteral("Das Projekt \"%1\" gibt es nicht.").arg(kommnr));
