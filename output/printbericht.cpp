@@ -75,10 +75,10 @@ void TPrintBerichtForm::QuickRep1BeforePrint(report::Report& r) {
     if (Item* i = kopf.item(QStringLiteral("QRSysDataDatum")))
         i->enabled = !m_druckdatumLesen || m_opt.CheckBoxDruckdatum;
     // The position number: formatted by the OZ mask or as typed.
-    for (report::Band* b : {r.band(QStringLiteral("PositionHeader")), r.detail.child.get()})
-        if (b)
-            if (Item* i = b->item(QStringLiteral("QRDBTextPosNr")))
-                i->field = m_opt.CheckBoxPosOZ ? QStringLiteral("posnr_OZ") : QStringLiteral("posnr");
+    for (report::Band* b : r.bands())
+        for (Item& i : b->items)
+            if (i.name == QLatin1String("QRDBTextPosNr"))
+                i.field = m_opt.CheckBoxPosOZ ? QStringLiteral("posnr_OZ") : QStringLiteral("posnr");
     optionenAnwenden(r);
 }
 

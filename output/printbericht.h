@@ -27,6 +27,9 @@ public:
 
     TPrintBerichtForm(const AusgabeOptionen& optionen, TDatenModul* dm, data::DataSet* zeilen);
     virtual ~TPrintBerichtForm() = default;
+    // The report's hooks refer to this object.
+    TPrintBerichtForm(const TPrintBerichtForm&) = delete;
+    TPrintBerichtForm& operator=(const TPrintBerichtForm&) = delete;
 
     report::Report QuickRep1;
 

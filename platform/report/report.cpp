@@ -91,15 +91,21 @@ Group* Report::group(const QString& groupName) {
     return nullptr;
 }
 
-Band* Report::band(const QString& bandName) {
-    std::vector<Band*> all{&pageHeader, &pageFooter, &detail, &summary};
+std::vector<Band*> Report::bands() {
+    std::vector<Band*> top{&pageHeader, &pageFooter, &detail, &summary};
     for (Group& g : groups) {
-        all.push_back(&g.header);
-        all.push_back(&g.footer);
+        top.push_back(&g.header);
+        top.push_back(&g.footer);
     }
-    for (Band* b : all)
-        for (Band* c = b; c; c = c->child.get())
-            if (c->name == bandName) return c;
+    std::vector<Band*> all;
+    for (Band* b : top)
+        for (Band* c = b; c; c = c->child.get()) all.push_back(c);
+    return all;
+}
+
+Band* Report::band(const QString& bandName) {
+    for (Band* b : bands())
+        if (b->name == bandName) return b;
     return nullptr;
 }
 
@@ -378,12 +384,17 @@ public:
         const int groups = int(m_r.groups.size());
         m_openHeaders.assign(groups, -1);
         m_repeat = std::make_shared<std::vector<int>>();
-        for (Group& g : m_r.groups) {
-            resetSums(g.footer);
-            resetSums(g.header);
+        // Sums may sit in any band but the page's own.
+        std::vector<Band*> summing;
+        for (Band* b : m_r.bands()) {
+            if (b == &m_r.pageHeader || b == &m_r.pageFooter) continue;
+            resetSums(*b);
+            for (const Item& i : b->items)
+                if (i.kind == Item::Sum) {
+                    summing.push_back(b);
+                    break;
+                }
         }
-        resetSums(m_r.summary);
-        resetSums(m_r.detail);
         if (n == 0) {
             if (m_r.emptyMode == EmptyMode::DetailOnce && !m_ignore) {
                 put(m_r.detail, RowRef{&m_rows, -1});
@@ -402,9 +413,7 @@ public:
             }
             if (row > 0) close(changed, RowRef{&m_rows, row - 1});
             for (int g = changed; g < groups; ++g) open(g, ref);
-            for (Group& g : m_r.groups) addToSums(g.footer, ref);
-            addToSums(m_r.summary, ref);
-            addToSums(m_r.detail, ref);
+            for (Band* b : summing) addToSums(*b, ref);
             put(m_r.detail, ref);
         }
         close(0, RowRef{&m_rows, n - 1});

@@ -40,6 +40,16 @@
 // changes stay until changed again.
 // Rows missing: an item bound to a field the rows do not have prints nothing;
 // a NULL (or no row at all) under a mask prints as zero, as "" without mask.
+// Bands bound to rows print against: a header its group's first row, a
+// footer its group's last row, the page header and footer the first row on
+// the page. A report without rows prints as its EmptyMode says; a form
+// without data (`ignoreRows`) is always one page.
+// Items: labels, fields (with masks, an onPrint text hook, word wrap with
+// growth or a line limit), expressions, sums, page number, print date
+// (fixed per layout; tests pass it), rectangles and rules, rules above and
+// below an item. The paper is A4, portrait or landscape, margins per report.
+// Beside this header: paint.h (drawing, printing, PDF), pageview.h (the page
+// widget), preview.h (the registered preview the engine shows reports in).
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -211,6 +221,8 @@ struct Report {
     // Every band by name (page bands, group headers and footers, detail,
     // summary and their children); nullptr when unknown.
     Band* band(const QString& bandName);
+    // All of them, children included.
+    std::vector<Band*> bands();
 };
 
 // ---- Result -----------------------------------------------------------------
