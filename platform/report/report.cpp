@@ -201,7 +201,6 @@ QStringList wrapText(const Font& font, const QString& text, double width) {
                 i = j;
                 continue;
             }
-            const QString word = piece.trimmed();
             if (!line.trimmed().isEmpty()) {
                 out << line;
                 line.clear();
@@ -218,7 +217,6 @@ QStringList wrapText(const Font& font, const QString& text, double width) {
             out << part;
             line.clear();
             i = k;
-            Q_UNUSED(word);
         }
         if (!line.isEmpty() || out.isEmpty()) out << line;
     }

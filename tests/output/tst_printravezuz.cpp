@@ -343,8 +343,6 @@ private Q_SLOTS:
         QCOMPARE(t.contains(QStringLiteral("gedruckt: 17.05.2024")), datumGedruckt);
         QCOMPARE(t.at(t.indexOf(QStringLiteral("Seite: 1"))), QStringLiteral("Seite: 1"));
         const int b = int(t.indexOf(QStringLiteral("Betreff:")));
-        const int ende = int(t.indexOf(QStringLiteral("Baustelle:")));
-        Q_UNUSED(ende);
         // The subject's lines follow "Betreff:" in the header's ops (empty lines are ops too).
         QStringList zeilen;
         const report::Page& p = d.pages[0];
