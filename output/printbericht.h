@@ -44,6 +44,20 @@ public:
 
     const AusgabeOptionen& optionen() const { return m_opt; }
 
+    // --- Items and bands the report classes build from ------------------------
+    static report::Item label(const QString& text, double x, double y, double w, double size = 8, bool bold = false,
+                              report::Align align = report::Align::Left);
+    static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
+                             bool bold = false, report::Align align = report::Align::Left);
+    static report::Item linie(double x, double y, double w, double pen = 0.2);
+    // The column titles of a measurement line at y in a band.
+    static void spaltenTitelBauen(report::Band& band, double y, Zeilenart art, double formelX = 83.3);
+    // The position number field (`QRDBTextPosNr`) at x with width w.
+    static report::Item& posNrBauen(report::Band& band, double x, double w);
+    // The position group's key: the bill position, for a supplement (bill
+    // position 0) its measurement position, so two supplements never share a sum.
+    static QVariant positionsSchluessel(const report::RowRef& zeile);
+
 protected:
     // Header texts and the options of the frame, then optionenAnwenden().
     void QuickRep1BeforePrint(report::Report& r);
@@ -60,26 +74,13 @@ protected:
     void seitenkopfBauen(const QString& ueberschrift, bool mitBranche = false, bool gross = false, bool linie = true);
     // The measurement line as the detail band.
     void zeileBauen(Zeilenart art, double hoehe = 4.2, double formelX = 83.3);
-    // The column titles of a measurement line at y in a band.
-    void spaltenTitelBauen(report::Band& band, double y, Zeilenart art, double formelX = 83.3);
     // A sum footer: label (bold) at labelX, the sum of `gesamt` at 132.3 mm
     // and the unit right-aligned at 152.1 mm, each ruled above and below.
     void summenFussBauen(report::Band& band, double hoehe, const QString& text, double labelX, double labelW,
                          double einheitW);
-    // The position group's key: the bill position, for a supplement (bill
-    // position 0) its measurement position, so two supplements never share a sum.
-    static QVariant positionsSchluessel(const report::RowRef& zeile);
     // The italic room heading of the sheets: "Raum", the number right-aligned
     // at 10.6 mm, the name at 25.1 mm, ruled at `linieY`.
     void raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY);
-    // The position number field (`QRDBTextPosNr`) at x with width w.
-    report::Item& posNrBauen(report::Band& band, double x, double w);
-
-    static report::Item label(const QString& text, double x, double y, double w, double size = 8, bool bold = false,
-                              report::Align align = report::Align::Left);
-    static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
-                             bool bold = false, report::Align align = report::Align::Left);
-    static report::Item linie(double x, double y, double w, double pen = 0.2);
 
     AusgabeOptionen m_opt;
     TDatenModul* m_dm;
