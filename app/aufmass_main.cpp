@@ -4,9 +4,12 @@
 #include "erp/unitsuchequorbex.h"
 #include "frame/anwendung.h"
 #include "frame/datenmodul.h"
+#include "frame/einstellungenform.h"
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
+#include "frame/tabellenstruktur.h"
 #include "frame/uebersetzung.h"
+#include "output/ausgabeform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -26,6 +29,20 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
+        TAusgabeForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("EinstellungenForm"), [&w] {
+        TEinstellungenForm f(&w);
+        f.exec();
+        // "Aufm. erf." follows the site-capture setting at once.
+        if (f.gespeichert()) w.BefehleAktualisieren();
+    });
+    w.fensterVerbinden(QStringLiteral("TabellenStruktur"), [&w, &dm] {
+        TTabellenStruktur f(&w, &dm);
         f.exec();
     });
 }

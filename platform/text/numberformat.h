@@ -24,7 +24,9 @@ inline const QString kMaskOptional = QStringLiteral("###,###,###.###");
 QString formatFloat(const QString& mask, double value);
 
 // The general form: up to 15 significant digits, decimal comma, exponent form
-// ("1,5E20", "1E-7") for very large or very small values.
+// ("1,5E20", "1E-7") for very large or very small values. Every finite value
+// is written so that parseFloat reads it back (near the largest double the
+// 15th digit is cut off rather than rounded up).
 QString floatToStr(double value);
 
 // Reads a typed number with the decimal comma; blanks around it are allowed,
@@ -36,6 +38,9 @@ std::optional<double> parseFloat(const QString& text);
 // decimal form (the rule of every stored quantity). With `significant` below
 // 15 the value keeps at most that many significant digits as well: the
 // rounding happens once, at whichever of the two positions is coarser.
+// A finite value stays finite: where rounding up would pass the largest
+// double, the digits are cut off instead. Infinity and NaN come back as
+// they are.
 double roundDecimal(double value, int decimals, int significant = 15);
 
 // "dd.MM.yyyy"
