@@ -10,6 +10,8 @@
 #include "frame/tabellenstruktur.h"
 #include "frame/uebersetzung.h"
 #include "output/ausgabeform.h"
+#include "output/berichte.h"
+#include "output/berichtsvorschau.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -31,6 +33,8 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
     });
+    // The output dialog previews its reports through the program's preview.
+    berichtsvorschau::setVorschau(BerichtZeigen);
     w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
         TAusgabeForm f(&w, &dm);
         f.exec();

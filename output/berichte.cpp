@@ -34,6 +34,21 @@ std::unique_ptr<TPrintBerichtForm> erzeugen(const QString& klasse, const Ausgabe
     return (*it)(o, dm);
 }
 
+bool ausgabeFuer(const QString& klasse, AusgabeOptionen& o) {
+    if (!tabelle().contains(klasse)) return false;
+    if (klasse == QLatin1String("TPrintRavezuzlisteForm")) {
+        o.ausgabe = AusgabeOptionen::Aufmassliste;
+        return true;
+    }
+    o.ausgabe = klasse.endsWith(QLatin1String("_AForm")) ? AusgabeOptionen::AufmassblattBemerkungLinks
+                                                         : AusgabeOptionen::Aufmassblatt;
+    // The sheets sorted by position are the "1" classes.
+    const bool nachPosition = klasse.startsWith(QLatin1String("TPrintRavezuzblatt1"));
+    if (nachPosition) o.sortierung = AusgabeOptionen::SortPosition;
+    else if (o.sortierung == AusgabeOptionen::SortPosition) o.sortierung = AusgabeOptionen::SortAufmassblatt;
+    return true;
+}
+
 }  // namespace berichte
 
 bool BerichtZeigen(const QString& berichtKlasse, const AusgabeOptionen& optionen, TDatenModul* dm) {

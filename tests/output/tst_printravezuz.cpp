@@ -5,6 +5,7 @@
 #include "datenmodulfixture.h"
 #include "frame/inidaten.h"
 #include "output/berichte.h"
+#include "output/berichtssql.h"
 #include "output/printravezuz.h"
 #include "platform/report/paint.h"
 #include "platform/report/preview.h"
@@ -20,48 +21,10 @@
 
 namespace {
 
-const QString kListe1 = QStringLiteral(
-    "a.kommnr, a.lfdposnr, a.lfdblattnr, a.lfdraumnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, "
-    "a.losnr, a.titelnr, a.posnr, a.posnr_oz, b.blattnr, b.bezeichnung1 as blattbez, b.datum, b.teilrechnr, r.raumnr, "
-    "r.bezeichnung1 as raumbez, c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, "
-    "c.zeile, c.gesamt");
-const QString kListe4 = QStringLiteral(
-    "a.kommnr, a.lfdposnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, a.losnr, a.titelnr, "
-    "a.posnr, a.posnr_oz, c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, "
-    "c.zeile, c.gesamt");
-const QString kListe5 = QStringLiteral(
-    "a.kommnr, a.lfdposnr, a.lfdblattnr, a.lfdraumnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, "
-    "a.losnr, a.titelnr, a.posnr, a.posnr_oz, b.blattnr, b.bezeichnung1 as blattbez, b.datum, b.teilrechnr, "
-    "c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, c.zeile, c.gesamt");
-
-// The statements the output dialog composes for these outputs.
-QString statement(const QString& klasse, bool blatt, bool raum, AusgabeOptionen::Sortierung sort) {
-    const QString bed4 = QStringLiteral("(a.kommnr = :kommnr) and (a.lfdnr = c.aufmassposnr) ");
-    const QString bed1 = bed4 + QStringLiteral("and (a.lfdblattnr = b.lfdnr) and (a.lfdraumnr = r.lfdnr)");
-    const QString bed2 = bed4 + QStringLiteral("and (a.lfdblattnr = b.lfdnr)");
-    if (klasse == QLatin1String("TPrintRavezuzlisteForm")) {
-        QString sel = kListe1, from = QStringLiteral("aufpos a, berech c, blatt b, raum r"), where = bed1;
-        if (blatt && !raum) {
-            sel = kListe5;
-            from = QStringLiteral("aufpos a , berech c , blatt b");
-            where = bed2;
-        } else if (!blatt) {
-            sel = kListe4;
-            from = QStringLiteral("aufpos a, berech c");
-            where = bed4;
-        }
-        const QString order = sort == AusgabeOptionen::SortAufmassblatt ? QStringLiteral("a.lfdblattnr,a.posnr,")
-                              : sort == AusgabeOptionen::SortRaum      ? QStringLiteral("a.lfdraumnr,a.posnr,")
-                                                                       : QStringLiteral("a.posnr,");
-        return QStringLiteral(" select %1 from %2 where %3 order by %4c.aufmassposnr,c.lfdznr").arg(sel, from, where, order);
-    }
-    const QString sel = raum ? kListe1 : kListe5;
-    const QString from = raum ? QStringLiteral("aufpos a, berech c, blatt b, raum r") : QStringLiteral("aufpos a, berech c, blatt b");
-    const QString where = (raum ? bed1 : bed2) + QStringLiteral(" and (b.blattnr >= :von) and (b.blattnr <= :bis) ");
-    const QString order = sort == AusgabeOptionen::SortPosition
-                              ? QStringLiteral("a.lfdblattnr,a.posnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr")
-                              : QStringLiteral("a.lfdblattnr,a.lfdraumnr,a.posnr,c.aufmassposnr,c.lfdznr");
-    return QStringLiteral(" select %1 from %2 where %3 order by %4").arg(sel, from, where, order);
+// The statement the output dialog composes for the report and options.
+QString statement(const QString& klasse, AusgabeOptionen o) {
+    if (!berichte::ausgabeFuer(klasse, o)) return {};
+    return berichtssql::zusammensetzen(o);
 }
 
 void zeile(TDatenModul& dm, int aufpos, int nr, const QVariant& anzahl, const QVariant& laenge, const QVariant& breite,
@@ -144,7 +107,7 @@ class TestPrintRavezuz : public QObject {
         if (!m_dm->TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("K1")})) return false;
         data::QueryDataSet* q = m_dm->QPrintMassenzus;
         q->close();
-        q->setSql(statement(klasse, o.CheckBoxBlatt, o.CheckBoxRaum, o.sortierung));
+        q->setSql(statement(klasse, o));
         q->setParam(QStringLiteral("kommnr"), QStringLiteral("K1"));
         if (q->paramNames().contains(QStringLiteral("von"))) {
             q->setParam(QStringLiteral("von"), o.Edit1);
@@ -531,16 +494,13 @@ private Q_SLOTS:
         QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzBlattForm"), o));
         IniDaten.FirmaName = QStringLiteral("Werkzeug GmbH");
         QVERIFY(IniSchreiben());
-        QFile sql(dir.filePath(QStringLiteral("blatt.txt")));
-        QVERIFY(sql.open(QIODevice::WriteOnly));
-        sql.write(statement(QStringLiteral("TPrintRavezuzBlattForm"), true, true, o.sortierung).toUtf8());
-        sql.close();
         const QString pdf = dir.filePath(QStringLiteral("blatt.pdf"));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K1"), sql.fileName(),
+        // The statement the output dialog composes for the sheet.
+        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K1"),
                                             pdf, QStringLiteral("--blatt"), QStringLiteral("--raum"), QStringLiteral("--datum"),
                                             QStringLiteral("17.05.2024")});
         QVERIFY(p.waitForFinished(60000));
@@ -551,7 +511,7 @@ private Q_SLOTS:
         QVERIFY(txt.contains(QStringLiteral("gedruckt: 17.05.2024")));
         QVERIFY(txt.contains(QStringLiteral("1.234,500")));
         // An unknown project is refused with a message and no file.
-        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K9"), sql.fileName(),
+        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K9"),
                                             dir.filePath(QStringLiteral("k9.pdf"))});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);

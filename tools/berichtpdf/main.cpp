@@ -1,16 +1,18 @@
 // berichtpdf: writes a report of the output dialog as a PDF file, from the
 // database of the settings file and the options given, for demos and checks.
 //
-//   berichtpdf <Berichtklasse> <kommnr> <statement.txt> <ausgabe.pdf> [Optionen]
+//   berichtpdf <Berichtklasse> <kommnr> <ausgabe.pdf> [Optionen]
 //
-// The statement file holds the report's SQL text (as the output dialog saves
-// it), with the parameter :kommnr and, for the sheets, :von and :bis.
+// The rows come from the statement the output dialog composes for the class
+// and the options, or from a statement file (--sql, the SQL text as the
+// dialog saves it, with :kommnr and for the sheets :von and :bis).
 // Options: --blatt, --raum (grouping boxes), --sort blatt|raum|position,
 // --ohne-zeilen, --kein-vorschub, --kein-datum, --oz, --betreff <text>,
-// --von <text>, --bis <text>, --datum <dd.mm.yyyy>.
+// --von <text>, --bis <text>, --datum <dd.mm.yyyy>, --sql <datei>.
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
 #include "output/berichte.h"
+#include "output/berichtssql.h"
 #include "platform/report/paint.h"
 #include "platform/text/numberformat.h"
 
@@ -21,10 +23,10 @@
 
 namespace {
 int usage() {
-    QTextStream(stderr) << "Aufruf: berichtpdf <Berichtklasse> <kommnr> <statement.txt> <ausgabe.pdf>\n"
+    QTextStream(stderr) << "Aufruf: berichtpdf <Berichtklasse> <kommnr> <ausgabe.pdf>\n"
                            "        [--blatt] [--raum] [--sort blatt|raum|position] [--ohne-zeilen]\n"
                            "        [--kein-vorschub] [--kein-datum] [--oz] [--betreff <text>]\n"
-                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>]\n";
+                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>] [--sql <datei>]\n";
     return 2;
 }
 
@@ -39,9 +41,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() < 4) return usage();
-    const QString klasse = args.takeFirst(), kommnr = args.takeFirst(), sqlDatei = args.takeFirst(),
-                  pdf = args.takeFirst();
+    if (args.size() < 3) return usage();
+    const QString klasse = args.takeFirst(), kommnr = args.takeFirst(), pdf = args.takeFirst();
+    QString sqlDatei;
     AusgabeOptionen o;
     o.CheckBoxBlatt = false;
     QDate datum = QDate::currentDate();
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--von")) o.Edit1 = wert();
         else if (a == QLatin1String("--bis")) o.Edit2 = wert();
         else if (a == QLatin1String("--datum")) datum = text::parseDate(wert());
+        else if (a == QLatin1String("--sql")) sqlDatei = wert();
         else if (a == QLatin1String("--sort")) {
             const QString s = wert();
             o.sortierung = s == QLatin1String("raum")       ? AusgabeOptionen::SortRaum
@@ -66,9 +69,16 @@ int main(int argc, char** argv) {
         } else
             return usage();
     }
-    QFile f(sqlDatei);
-    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(sqlDatei));
-    const QString sql = QString::fromUtf8(f.readAll());
+    if (!berichte::ausgabeFuer(klasse, o)) return fail(QStringLiteral("Den Bericht \"%1\" gibt es nicht.").arg(klasse));
+    QString sql;
+    if (sqlDatei.isEmpty()) {
+        sql = berichtssql::zusammensetzen(o);
+    } else {
+        QFile f(sqlDatei);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(sqlDatei));
+        sql = QString::fromUtf8(f.readAll());
+    }
     try {
         IniLesen();
         TDatenModul dm;
