@@ -56,6 +56,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -207,7 +208,7 @@ struct Report {
     QDate printDate;            // "gedruckt:" date; the caller's today when invalid
     Band pageHeader{QStringLiteral("PageHeader")};
     Band pageFooter{QStringLiteral("PageFooter")};  // off until a report switches it on
-    std::vector<Group> groups;
+    std::deque<Group> groups;  // a deque: references to a group stay valid while more are added
     Band detail{QStringLiteral("Detail")};
     Band summary{QStringLiteral("Summary")};  // off until a report switches it on
     std::function<void(Report&)> beforePrint;

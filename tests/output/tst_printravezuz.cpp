@@ -425,6 +425,37 @@ private Q_SLOTS:
         QVERIFY(baender(d, QStringLiteral("PositionFooter")).contains(QStringLiteral("Summe: 87,000 m")));
     }
 
+    // The list holds its bands together at every page end: a heading never
+    // ends a page, a sum never begins one. Swept over the lengths that move
+    // the break across the headings and the sum.
+    void listeHaeltZusammen_data() { testdb::addEngineRows(); }
+    void listeHaeltZusammen() {
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.CheckBoxRaum = true;
+        QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzlisteForm"), o));
+        QSqlQuery q = m_dm->Verbindung().exec(QStringLiteral("select min(lfdnr) from aufpos"));
+        q.next();
+        const int aufpos = q.value(0).toInt();
+        int geprueft = 0;
+        for (int n = 10; n < 80; ++n) {
+            zeile(*m_dm, aufpos, n, 1, 1, QVariant(), 1, QStringLiteral("1"), QString());
+            if (n < 40) continue;
+            m_dm->QPrintMassenzus->refresh();
+            const report::Document d = bericht(QStringLiteral("TPrintRavezuzlisteForm"), o);
+            for (int p = 0; p < d.pageCount(); ++p) {
+                QStringList b;
+                for (const report::Op& op : d.pages[p].ops)
+                    if (op.kind == report::Op::BandMark) b << op.text;
+                QVERIFY2(b.size() > 1, qPrintable(QString::number(n)));
+                if (p + 1 < d.pageCount()) QVERIFY2(!b.last().endsWith(QLatin1String("Header")), qPrintable(b.join(',')));
+                if (p > 0) QVERIFY2(b.at(1) != QLatin1String("PositionFooter"), qPrintable(b.join(',')));
+            }
+            if (d.pageCount() > 1) ++geprueft;
+        }
+        QVERIFY(geprueft > 10);
+    }
+
     void softWrap_data() {
         QTest::addColumn<QString>("formel");
         QTest::addColumn<QString>("gedruckt");
