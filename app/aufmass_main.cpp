@@ -5,10 +5,10 @@
 #include "frame/anwendung.h"
 #include "frame/datenmodul.h"
 #include "frame/einstellungenform.h"
+#include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/tabellenstruktur.h"
-#include "frame/inidaten.h"
 #include "frame/uebersetzung.h"
 #include "measurement/berechnungform.h"
 #include "measurement/blattform.h"
@@ -21,6 +21,8 @@
 #include "measurement/projektposform.h"
 #include "measurement/raumform.h"
 #include "output/ausgabeform.h"
+#include "output/berichte.h"
+#include "output/berichtsvorschau.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QGuiApplication>
@@ -69,6 +71,8 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         f.ZuordnungsModus = 1;
         f.exec();
     });
+    // The output dialog previews its reports through the program's preview.
+    berichtsvorschau::setVorschau(BerichtZeigen);
     w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
         TAusgabeForm f(&w, &dm);
         f.exec();
