@@ -7,8 +7,18 @@
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/uebersetzung.h"
+#include "frame/inidaten.h"
+#include "measurement/berechnungform.h"
+#include "measurement/blattform.h"
+#include "measurement/kalenderform.h"
+#include "measurement/kopieberechnung.h"
+#include "measurement/monteurform.h"
+#include "measurement/projektposform.h"
+#include "measurement/raumform.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <memory>
 
 namespace {
@@ -23,10 +33,43 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         TPosAbgleichForm f(&w, &dm);
         f.exec();
     });
+    w.fensterVerbinden(QStringLiteral("BlattForm"), [&w, &dm] {
+        TBlattForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("RaumForm"), [&w, &dm] {
+        TRaumForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("MonteurForm"), [&w, &dm] {
+        TMonteurForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("ProjektPosForm"), [&w, &dm] {
+        TProjektPosForm f(&w, &dm);
+        f.exec();
+    });
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
+    });
+    // The line editor is shown modelessly: maximised, or centred in its size.
+    w.fensterVerbinden(QStringLiteral("BerechnungForm"), [] {
+        TBerechnungForm* f = BerechnungForm;
+        if (IniDaten.AnsichtRavezuz) {
+            f->showMaximized();
+        } else {
+            f->showNormal();
+            f->resize(IniDaten.FensterRavezuzBreite, IniDaten.FensterRavezuzHoehe);
+            if (const QScreen* s = f->screen() ? f->screen() : QGuiApplication::primaryScreen()) {
+                QRect r = f->frameGeometry();
+                r.moveCenter(s->availableGeometry().center());
+                f->move(r.topLeft());
+            }
+        }
+        f->raise();
+        f->activateWindow();
     });
 }
 
@@ -39,6 +82,9 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<TDatenModul> datenModul;
     std::unique_ptr<TRavezuzForm> hauptfenster;  // goes before the data module
+    // Child windows of the main window; they go before it.
+    std::unique_ptr<TKopieBerechnung> kopieBerechnung;
+    std::unique_ptr<TBerechnungForm> berechnungForm;
     try {
         auto splash = std::make_unique<TSplashForm>(*(datenModul = std::make_unique<TDatenModul>()));
         DatenModul = datenModul.get();
@@ -49,6 +95,15 @@ int main(int argc, char* argv[]) {
 
         // The permanent windows, in their order; the main window comes first.
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
+        // Child of the main window: goes with it, touches no database now.
+        new TKalenderForm(hauptfenster.get(), datenModul.get());
+        // The line editor and the copy buffer, children of the main window
+        // as well; none touches the database while being created.
+        berechnungForm = std::make_unique<TBerechnungForm>(hauptfenster.get(), datenModul.get());
+        BerechnungForm = berechnungForm.get();
+        kopieBerechnung = std::make_unique<TKopieBerechnung>(hauptfenster.get(), datenModul.get());
+        KopieBerechnung = kopieBerechnung.get();
+        BerechnungForm->Kopie = KopieBerechnung;
         fensterVerbinden(*hauptfenster, *datenModul);
 
         splash->Initialisieren();

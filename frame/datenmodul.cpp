@@ -408,6 +408,10 @@ void TDatenModul::berechnungRegelnAnbinden() {
     // A new line: number from the line that was current, fields of its position.
     t->beforeInsert = [this](data::DataSet& ds) {
         VorigeZeileNr = ds.isEmpty() ? 0 : ds.fieldByName(QStringLiteral("lfdznr")).asInteger();
+        // The last number is that of the new line's own measurement position,
+        // never one left over from a position shown earlier.
+        const int nr = ds.fieldByName(QStringLiteral("lfdznr")).index();
+        LetzteZeileNr = ds.isEmpty() ? 0 : ds.valueAt(ds.recordCount() - 1, nr).toInt();
     };
     t->afterInsert = [this](data::DataSet& ds) {
         ds.fieldByName(QStringLiteral("lfdnr")).setValue(0);

@@ -123,7 +123,7 @@ public:
 
     // --- Public fields --------------------------------------------------------
     QString OffenesProjekt;  // project opened and locked on this workstation
-    int LetzteZeileNr = 0;   // last line number, stored by the zoom window
+    int LetzteZeileNr = 0;   // last line number of the position a new line is begun in
     int VorigeZeileNr = 0;   // number of the line current when a line was begun
 
     // --- Relation switchers (Sender unused) ---------------------------------

@@ -4,6 +4,7 @@
 #include "frame/schema.h"
 
 #include <QCoreApplication>
+#include <optional>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -225,7 +226,9 @@ private:
 }  // namespace
 
 int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche) {
-    QCoreApplication app(argc, argv);
+    // A program that shows windows makes its QApplication first.
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app.emplace(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {

@@ -88,8 +88,8 @@ struct Vergleich {
     double jeIteration;    // items per iteration (figures per item)
 };
 
-// Runs the registered benchmarks (with a QCoreApplication) and prints the
-// comparisons afterwards.
+// Runs the registered benchmarks (with a QCoreApplication unless the caller
+// made an application object) and prints the comparisons afterwards.
 int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche);
 
 }  // namespace benchfix

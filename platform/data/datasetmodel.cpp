@@ -40,6 +40,14 @@ void DataSetModel::setColumns(const QStringList& fieldNames, const QStringList& 
     endResetModel();
 }
 
+void DataSetModel::setTitle(int column, const QString& title) {
+    if (column < 0) return;
+    if (m_titles.size() <= column) m_titles.resize(column + 1);
+    if (m_titles.at(column) == title) return;
+    m_titles[column] = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void DataSetModel::resolveColumns() {
     m_fieldIndex.clear();
     if (!m_dataSet) return;

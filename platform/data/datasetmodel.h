@@ -31,6 +31,8 @@ public:
     // Field names shown as columns, with optional titles (else the display labels).
     void setColumns(const QStringList& fieldNames, const QStringList& titles = {});
     const QStringList& columns() const { return m_columns; }
+    // Changes one column's title in place (no reset: an open cell editor stays).
+    void setTitle(int column, const QString& title);
     Field* fieldOfColumn(int column) const;
     int columnOfField(const QString& name) const;  // -1 when not shown
 

@@ -237,3 +237,22 @@ QDate parseDate(const QString& input) {
 }
 
 }  // namespace text
+
+namespace text {
+
+std::optional<double> parseGroupedFloat(const QString& text) {
+    if (const auto d = parseFloat(text)) return d;
+    static const QRegularExpression grouped(QStringLiteral("^\\s*[+-]?\\d{1,3}(\\.\\d{3})+(,\\d*)?\\s*$"));
+    if (!grouped.match(text).hasMatch()) return std::nullopt;
+    QString t = text;
+    t.remove(QLatin1Char('.'));
+    return parseFloat(t);
+}
+
+bool maskGroups(const QString& mask) {
+    const qsizetype punkt = mask.indexOf(QLatin1Char('.'));
+    const qsizetype komma = mask.indexOf(QLatin1Char(','));
+    return komma >= 0 && (punkt < 0 || komma < punkt);
+}
+
+}  // namespace text

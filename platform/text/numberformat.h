@@ -33,6 +33,12 @@ QString floatToStr(double value);
 // an optional sign and an exponent ("1,5E3"). A "." is no thousands separator
 // and makes the text invalid. Empty or invalid text gives nothing.
 std::optional<double> parseFloat(const QString& text);
+// The same, and also the grouped form that a mask with thousands grouping
+// shows ("1.234,500", "-12.345.678"): dots only between groups of three
+// digits before the comma.
+std::optional<double> parseGroupedFloat(const QString& text);
+// Whether a mask switches on thousands grouping.
+bool maskGroups(const QString& mask);
 
 // Rounds half away from zero to the given decimals on the value's 15-digit
 // decimal form (the rule of every stored quantity). With `significant` below

@@ -184,6 +184,27 @@ private Q_SLOTS:
         dm.LetzteZeileNr = 0;
     }
 
+    // The last line number is that of the new line's own position: a number
+    // left from another position neither gives 0 nor repeats a number.
+    void letzteZeileNrDerEigenenPosition_data() { testdb::addEngineRows(); }
+    void letzteZeileNrDerEigenenPosition() {
+        TESTDB_FRESH(settings);
+        Umgebung u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        data::DataSet* t = dm.TabBerechnung;
+        QVERIFY(dm.TabRavezuzPos->locate(QStringLiteral("lfdnr"), {u.aufposCbm}));
+        dm.LetzteZeileNr = 7;  // as the zoom window left it for another position
+        zeile(dm, QStringLiteral("1"), QString());
+        QCOMPARE(t->fieldByName(QStringLiteral("lfdznr")).asInteger(), 1);
+        dm.LetzteZeileNr = 7;
+        zeile(dm, QStringLiteral("1"), QString());
+        zeile(dm, QStringLiteral("1"), QString());
+        QList<int> nummern;
+        for (t->first(); !t->eof(); t->next()) nummern << t->fieldByName(QStringLiteral("lfdznr")).asInteger();
+        QCOMPARE(nummern, (QList<int>{1, 2, 3}));
+        QCOMPARE(dm.LetzteZeileNr, 2);
+    }
+
     void aufmengeFolgtZeilen_data() { testdb::addEngineRows(); }
     void aufmengeFolgtZeilen() {
         TESTDB_FRESH(settings);

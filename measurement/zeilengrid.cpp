@@ -1,0 +1,423 @@
+#include "measurement/zeilengrid.h"
+
+#include "platform/data/datasetmodel.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace {
+
+// The cell editors: one line edit per column, named by its field; painting is
+// left to the grid's striped delegate.
+class ZellEditoren : public QStyledItemDelegate {
+public:
+    ZellEditoren(TZeilenGrid* grid, QAbstractItemDelegate* maler)
+        : QStyledItemDelegate(grid), m_grid(grid), m_maler(maler) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override { m_maler->paint(p, o, i); }
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override { return m_maler->sizeHint(o, i); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const data::Field* f = feld(index);
+        if (!f || f->kind() != data::FieldKind::Data || m_grid->spalteNurLesen(f->fieldName())) return nullptr;
+        const QString name = f->fieldName().toLower();
+        auto* edit = new QLineEdit;
+        edit->setFrame(false);
+        edit->setObjectName(m_grid->editorName(name));
+        if (f->dataType() == data::FieldType::String && f->size() > 0) edit->setMaxLength(f->size());
+        if (f->dataType() != data::FieldType::String && f->dataType() != data::FieldType::Memo)
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->installEventFilter(const_cast<ZellEditoren*>(this));
+        edit->setProperty("feld", name);
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(edit, &QLineEdit::customContextMenuRequested, edit, [g = m_grid, edit](const QPoint& pos) {
+            if (g->OnEditorMenue) g->OnEditorMenue(edit, pos);
+            else if (QMenu* m = edit->createStandardContextMenu()) {
+                m->exec(edit->mapToGlobal(pos));
+                delete m;
+            }
+        });
+        if (name != m_grid->notizFeld()) {
+            edit->setParent(parent);
+            return edit;
+        }
+        // The note: the edit with a button that opens the note window.
+        auto* rahmen = new QWidget(parent);
+        rahmen->setObjectName(edit->objectName() + QStringLiteral("Rahmen"));
+        auto* lay = new QHBoxLayout(rahmen);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        lay->addWidget(edit);
+        auto* knopf = new QToolButton(rahmen);
+        knopf->setObjectName(edit->objectName() + QStringLiteral("Knopf"));
+        knopf->setText(QStringLiteral("…"));
+        knopf->setToolTip(QStringLiteral("Für Bemerkung bitte klicken."));
+        knopf->setFocusPolicy(Qt::NoFocus);
+        lay->addWidget(knopf);
+        rahmen->setFocusProxy(edit);
+        QObject::connect(knopf, &QToolButton::clicked, m_grid, [g = m_grid] {
+            if (g->OnNotizKnopf) g->OnNotizKnopf();
+        });
+        return rahmen;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QLineEdit* edit = zeile(editor);
+        const data::Field* f = feld(index);
+        if (!edit || !f) return;
+        edit->setText(f->textOf(index.data(Qt::EditRole), false));
+        edit->setModified(false);
+        edit->selectAll();
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        QLineEdit* edit = zeile(editor);
+        data::Field* f = feld(index);
+        data::DataSet* ds = m_grid->dataSet();
+        if (!edit || !f || !ds || !edit->isModified()) return;
+        edit->setModified(false);
+        try {
+            // The editor is on the current row; the field's own text rules
+            // (numbers, sign) take the input.
+            if (index.row() != ds->recNo()) {
+                model->setData(index, edit->text());
+            } else {
+                if (!ds->isEditing()) ds->edit();
+                f->setText(edit->text());
+            }
+            m_grid->editorGeschrieben();
+        } catch (const data::Abort&) {
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& o, const QModelIndex&) const override {
+        editor->setGeometry(o.rect);
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        auto* edit = qobject_cast<QLineEdit*>(obj);
+        if (edit && ev->type() == QEvent::KeyPress) {
+            const int taste = static_cast<QKeyEvent*>(ev)->key();
+            if (taste == Qt::Key_Return || taste == Qt::Key_Enter || taste == Qt::Key_Up || taste == Qt::Key_Down) {
+                QWidget* editor = edit->parentWidget() && edit->parentWidget() != m_grid->viewport()
+                                      ? edit->parentWidget()
+                                      : edit;
+                m_grid->editorVerlassen(editor, taste);
+                return true;
+            }
+        }
+        if (edit && ev->type() == QEvent::KeyRelease && m_grid->OnEditorTaste) {
+            m_grid->OnEditorTaste(edit->property("feld").toString(), edit->text());
+        }
+        // The note editor sits in its frame: the frame is the editor.
+        return QStyledItemDelegate::eventFilter(edit && edit->parentWidget() != m_grid->viewport() ? edit->parentWidget() : obj,
+                                                ev);
+    }
+
+private:
+    data::Field* feld(const QModelIndex& index) const {
+        const data::DataSetModel* m = m_grid->dataSetModel();
+        return m ? m->fieldOfColumn(index.column()) : nullptr;
+    }
+    static QLineEdit* zeile(QWidget* editor) {
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) return e;
+        return editor ? editor->findChild<QLineEdit*>() : nullptr;
+    }
+
+    TZeilenGrid* m_grid;
+    QAbstractItemDelegate* m_maler;
+};
+
+}  // namespace
+
+TZeilenGrid::TZeilenGrid(QWidget* parent) : TDBBGrid(parent) {
+    setItemDelegate(new ZellEditoren(this, itemDelegate()));
+    setAltColor(QColor(0xEC, 0xFF, 0xEC));
+    setZeilenanzeiger(true);
+    // A double click belongs to the window (it opens the zoom window).
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    verticalHeader()->setMinimumSectionSize(17);
+    verticalHeader()->setDefaultSectionSize(17);
+    horizontalHeader()->setFixedHeight(17);
+    // Marked rows are drawn highlighted; the current row only by its cell.
+    OnDrawColumnCell = [](TDBBGrid& g, QPainter&, QStyleOptionViewItem& o, const QModelIndex& i) {
+        if (static_cast<TZeilenGrid&>(g).istMarkiert(i.row())) o.state |= QStyle::State_Selected;
+        else o.state &= ~QStyle::State_Selected;
+    };
+    connect(this, &QAbstractItemView::clicked, this, [this] {
+        if (OnZellKlick) OnZellKlick();
+    });
+}
+
+void TZeilenGrid::setSpalteNurLesen(const QString& feld, bool an) {
+    if (an) m_nurLesen.insert(feld.toLower());
+    else m_nurLesen.remove(feld.toLower());
+}
+
+// --- Marks ------------------------------------------------------------------------------
+
+QVariant TZeilenGrid::schluesselVon(int zeile) const {
+    const data::DataSet* ds = dataSet();
+    const data::Field* f = ds ? ds->findField(m_schluessel) : nullptr;
+    if (!f || zeile < 0 || zeile >= ds->recordCount()) return {};
+    return ds->valueAt(zeile, f->index());
+}
+
+QVariantList TZeilenGrid::bezug() const {
+    // The master row whose rows the grid shows.
+    const data::DataSet* ds = dataSet();
+    const data::DataSource* q = ds ? ds->masterSource() : nullptr;
+    const data::DataSet* herr = q ? q->dataSet() : nullptr;
+    QVariantList out{QVariant::fromValue(quintptr(herr))};
+    if (herr && herr->isActive()) out += herr->bookmark().key;
+    return out;
+}
+
+bool TZeilenGrid::istMarkiert(int zeile) const {
+    if (m_marken.isEmpty()) return false;
+    const QVariant k = schluesselVon(zeile);
+    if (k.isNull()) return false;
+    for (const QVariant& m : m_marken)
+        if (data::sameValue(m, k)) return true;
+    return false;
+}
+
+void TZeilenGrid::markieren(int zeile, bool an) {
+    const QVariant k = schluesselVon(zeile);
+    // A row not yet stored has no key to be found by.
+    if (k.isNull() || (k.toInt() == 0 && dataSet() && dataSet()->state() == data::DataSetState::Insert &&
+                       zeile == dataSet()->recNo()))
+        return;
+    if (m_marken.isEmpty()) m_markenBezug = bezug();
+    for (int i = 0; i < m_marken.size(); ++i)
+        if (data::sameValue(m_marken.at(i), k)) {
+            if (!an) m_marken.removeAt(i);
+            viewport()->update();
+            return;
+        }
+    if (an) m_marken << k;
+    viewport()->update();
+}
+
+void TZeilenGrid::MarkierungenLoeschen() {
+    if (m_marken.isEmpty()) return;
+    m_marken.clear();
+    viewport()->update();
+}
+
+QList<data::Bookmark> TZeilenGrid::Markierungen() const {
+    QList<data::Bookmark> out;
+    const data::DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || m_marken.isEmpty()) return out;
+    for (const QVariant& m : m_marken)
+        for (int r = 0; r < ds->recordCount(); ++r)
+            if (data::sameValue(schluesselVon(r), m)) {
+                out << data::Bookmark{QVariantList{m}, r};
+                break;
+            }
+    return out;
+}
+
+void TZeilenGrid::datenmengeBeobachten() {
+    data::DataSet* ds = dataSet();
+    if (ds == m_beobachtet) return;
+    for (const auto& c : std::as_const(m_verbindungen)) disconnect(c);
+    m_verbindungen.clear();
+    m_beobachtet = ds;
+    m_marken.clear();
+    if (!ds) return;
+    // Rows of another master row: the marks go.
+    m_verbindungen << connect(ds, &data::DataSet::reset, this, [this] {
+        if (!m_marken.isEmpty() && bezug() != m_markenBezug) MarkierungenLoeschen();
+    });
+    m_verbindungen << connect(ds, &data::DataSet::stateChanged, this, [this] {
+        if (dataSet() && dataSet()->state() != data::DataSetState::Insert) m_unberuehrt = false;
+    });
+    m_verbindungen << connect(ds, &data::DataSet::fieldChanged, this, [this](data::Field*) {
+        if (!m_beginnt) m_unberuehrt = false;
+    });
+}
+
+// --- Cells --------------------------------------------------------------------------------
+
+QLineEdit* TZeilenGrid::offenerEditor(const QString& feld) const {
+    const data::DataSetModel* m = dataSetModel();
+    if (!m) return nullptr;
+    const int spalte = m->columnOfField(feld);
+    if (spalte < 0 || isColumnHidden(spalte)) return nullptr;
+    const QModelIndex i = currentIndex();
+    if (!i.isValid() || i.column() != spalte) return nullptr;
+    // The open editor of the current cell.
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+        if (e->property("feld").toString() == feld.toLower() && e->isVisible()) return e;
+    return nullptr;
+}
+
+QWidget* TZeilenGrid::offenesEditorWidget() const {
+    if (state() != QAbstractItemView::EditingState) return nullptr;
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->property("feld").isValid())
+            return e->parentWidget() == viewport() ? static_cast<QWidget*>(e) : e->parentWidget();
+    return nullptr;
+}
+
+void TZeilenGrid::setModel(QAbstractItemModel* model) {
+    TDBBGrid::setModel(model);
+    datenmengeBeobachten();
+}
+
+void TZeilenGrid::setSpaltenTitel(int spalte, const QString& titel) {
+    if (data::DataSetModel* m = dataSetModel()) m->setTitle(spalte, titel);
+}
+
+QString TZeilenGrid::spaltenTitel(int spalte) const {
+    return model() ? model()->headerData(spalte, Qt::Horizontal).toString() : QString();
+}
+
+bool TZeilenGrid::unberuehrteNeueZeile() const {
+    const data::DataSet* ds = dataSet();
+    return m_unberuehrt && ds && ds->state() == data::DataSetState::Insert;
+}
+
+void TZeilenGrid::unberuehrteVerwerfen() {
+    if (unberuehrteNeueZeile()) {
+        m_unberuehrt = false;
+        dataSet()->cancel();
+    }
+}
+
+void TZeilenGrid::zeileSpeichern() {
+    data::DataSet* ds = dataSet();
+    if (!ds) return;
+    // What is typed in an open cell counts.
+    if (QWidget* e = offenesEditorWidget()) commitData(e);
+    if (!ds->isEditing()) return;
+    unberuehrteVerwerfen();
+    if (ds->isEditing()) ds->post();
+}
+
+void TZeilenGrid::neueZeile(bool anhaengen) {
+    data::DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || !ds->canModify() || nurLesen()) return;
+    if (unberuehrteNeueZeile()) return;  // one empty row at a time
+    m_beginnt = true;
+    try {
+        anhaengen ? ds->append() : ds->insert();
+    } catch (...) {
+        m_beginnt = false;
+        throw;
+    }
+    m_beginnt = false;
+    m_unberuehrt = true;
+}
+
+void TZeilenGrid::editorVerlassen(QWidget* editor, int taste) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus(Qt::OtherFocusReason);
+    QKeyEvent ev(QEvent::KeyPress, taste, Qt::NoModifier);
+    keyPressEvent(&ev);
+}
+
+void TZeilenGrid::keyPressEvent(QKeyEvent* event) {
+    datenmengeBeobachten();
+    data::DataSet* ds = dataSet();
+    const int taste = event->key();
+    const bool umschalt = event->modifiers() & Qt::ShiftModifier;
+    auto ausfuehren = [&](const std::function<void()>& f) {
+        event->accept();
+        try {
+            f();
+        } catch (const data::Abort&) {
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
+    };
+    if (!ds || !ds->isActive()) return TDBBGrid::keyPressEvent(event);
+    if (state() != QAbstractItemView::EditingState) {
+        if (taste == Qt::Key_Return || taste == Qt::Key_Enter) return ausfuehren([this] { zeileSpeichern(); });
+        if (taste == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) return ausfuehren([this] { neueZeile(false); });
+        if (taste == Qt::Key_Down && !umschalt && (ds->isEmpty() || ds->recNo() == ds->recordCount() - 1))
+            return ausfuehren([this] { neueZeile(true); });
+        if (taste == Qt::Key_Up || taste == Qt::Key_Down || taste == Qt::Key_PageUp || taste == Qt::Key_PageDown ||
+            taste == Qt::Key_Home || taste == Qt::Key_End) {
+            if (unberuehrteNeueZeile()) {
+                // The empty row goes; the cursor stays where it comes to rest.
+                ausfuehren([this] { unberuehrteVerwerfen(); });
+                if (taste == Qt::Key_Up || taste == Qt::Key_Down) return;
+            }
+            if (umschalt && (taste == Qt::Key_Up || taste == Qt::Key_Down)) {
+                const int von = ds->recNo();
+                TDBBGrid::keyPressEvent(event);
+                markieren(von, true);
+                markieren(ds->recNo(), true);
+                return;
+            }
+        }
+    }
+    TDBBGrid::keyPressEvent(event);
+}
+
+void TZeilenGrid::mousePressEvent(QMouseEvent* event) {
+    datenmengeBeobachten();
+    const QModelIndex i = indexAt(event->position().toPoint());
+    data::DataSet* ds = dataSet();
+    if (i.isValid() && ds && i.row() != ds->recNo() && unberuehrteNeueZeile()) {
+        // The clicked row is found again after the empty row went.
+        const QVariant k = schluesselVon(i.row());
+        try {
+            unberuehrteVerwerfen();
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
+        int r = -1;
+        for (int z = 0; z < ds->recordCount() && r < 0; ++z)
+            if (data::sameValue(schluesselVon(z), k)) r = z;
+        if (r < 0) return;
+        setCurrentIndex(model()->index(r, i.column()));
+        return;
+    }
+    const Qt::KeyboardModifiers mod = event->modifiers();
+    if (i.isValid() && event->button() == Qt::LeftButton && (mod & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        if (mod & Qt::ShiftModifier) {
+            const int von = m_anker >= 0 ? m_anker : (ds ? ds->recNo() : i.row());
+            for (int r = std::min(von, i.row()); r <= std::max(von, i.row()); ++r) markieren(r, true);
+        } else {
+            markieren(i.row(), !istMarkiert(i.row()));
+            m_anker = i.row();
+        }
+        setCurrentIndex(i);
+        event->accept();
+        return;
+    }
+    if (i.isValid()) m_anker = i.row();
+    TDBBGrid::mousePressEvent(event);
+}
+
+void TZeilenGrid::focusOutEvent(QFocusEvent* event) {
+    // A pop-up menu or another window is no leaving; the own editor neither.
+    const Qt::FocusReason grund = event->reason();
+    QWidget* neu = QApplication::focusWidget();
+    const bool eigenerEditor = neu && isAncestorOf(neu);
+    if (grund != Qt::PopupFocusReason && grund != Qt::ActiveWindowFocusReason && !eigenerEditor) {
+        try {
+            unberuehrteVerwerfen();
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
+    }
+    TDBBGrid::focusOutEvent(event);
+}

@@ -1,0 +1,607 @@
+// The measurement-line editor on both engines, headless: modes and relations
+// on opening, switching and every way of closing; the column views; the
+// formula verdict in the column title while typing; lines typed and posted;
+// marks; delete; the pop-up commands; function keys; the note window.
+#include "scripteddialogs.h"
+#include "testdb.h"
+#include "zeilenfixture.h"
+
+#include "frame/datenmodul.h"
+#include "frame/formel.h"
+#include "frame/inidaten.h"
+#include "measurement/berechnungform.h"
+#include "measurement/berechnungmemoform.h"
+#include "measurement/kopieberechnung.h"
+#include "measurement/umnumform.h"
+#include "measurement/zeilengrid.h"
+#include "platform/data/datasetmodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace zeilenfixture;
+
+namespace {
+
+// The editor shown and active on a project; lines of A: 1:a, 2:b, 3:c.
+struct Fenster {
+    Projekt p;
+    std::unique_ptr<TKopieBerechnung> kopie;
+    std::unique_ptr<TBerechnungForm> f;
+    TDatenModul& dm() { return *p.dm; }
+};
+
+std::unique_ptr<Fenster> oeffnen(const data::ServerSettings& s, bool zeilen = true) {
+    auto w = std::make_unique<Fenster>();
+    w->p = aufbauen(s);
+    if (zeilen)
+        for (const char* t : {"a", "b", "c"})
+            zeile(w->dm(), w->p.posA, t[0] - 'a' + 1, 2.0, 3.0, QString::fromLatin1(t));
+    w->kopie = std::make_unique<TKopieBerechnung>(nullptr, &w->dm());
+    w->f = std::make_unique<TBerechnungForm>(nullptr, &w->dm());
+    w->f->Kopie = w->kopie.get();
+    w->f->show();
+    QApplication::setActiveWindow(w->f.get());
+    if (!QTest::qWaitForWindowActive(w->f.get())) qWarning("window not active");
+    return w;
+}
+
+QStringList positionen(TDatenModul& dm) {
+    QStringList out;
+    data::DataSet* t = dm.TabRavezuzPos;
+    const int nr = t->fieldByName(QStringLiteral("lfdnr")).index();
+    for (int r = 0; r < t->recordCount(); ++r) out << QString::number(t->valueAt(r, nr).toInt());
+    return out;
+}
+
+QString quelle(data::TableDataSet* t) {
+    return t->masterSource() ? t->masterSource()->objectName() : QStringLiteral("-");
+}
+
+// The lines written behind the data set's back are read again.
+void aufPosition(TDatenModul& dm, int aufpos) {
+    if (!dm.TabRavezuzPos->locate(QStringLiteral("lfdnr"), {aufpos})) QFAIL("position not shown");
+    dm.TabBerechnung->refresh();
+}
+
+void klick(TZeilenGrid* g, int zeile, int spalte, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+    const QRect r = g->visualRect(g->model()->index(zeile, spalte));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, mod, r.center());
+}
+
+QLineEdit* editor(TBerechnungForm& f, const char* name) { return f.DBBGrid1->findChild<QLineEdit*>(QLatin1String(name)); }
+
+}  // namespace
+
+class TestBerechnungForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { IniVorbelegen(); }
+
+    // Made at start-up before any database is there: nothing is opened.
+    void ohneDatenbankErzeugt() {
+        TDatenModul dm;
+        TKopieBerechnung k(nullptr, &dm);
+        TBerechnungForm f(nullptr, &dm);
+        QVERIFY(!dm.TabBerechnung->isActive());
+        QVERIFY(!dm.TabRavezuzPos->isActive());
+        QVERIFY(!dm.QBlatt->isActive());
+        QCOMPARE(f.ItemIndex(), 0);
+        QVERIFY(k.Leer());
+    }
+
+    // Sheet mode on opening, room mode by the outlook bar, and the project's
+    // lists back after every way of closing.
+    void modiUndSchliessen_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("weg");
+        for (const char* e : {"sqlite", "postgres"})
+            for (const char* w : {"Beenden", "Esc", "Schliessfeld"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(e), QLatin1String(w))))
+                    << QString::fromLatin1(e) << QString::fromLatin1(w);
+    }
+    void modiUndSchliessen() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, weg);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TDatenModul& dm = w->dm();
+        TBerechnungForm& f = *w->f;
+        QCOMPARE(f.ItemIndex(), 0);
+        QCOMPARE(quelle(dm.TabBlatt), QStringLiteral("DSProjekt"));
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSBlatt"));
+        QCOMPARE(quelle(dm.TabRaum), QStringLiteral("DSRavezuzPos"));
+        QVERIFY(dm.TabBlatt->locate(QStringLiteral("lfdnr"), {w->p.blatt1}));
+        QCOMPARE(positionen(dm), (QStringList{QString::number(w->p.posA), QString::number(w->p.posB)}));
+
+        f.OutlookRaum->click();
+        QCOMPARE(f.ItemIndex(), 1);
+        QCOMPARE(f.NxHeaderPanel1->text(), QStringLiteral("Raum"));
+        QCOMPARE(f.NxPageControl1->currentWidget(), static_cast<QWidget*>(f.DBGridRaum));
+        QCOMPARE(quelle(dm.TabRaum), QStringLiteral("DSProjekt"));
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSRaum"));
+        QCOMPARE(quelle(dm.TabBlatt), QStringLiteral("DSRavezuzPos"));
+        QVERIFY(dm.TabRaum->locate(QStringLiteral("lfdnr"), {w->p.raumEG}));
+        QCOMPARE(positionen(dm), (QStringList{QString::number(w->p.posA), QString::number(w->p.posC)}));
+
+        if (weg == QLatin1String("Beenden")) f.SpeedButtonBeenden->click();
+        else if (weg == QLatin1String("Esc")) QTest::keyClick(f.DBGridRaum, Qt::Key_Escape);
+        else f.close();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSProjekt"));
+        QCOMPARE(quelle(dm.TabBlatt), QStringLiteral("DSProjekt"));
+        QCOMPARE(quelle(dm.TabRaum), QStringLiteral("DSProjekt"));
+        QCOMPARE(quelle(dm.TabPosition), QStringLiteral("DSProjekt"));
+        QCOMPARE(positionen(dm).size(), 3);
+        QVERIFY(dialoge.texts().isEmpty());
+
+        // Opened again: sheet mode, whatever mode it was closed in.
+        f.show();
+        QCOMPARE(f.ItemIndex(), 0);
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSBlatt"));
+        QCOMPARE(f.NxHeaderPanel1->text(), QStringLiteral("Aufmaßblatt"));
+    }
+
+    // The view on opening comes from AnsichtTabelle; an unknown name leaves "Einzelmenge".
+    void ansichten_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("einstellung");
+        QTest::addColumn<QString>("ansicht");
+        QTest::addColumn<QStringList>("verborgen");
+        const QStringList einzel = {"laenge", "breite", "hoehe", "zeile", "einheit"};
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::newRow(qPrintable(en + " leer")) << en << "" << "Einzelmenge" << einzel;
+            QTest::newRow(qPrintable(en + " unbekannt")) << en << "tabelle" << "Einzelmenge" << einzel;
+            QTest::newRow(qPrintable(en + " Tabelle")) << en << "Tabelle" << "Tabelle" << QStringList{"zeile", "einheit"};
+            QTest::newRow(qPrintable(en + " Formel")) << en << "Formel" << "Formel"
+                                                      << QStringList{"laenge", "breite", "hoehe", "einheit"};
+            QTest::newRow(qPrintable(en + " Gesamtanzeige")) << en << "Gesamtanzeige" << "Gesamtanzeige" << QStringList{};
+        }
+    }
+    void ansichten() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, einstellung);
+        QFETCH(QString, ansicht);
+        QFETCH(QStringList, verborgen);
+        IniVorbelegen();
+        auto p = aufbauen(settings);
+        IniDaten.AnsichtTabelle = einstellung;
+        TBerechnungForm f(nullptr, p.dm.get());
+        f.AnsichtSetzen(QStringLiteral("Gesamtanzeige"));
+        f.show();
+        QCOMPARE(f.Ansicht(), ansicht);
+        QStringList aus;
+        const QStringList felder = f.DBBGrid1->SpaltenFelder();
+        for (int c = 0; c < felder.size(); ++c)
+            if (f.DBBGrid1->isColumnHidden(c)) aus << felder.at(c);
+        QCOMPARE(aus, verborgen);
+        QCOMPARE(felder.size(), 11);
+        QCOMPARE(f.DBBGrid1->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("Eeinheit"));
+        QVERIFY(f.befehl(QStringLiteral("Ansicht") + ansicht)->isChecked());
+    }
+
+    // Every key release in the formula editor puts the check's verdict into
+    // the column title without closing the editor; Enter posts the line.
+    void formelTitel_data() { testdb::addEngineRows(); }
+    void formelTitel() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        f.AnsichtSetzen(QStringLiteral("Formel"));
+        aufPosition(dm, w->p.posA);
+        f.FocusGrid();
+        QCOMPARE(f.FormelSpalte(), 6);
+        QCOMPARE(f.FormelTitel(), QStringLiteral("Formel"));
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(0, 6));
+        QTest::keyClick(f.DBBGrid1, Qt::Key_2);
+        QLineEdit* e = editor(f, "editZeile");
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("2"));
+        QString ok, offen;
+        FormelBerechnen(QStringLiteral("2*(3"), offen);
+        FormelBerechnen(QStringLiteral("2*(3)"), ok);
+        QTest::keyClicks(e, QStringLiteral("*(3"));
+        QCOMPARE(f.FormelTitel(), offen);
+        QVERIFY(offen != ok);
+        QTest::keyClick(e, Qt::Key_ParenRight);
+        QCOMPARE(f.FormelTitel(), ok);
+        QCOMPARE(editor(f, "editZeile"), e);  // the editor stayed open
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select zeile, gesamt from berech where text = 'a'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2*(3)"));
+        QCOMPARE(q.value(1).toDouble(), 36.0);
+        QCOMPARE(aufmengeInDb(dm, w->p.posA), 48.0);
+        // A click on a cell gives the title back.
+        klick(f.DBBGrid1, 1, 0);
+        QCOMPARE(f.FormelTitel(), QStringLiteral("Formel"));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // A new line at the end, typed and posted with Enter or F11; an untouched
+    // new line goes again when the user moves up.
+    void zeileTippen_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("taste");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 Enter").arg(QLatin1String(e)))) << QString::fromLatin1(e) << int(Qt::Key_Return);
+            QTest::newRow(qPrintable(QStringLiteral("%1 F11").arg(QLatin1String(e)))) << QString::fromLatin1(e) << int(Qt::Key_F11);
+        }
+    }
+    void zeileTippen() {
+        TESTDB_FRESH(settings);
+        QFETCH(int, taste);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        IniDaten.ControlZeileNr = 10;
+        f.AnsichtSetzen(QStringLiteral("Tabelle"));
+        aufPosition(dm, w->p.posA);
+        f.FocusGrid();
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(2, 2));
+        QTest::keyClick(f.DBBGrid1, Qt::Key_Down);  // past the last line: a new one
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+        QVERIFY(f.DBBGrid1->unberuehrteNeueZeile());
+        QTest::keyClick(f.DBBGrid1, Qt::Key_Up);  // untouched: it goes
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QCOMPARE(zeilen(dm, w->p.posA).size(), 3);
+
+        QTest::keyClick(f.DBBGrid1, Qt::Key_Down);
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(3, 2));
+        QTest::keyClicks(f.DBBGrid1, QStringLiteral("4"));
+        QLineEdit* e = editor(f, "editAnzahl");
+        QVERIFY(e);
+        QTest::keyClicks(e, QStringLiteral(",5"));
+        if (taste == Qt::Key_F11) QTest::keyClick(e, Qt::Key_F11);
+        else QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QCOMPARE(zeilen(dm, w->p.posA), (QStringList{"1:a", "2:b", "3:c", "13:"}));
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select anzahl, gesamt, einheit from berech where lfdznr = 13"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 4.5);
+        QCOMPARE(q.value(1).toDouble(), 4.5);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("m"));
+        QCOMPARE(aufmengeInDb(dm, w->p.posA), 22.5);
+        QCOMPARE(dm.TabRavezuzPos->fieldByName(QStringLiteral("aufmenge")).asFloat(), 22.5);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // Ctrl toggles, Shift extends, a plain click keeps the marks; another
+    // position clears them.
+    void markierungen_data() { testdb::addEngineRows(); }
+    void markierungen() {
+        TESTDB_FRESH(settings);
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        zeile(dm, w->p.posB, 1, 1.0, 1.0, QStringLiteral("x"));
+        aufPosition(dm, w->p.posA);
+        TZeilenGrid* g = f.DBBGrid1;
+        klick(g, 0, 0, Qt::ControlModifier);
+        klick(g, 2, 0, Qt::ControlModifier);
+        QCOMPARE(g->markierungsAnzahl(), 2);
+        klick(g, 1, 0);
+        QCOMPARE(g->markierungsAnzahl(), 2);
+        QVERIFY(!g->istMarkiert(1));
+        klick(g, 2, 0, Qt::ControlModifier);
+        QCOMPARE(g->markierungsAnzahl(), 1);
+        klick(g, 0, 0);
+        klick(g, 2, 0, Qt::ShiftModifier);  // from the row clicked last
+        QCOMPARE(g->markierungsAnzahl(), 3);
+        // Another position: nothing marked any more, also back on the first.
+        aufPosition(dm, w->p.posB);
+        QCOMPARE(g->markierungsAnzahl(), 0);
+        aufPosition(dm, w->p.posA);
+        QCOMPARE(g->markierungsAnzahl(), 0);
+        QCOMPARE(g->Markierungen().size(), 0);
+    }
+
+    // "Löschen" -> "Ja": without marks the current line at once; with marks
+    // one warning question for all of them.
+    void loeschenJa_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QList<int>>("marken");
+        QTest::addColumn<bool>("antwort");
+        QTest::addColumn<QStringList>("nachher");
+        QTest::addColumn<bool>("gefragt");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::newRow(qPrintable(en + " ohne Marken")) << en << QList<int>{} << false << QStringList{"1:a", "3:c"} << false;
+            QTest::newRow(qPrintable(en + " Marken Ja")) << en << QList<int>{0, 2} << true << QStringList{"2:b"} << true;
+            QTest::newRow(qPrintable(en + " Marken Nein")) << en << QList<int>{0, 2} << false
+                                                           << QStringList{"1:a", "2:b", "3:c"} << true;
+        }
+    }
+    void loeschenJa() {
+        TESTDB_FRESH(settings);
+        QFETCH(QList<int>, marken);
+        QFETCH(bool, antwort);
+        QFETCH(QStringList, nachher);
+        QFETCH(bool, gefragt);
+        ScriptedDialogs dialoge;
+        dialoge.answer(antwort);
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        dm.AufmengeBerechnen(w->p.posA);
+        dm.TabBerechnung->setRecNo(1);
+        for (int m : marken) f.DBBGrid1->markieren(m, true);
+        f.befehl(QStringLiteral("Ja1"))->trigger();
+        QCOMPARE(zeilen(dm, w->p.posA), nachher);
+        QCOMPARE(gezeigt(dm), nachher);
+        QCOMPARE(f.DBBGrid1->markierungsAnzahl(), 0);
+        QCOMPARE(dialoge.messages().size(), gefragt ? 1 : 0);
+        if (gefragt) {
+            QCOMPARE(dialoge.messages().first().kind, dialogs::Kind::WarningQuestion);
+            QCOMPARE(dialoge.messages().first().text, QStringLiteral("Alle markierten Datensätze löschen ?"));
+        }
+        QCOMPARE(aufmengeInDb(dm, w->p.posA), 6.0 * nachher.size());
+    }
+
+    // Deleting on a position without lines shows the data set's error.
+    void loeschenLeer_data() { testdb::addEngineRows(); }
+    void loeschenLeer() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        aufPosition(w->dm(), w->p.posB);
+        w->f->befehl(QStringLiteral("Ja1"))->trigger();
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Die Datenmenge ist leer.")});
+    }
+
+    // Pi goes to the caret of the open formula editor, else onto the line's
+    // formula; the clipboard is never touched.
+    void pi_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("editorOffen");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 Editor").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1 verborgen").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
+        }
+    }
+    void pi() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, editorOffen);
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Zwischenablage"));
+        aufPosition(dm, w->p.posA);
+        QString ok;
+        FormelBerechnen(QStringLiteral("2*3,142"), ok);
+        if (editorOffen) {
+            f.AnsichtSetzen(QStringLiteral("Formel"));
+            f.FocusGrid();
+            f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(0, 6));
+            QTest::keyClick(f.DBBGrid1, Qt::Key_2);
+            QLineEdit* e = editor(f, "editZeile");
+            QVERIFY(e);
+            QTest::keyClicks(e, QStringLiteral("*9"));
+            e->setSelection(2, 1);  // the 9 is replaced
+            f.befehl(QStringLiteral("Pi1"))->trigger();
+            QCOMPARE(e->text(), QStringLiteral("2*3,142"));
+            QCOMPARE(f.FormelTitel(), ok);
+            QTest::keyClick(e, Qt::Key_Return);
+        } else {
+            f.AnsichtSetzen(QStringLiteral("Einzelmenge"));
+            dm.TabBerechnung->edit();
+            dm.TabBerechnung->fieldByName(QStringLiteral("zeile")).setValue(QStringLiteral("2*"));
+            f.befehl(QStringLiteral("Pi1"))->trigger();
+            QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Edit);
+            QCOMPARE(f.FormelTitel(), ok);
+            dm.TabBerechnung->post();
+        }
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select zeile from berech where text = 'a'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2*3,142"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Zwischenablage"));
+    }
+
+    // Function keys act wherever the focus is and go no further (F2 would
+    // otherwise start editing a cell).
+    void funktionstasten_data() { testdb::addEngineRows(); }
+    void funktionstasten() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        int blatt = 0, raum = 0, pos = 0;
+        f.BlattFormOeffnen = [&] { ++blatt; };
+        f.RaumFormOeffnen = [&] { ++raum; };
+        f.PosWahlOeffnen = [&] { ++pos; };
+        f.befehleAktualisieren();
+        f.FocusGrid();
+        QVERIFY(f.SpeedButton4->isChecked());
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.DBGridBlatt));
+        QVERIFY(f.SpeedButton2->isChecked());
+        QVERIFY(!f.DBBGrid1->findChild<QLineEdit*>());  // no cell editor started
+        QTest::keyClick(f.DBGridBlatt, Qt::Key_F3);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.DBCtrlGrid1));
+        QVERIFY(f.SpeedButton3->isChecked());
+        QTest::keyClick(f.DBCtrlGrid1, Qt::Key_Return);  // panel: Enter -> grid
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.DBBGrid1));
+        QVERIFY(f.SpeedButton4->isChecked());
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F12);
+        QCOMPARE(f.ItemIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.DBGridRaum));
+        QTest::keyClick(f.DBGridRaum, Qt::Key_F12);
+        QCOMPARE(f.ItemIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.DBGridBlatt));
+        // Inside a cell editor too; F5/F7 keep the marks, F6 clears them.
+        QVERIFY(dm.TabRavezuzPos->locate(QStringLiteral("lfdnr"), {w->p.posA}));
+        f.FocusGrid();
+        f.DBBGrid1->markieren(0, true);
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(1, 8));
+        QTest::keyClick(f.DBBGrid1, Qt::Key_N);
+        QLineEdit* e = editor(f, "edittext");
+        QVERIFY(e);
+        QTest::keyClicks(e, QStringLiteral("eu"));
+        QTest::keyClick(e, Qt::Key_F5);
+        QTest::keyClick(e, Qt::Key_F7);
+        QCOMPARE(blatt, 1);
+        QCOMPARE(raum, 1);
+        QCOMPARE(f.DBBGrid1->markierungsAnzahl(), 1);
+        QTest::keyClick(e, Qt::Key_F6);
+        QCOMPARE(pos, 1);
+        QCOMPARE(f.DBBGrid1->markierungsAnzahl(), 0);
+        QTest::keyClick(e, Qt::Key_F11);
+        QCOMPARE(zeilen(dm, w->p.posA), (QStringList{"1:a", "2:neu", "3:c"}));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // Without a position: entering the grid says so and goes to the panel; Esc
+    // says it too and closes; the assignment refuses.
+    void ohnePosition_data() { testdb::addEngineRows(); }
+    void ohnePosition() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        const int leer = dmfixture::blatt(dm, QStringLiteral("4711"), QStringLiteral("3"), 0);
+        dm.TabBlatt->refresh();
+        QVERIFY(dm.TabBlatt->locate(QStringLiteral("lfdnr"), {leer}));
+        QVERIFY(dm.TabRavezuzPos->isEmpty());
+        int zuordnen = 0;
+        f.RaumWahlOeffnen = f.BlattWahlOeffnen = [&] { ++zuordnen; };
+        f.befehleAktualisieren();
+        f.SpeedButtonSelBlattRaum->click();
+        QCOMPARE(zuordnen, 0);
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Bitte erst Positionen in das Aufmaßblatt übernehmen!")});
+        dialoge.clear();
+        f.FocusListe();
+        QTest::keyClick(f.DBGridBlatt, Qt::Key_F4);
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Bitte zuerst mindestens eine Position übernehmen !!!")});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.DBCtrlGrid1));
+        dialoge.clear();
+        QTest::keyClick(f.DBCtrlGrid1, Qt::Key_Escape);
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Bitte zuerst mindestens eine Position übernehmen !!!")});
+        QVERIFY(!f.isVisible());
+    }
+
+    // Copy from the pop-up, then append and insert; renumbering is preset.
+    void kopierenUeberMenue_data() { testdb::addEngineRows(); }
+    void kopierenUeberMenue() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        f.DBBGrid1->markieren(2, true);
+        f.DBBGrid1->markieren(0, true);
+        f.befehl(QStringLiteral("Kopieren1"))->trigger();
+        QCOMPARE(w->kopie->Referenzen().size(), 2);
+        QCOMPARE(w->kopie->StringGrid1->item(0, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.DBBGrid1->markierungsAnzahl(), 0);
+        aufPosition(dm, w->p.posB);
+        f.befehl(QStringLiteral("Anfuegen1"))->trigger();
+        QCOMPARE(zeilen(dm, w->p.posB), (QStringList{"1:a", "2:c"}));
+        int start = -1, schritt = -1;
+        f.UmNumOeffnen = [&](TUmNumForm& u) {
+            start = u.SpinEditStartwert->value();
+            schritt = u.SpinEditSchrittWeite->value();
+            return true;
+        };
+        QVERIFY(dm.TabBerechnung->locate(QStringLiteral("text"), {QStringLiteral("c")}));
+        f.befehl(QStringLiteral("Einfuegen1"))->trigger();
+        QCOMPARE(start, 4);
+        QCOMPARE(schritt, 1);
+        QCOMPARE(zeilen(dm, w->p.posB), (QStringList{"1:a", "2:a", "3:c", "4:c"}));
+        // "Zeilennummern ändern": current number and the step setting.
+        IniDaten.ControlZeileNr = 10;
+        QVERIFY(dm.TabBerechnung->locate(QStringLiteral("lfdznr"), {3}));
+        f.befehl(QStringLiteral("Zeilennummernaendern1"))->trigger();
+        QCOMPARE(start, 3);
+        QCOMPARE(schritt, 10);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // The zoom window, the explorer and the calculator are not there: their
+    // commands stay visible and disabled; the others open their windows.
+    void befehle_data() { testdb::addEngineRows(); }
+    void befehle() {
+        TESTDB_FRESH(settings);
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        for (QToolButton* b : {f.SpeedButtonPosition, f.SpeedButtonSelBlattRaum, f.SpeedButtonBearbeiten,
+                               f.SpeedButtonNachtrag, f.SpeedButtonBeenden})
+            QVERIFY(b->isVisible() && b->isEnabled());
+        QVERIFY(f.SpeedButtonExplorer->isVisible());
+        QVERIFY(!f.SpeedButtonExplorer->isEnabled());
+        for (const char* n : {"Zoom1", "RechtwinkligesDreieck1", "Explorer1"}) QVERIFY(!f.befehl(QLatin1String(n))->isEnabled());
+        QCOMPARE(f.SpeedButtonPosition->text(), QStringLiteral("&Position (F6)"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Berechnung"));
+        QVERIFY(f.minimumWidth() >= 875 && f.minimumHeight() >= 497);
+        int nachtrag = -1;
+        f.RavezuzPosFormOeffnen = [&](int n) { nachtrag = n; };
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F8);
+        QCOMPARE(nachtrag, 1);
+        f.SpeedButtonBearbeiten->click();
+        QCOMPARE(nachtrag, 0);
+        // Without an opener a command is disabled.
+        f.PosWahlOeffnen = nullptr;
+        f.befehleAktualisieren();
+        QVERIFY(!f.SpeedButtonPosition->isEnabled());
+    }
+
+    // The note window: a browsed line goes into edit and is posted on closing;
+    // a line being inserted stays pending with the note.
+    void notiz_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("neu");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 vorhanden").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 neu").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
+        }
+    }
+    void notiz() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, neu);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        if (neu) dm.TabBerechnung->append();
+        TBerechnungMemoForm m(w->f.get(), &dm);
+        m.show();
+        QCOMPARE(dm.TabBerechnung->state(), neu ? data::DataSetState::Insert : data::DataSetState::Edit);
+        QTest::keyClicks(m.DBMemo1, QStringLiteral("Notiz"));
+        m.SpeedButtonBeenden->click();
+        QVERIFY(!m.isVisible());
+        QCOMPARE(dm.TabBerechnung->state(), neu ? data::DataSetState::Insert : data::DataSetState::Browse);
+        QCOMPARE(dm.TabBerechnung->fieldByName(QStringLiteral("bemerkung")).asString(), QStringLiteral("Notiz"));
+        if (!neu) {
+            QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select bemerkung from berech where text = 'a'"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("Notiz"));
+        } else {
+            dm.TabBerechnung->cancel();
+        }
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBerechnungForm)
+#include "tst_berechnungform.moc"
