@@ -7,6 +7,7 @@
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/berechnungmemoform.h"
+#include "measurement/berechnungzeileform.h"
 #include "measurement/blattform.h"
 #include "measurement/poswahlform.h"
 #include "measurement/raumform.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -222,6 +224,7 @@ TBerechnungForm::TBerechnungForm(QWidget* parent, TDatenModul* datenModul)
         f.exec();
     };
     UmNumOeffnen = [](TUmNumForm& f) { return f.exec() == QDialog::Accepted; };
+    ZoomOeffnen = [this] { zoomZeigen(); };
     aufbauen();
     setMinimumSize(875, 497);
     connect(qApp, &QApplication::focusChanged, this, &TBerechnungForm::fokusGeaendert);
@@ -604,6 +607,11 @@ void TBerechnungForm::showEvent(QShowEvent* event) {
 }
 
 void TBerechnungForm::FormShow() {
+    // A zoom window of its own for each showing.
+    delete m_zoom;
+    m_zoom = new TBerechnungZeileForm(this, dm);
+    m_zoom->Kopie = Kopie;
+    BerechnungZeileForm = m_zoom;
     befehleAktualisieren();
     // Always in sheet mode; the relations of the mode are set again.
     if (m_itemIndex != 0) ModusWechseln(0);
@@ -777,6 +785,22 @@ void TBerechnungForm::SpeedButtonExplorerClick() { oeffnen(ExplorerOeffnen, true
 
 void TBerechnungForm::ZoomClick() { oeffnen(ZoomOeffnen, true); }
 
+void TBerechnungForm::zoomZeigen() {
+    if (!m_zoom) return;
+    if (IniDaten.AnsichtBerechZeile) {
+        m_zoom->showMaximized();
+    } else {
+        m_zoom->showNormal();
+        if (QScreen* s = m_zoom->screen()) {
+            QRect r = m_zoom->frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            m_zoom->move(r.topLeft());
+        }
+    }
+    m_zoom->raise();
+    m_zoom->activateWindow();
+}
+
 void TBerechnungForm::SpeedButtonBeendenClick() { close(); }
 
 void TBerechnungForm::EscClick() {
@@ -844,6 +868,11 @@ void TBerechnungForm::closeEvent(QCloseEvent* event) {
         return;
     }
     DBBGrid1->MarkierungenLoeschen();
+    // The zoom window goes with this window (its line was saved above).
+    if (m_zoom) {
+        m_zoom->hide();
+        delete m_zoom;
+    }
     // Every way of closing gives the main window its project-wide lists back.
     messung::Ausfuehren([this] {
         dm->Rel_TabRavezuzPos_TabProjekt();
