@@ -785,6 +785,8 @@ void TBerechnungForm::SpeedButtonExplorerClick() { oeffnen(ExplorerOeffnen, true
 
 void TBerechnungForm::ZoomClick() { oeffnen(ZoomOeffnen, true); }
 
+TBerechnungZeileForm* TBerechnungForm::Zoom() const { return m_zoom; }
+
 void TBerechnungForm::zoomZeigen() {
     if (!m_zoom) return;
     if (IniDaten.AnsichtBerechZeile) {

@@ -99,7 +99,7 @@ public:
     TKopieBerechnung* Kopie = nullptr;
     // The zoom window, made hidden at each showing of this window and released
     // when it closes; nullptr in between.
-    TBerechnungZeileForm* Zoom() const { return m_zoom; }
+    TBerechnungZeileForm* Zoom() const;
     // Enables the commands whose opener is set.
     void befehleAktualisieren();
 

@@ -47,6 +47,19 @@ const char* const kEditoren[][2] = {
     {"bemerkung", "editBemerkung"},
 };
 
+// Content widths of the grid's columns; each column is at least as wide as
+// its title (the field name).
+int inhaltsBreite(const QString& feld) {
+    static const QHash<QString, int> breiten = {
+        {QStringLiteral("lfdnr"), 44},     {QStringLiteral("anzahl"), 70},     {QStringLiteral("laenge"), 70},
+        {QStringLiteral("breite"), 70},    {QStringLiteral("hoehe"), 70},      {QStringLiteral("vorzeichen"), 26},
+        {QStringLiteral("text"), 150},     {QStringLiteral("zeile"), 180},     {QStringLiteral("einheit"), 40},
+        {QStringLiteral("bemerkung"), 100}, {QStringLiteral("gesamt"), 80},    {QStringLiteral("Summe"), 80},
+        {QStringLiteral("kommnr"), 60},    {QStringLiteral("lfdznr"), 44},
+    };
+    return breiten.value(feld, 30);
+}
+
 bool enthaelt(const QWidget* eltern, const QWidget* w) { return w && (w == eltern || eltern->isAncestorOf(w)); }
 
 QFont fett(QFont f) {
@@ -133,6 +146,7 @@ QWidget* TBerechnungZeileForm::blattRaumBauen() {
         g->setObjectName(QLatin1String(name));
         messung::SpaltenEinrichten(g, {{QStringLiteral("bezeichnung1"), QString(), 180}});
         g->setDataSource(q);
+        g->setSelectionMode(QAbstractItemView::NoSelection);
         g->horizontalHeader()->hide();
         g->setZeilenanzeiger(false);
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -181,6 +195,7 @@ QWidget* TBerechnungZeileForm::positionBauen() {
     g->addWidget(text("einheit", false), 1, 4);
     auto* lfd = text("lfdposnr", false);
     lfd->setToolTip(QStringLiteral("lfd. Nr. der Aufmaßposition"));
+    lfd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->addWidget(lfd, 1, 5);
     DBNavigator2 = new TDatenNavigator(Panel3);
     DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
@@ -202,7 +217,7 @@ QWidget* TBerechnungZeileForm::positionBauen() {
     g->setColumnMinimumWidth(3, 110);
     g->setColumnMinimumWidth(4, 60);
     g->setColumnMinimumWidth(5, 50);
-    g->setColumnStretch(5, 1);
+    g->setColumnStretch(6, 1);
     return Panel3;
 }
 
@@ -304,6 +319,15 @@ void TBerechnungZeileForm::gridBauen() {
     DBBGridZeile->setLoeschenErlaubt(true);
     DBBGridZeile->setContextMenuPolicy(Qt::CustomContextMenu);
     DBBGridZeile->horizontalHeader()->setFont(fett(DBBGridZeile->horizontalHeader()->font()));
+    auto breiten = [this] {
+        const QFontMetrics fm(DBBGridZeile->horizontalHeader()->font());
+        const QStringList felder = DBBGridZeile->SpaltenFelder();
+        for (int i = 0; i < felder.size(); ++i)
+            DBBGridZeile->setColumnWidth(i, std::max(inhaltsBreite(felder.at(i)), fm.horizontalAdvance(felder.at(i)) + 12));
+    };
+    // A reload of the model rebuilds the sections: the widths again.
+    connect(DBBGridZeile->horizontalHeader(), &QHeaderView::sectionCountChanged, DBBGridZeile, breiten);
+    breiten();
     DBBGridZeile->OnEditorTaste = [this](const QString& feld, const QString& text) {
         if (feld == kZeile) formelPruefen(text);
     };
