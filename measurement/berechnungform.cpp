@@ -14,6 +14,7 @@
 #include "measurement/ravezuzposform.h"
 #include "measurement/zuordnungswahl.h"
 #include "measurement/umnumform.h"
+#include "measurement/zeilenbefehle.h"
 #include "measurement/zeilengrid.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/fieldbinding.h"
@@ -537,14 +538,7 @@ void TBerechnungForm::menuesBauen() {
 }
 
 void TBerechnungForm::tastenBauen() {
-    // Window shortcuts: they act wherever the focus is, also in a cell
-    // editor, and the key goes nowhere else.
-    auto taste = [this](int key, const std::function<void()>& f) {
-        auto* s = new QShortcut(QKeySequence(key), this);
-        s->setContext(Qt::WindowShortcut);
-        s->setAutoRepeat(false);
-        connect(s, &QShortcut::activated, this, [f] { messung::Ausfuehren(f); });
-    };
+    const auto taste = [this](int key, const std::function<void()>& f) { messung::FensterTaste(this, key, f); };
     taste(Qt::Key_F2, [this] { FocusListe(); });
     taste(Qt::Key_F3, [this] { FocusPanel(); });
     taste(Qt::Key_F4, [this] { FocusGrid(); });
@@ -733,21 +727,7 @@ void TBerechnungForm::formelPruefen(const QString& text) {
 void TBerechnungForm::formelMenue(QLineEdit* editor, const QPoint& pos) { PopupMenuFormel->popup(editor->mapToGlobal(pos)); }
 
 void TBerechnungForm::PiClick() {
-    const QString pi = QStringLiteral("3,142");
-    if (QLineEdit* e = DBBGrid1->offenerEditor(kZeile)) {
-        // At the caret, replacing a selection; the clipboard is not used.
-        e->insert(pi);
-        e->setModified(true);
-        formelPruefen(e->text());
-        return;
-    }
-    // The formula cell is not open (or hidden by the view): onto the line's formula.
-    data::DataSet* t = dm->TabBerechnung;
-    if (!t->isActive() || dm->TabRavezuzPos->isEmpty()) return;
-    if (!t->isEditing()) t->edit();
-    data::Field& zeile = t->fieldByName(kZeile);
-    zeile.setValue(zeile.asString() + pi);
-    formelPruefen(zeile.asString());
+    if (const auto formel = messung::InFormelEinfuegen(*dm, *DBBGrid1, QStringLiteral("3,142"))) formelPruefen(*formel);
 }
 
 // --- Commands ------------------------------------------------------------------------------
@@ -817,14 +797,7 @@ void TBerechnungForm::EscClick() {
     close();
 }
 
-void TBerechnungForm::ZeilennummernAendernClick() {
-    TUmNumForm f(this, dm);
-    data::DataSet* t = dm->TabBerechnung;
-    t->checkBrowseMode();
-    f.SpinEditStartwert->setValue(t->isEmpty() ? 0 : t->fieldByName(QStringLiteral("lfdznr")).asInteger());
-    f.SpinEditSchrittWeite->setValue(IniDaten.ControlZeileNr);
-    UmNumOeffnen(f);
-}
+void TBerechnungForm::ZeilennummernAendernClick() { messung::ZeilennummernAendern(this, *dm, UmNumOeffnen); }
 
 void TBerechnungForm::SpeichernClick() { DBBGrid1->zeileSpeichern(); }
 
@@ -842,16 +815,7 @@ void TBerechnungForm::EinfuegenClick() {
     Kopie->Einfuegen();
 }
 
-void TBerechnungForm::LoeschenJaClick() {
-    const QList<data::Bookmark> marken = DBBGrid1->Markierungen();
-    DBBGrid1->MarkierungenLoeschen();
-    if (marken.isEmpty()) {
-        dm->TabBerechnung->deleteRecord();
-        return;
-    }
-    if (!dialogs::warningQuestion(QStringLiteral("Alle markierten Datensätze löschen ?"))) return;
-    zeilenkopie::Loeschen(*dm, marken);
-}
+void TBerechnungForm::LoeschenJaClick() { messung::ZeilenLoeschen(*dm, *DBBGrid1); }
 
 void TBerechnungForm::NotizClick() {
     if (NotizOeffnen) NotizOeffnen();

@@ -11,6 +11,7 @@
 #include "measurement/gridspalten.h"
 #include "measurement/kopieberechnung.h"
 #include "measurement/umnumform.h"
+#include "measurement/zeilenbefehle.h"
 #include "measurement/zeilengrid.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/fieldbinding.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -451,20 +451,13 @@ void TBerechnungZeileForm::menuesBauen() {
 }
 
 void TBerechnungZeileForm::tastenBauen() {
-    // Window shortcuts: they act wherever the focus is, also in a cell
-    // editor, and the key goes nowhere else.
-    auto taste = [this](int key, const std::function<void()>& f) {
-        auto* s = new QShortcut(QKeySequence(key), this);
-        s->setContext(Qt::WindowShortcut);
-        s->setAutoRepeat(false);
-        connect(s, &QShortcut::activated, this, [f] { messung::Ausfuehren(f); });
-    };
-    taste(Qt::Key_F5, [this] { FocusBlattRaum(); });
-    taste(Qt::Key_F6, [this] { FocusPosition(); });
-    taste(Qt::Key_F7, [this] { FocusZeile(); });
-    taste(Qt::Key_F8, [this] { FocusGrid(); });
-    taste(Qt::Key_F10, [this] { SpeichernClick(); });
-    taste(Qt::Key_Escape, [this] { EscClick(); });
+    using messung::FensterTaste;
+    FensterTaste(this, Qt::Key_F5, [this] { FocusBlattRaum(); });
+    FensterTaste(this, Qt::Key_F6, [this] { FocusPosition(); });
+    FensterTaste(this, Qt::Key_F7, [this] { FocusZeile(); });
+    FensterTaste(this, Qt::Key_F8, [this] { FocusGrid(); });
+    FensterTaste(this, Qt::Key_F10, [this] { SpeichernClick(); });
+    FensterTaste(this, Qt::Key_Escape, [this] { EscClick(); });
 }
 
 QAction* TBerechnungZeileForm::befehl(const QString& objectName) const { return m_befehle.value(objectName); }
@@ -580,20 +573,7 @@ void TBerechnungZeileForm::formelPruefen(const QString& text) {
 }
 
 void TBerechnungZeileForm::InZeileEinfuegen(const QString& text) {
-    if (QLineEdit* e = DBBGridZeile->offenerEditor(kZeile)) {
-        // At the caret, replacing a selection; the clipboard is not used.
-        e->insert(text);
-        e->setModified(true);
-        formelPruefen(e->text());
-        return;
-    }
-    // The formula cell is not open: onto the line's formula.
-    data::DataSet* t = dm->TabBerechnung;
-    if (!t->isActive() || dm->TabRavezuzPos->isEmpty()) return;
-    if (!t->isEditing()) t->edit();
-    data::Field& zeile = t->fieldByName(kZeile);
-    zeile.setValue(zeile.asString() + text);
-    formelPruefen(zeile.asString());
+    if (const auto formel = messung::InFormelEinfuegen(*dm, *DBBGridZeile, text)) formelPruefen(*formel);
 }
 
 void TBerechnungZeileForm::InFormelEinfuegen(const QString& text) {
@@ -646,14 +626,7 @@ void TBerechnungZeileForm::SpeedButtonNichtLoeschenClick() { zeilenUmschalten(fa
 
 void TBerechnungZeileForm::LoeschenJaClick() {
     zeilenUmschalten(false);
-    const QList<data::Bookmark> marken = DBBGridZeile->Markierungen();
-    DBBGridZeile->MarkierungenLoeschen();
-    if (marken.isEmpty()) {
-        dm->TabBerechnung->deleteRecord();
-        return;
-    }
-    if (!dialogs::warningQuestion(QStringLiteral("Alle markierten Datensätze löschen ?"))) return;
-    zeilenkopie::Loeschen(*dm, marken);
+    messung::ZeilenLoeschen(*dm, *DBBGridZeile);
 }
 
 void TBerechnungZeileForm::KopierenClick() {
@@ -670,14 +643,7 @@ void TBerechnungZeileForm::EinfuegenClick() {
     Kopie->Einfuegen();
 }
 
-void TBerechnungZeileForm::ZeilennummernAendernClick() {
-    TUmNumForm f(this, dm);
-    data::DataSet* t = dm->TabBerechnung;
-    t->checkBrowseMode();
-    f.SpinEditStartwert->setValue(t->isEmpty() ? 0 : t->fieldByName(QStringLiteral("lfdznr")).asInteger());
-    f.SpinEditSchrittWeite->setValue(IniDaten.ControlZeileNr);
-    if (UmNumOeffnen) UmNumOeffnen(f);
-}
+void TBerechnungZeileForm::ZeilennummernAendernClick() { messung::ZeilennummernAendern(this, *dm, UmNumOeffnen); }
 
 void TBerechnungZeileForm::SpeichernClick() {
     DBBGridZeile->zeileSpeichern();
