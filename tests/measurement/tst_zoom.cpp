@@ -140,6 +140,16 @@ private Q_SLOTS:
         QVERIFY(zelleTippen(z, 1, "anzahl", Qt::Key_7, "editAnzahl"));
         QTest::keyClick(zellEditor(z, "editAnzahl"), Qt::Key_Return);
         QCOMPARE(aufmengeInDb(w->dm(), w->p.posA), 33.0);
+        // The note cell's button opens the note window.
+        int notiz = 0;
+        z.NotizOeffnen = [&] { ++notiz; };
+        QVERIFY(zelleTippen(z, 1, "bemerkung", Qt::Key_N, "editBemerkung"));
+        QToolButton* knopf = z.DBBGridZeile->findChild<QToolButton*>(QStringLiteral("editBemerkungKnopf"));
+        QVERIFY(knopf);
+        QCOMPARE(knopf->toolTip(), QStringLiteral("Für Bemerkung bitte klicken."));
+        knopf->click();
+        QCOMPARE(notiz, 1);
+        QTest::keyClick(zellEditor(z, "editBemerkung"), Qt::Key_Return);
 
         // Another showing of the editor: a new zoom window; closing: none.
         QPointer<TBerechnungZeileForm> alt(&z);
@@ -151,7 +161,11 @@ private Q_SLOTS:
         QPointer<TBerechnungZeileForm> zweit(w->editor->Zoom());
         // A double click in the editor's grid shows it and clears the editor's marks.
         w->editor->DBBGrid1->markieren(0, true);
-        Q_EMIT w->editor->DBBGrid1->doubleClicked(w->editor->DBBGrid1->model()->index(0, 0));
+        // A double click as the system sends it: press, release, double click.
+        const QRect r = w->editor->DBBGrid1->visualRect(w->editor->DBBGrid1->model()->index(0, 0));
+        QTest::mouseClick(w->editor->DBBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QVERIFY(!zweit->isVisible());
+        QTest::mouseDClick(w->editor->DBBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
         QVERIFY(zweit->isVisible());
         QCOMPARE(w->editor->DBBGrid1->markierungsAnzahl(), 0);
         w->editor->close();
