@@ -15,6 +15,7 @@
 #include "measurement/monteurform.h"
 #include "measurement/projektposform.h"
 #include "measurement/raumform.h"
+#include "output/ausgabeform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QGuiApplication>
@@ -52,6 +53,10 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
+        TAusgabeForm f(&w, &dm);
         f.exec();
     });
     // The line editor is shown modelessly: maximised, or centred in its size.

@@ -8,7 +8,6 @@
 #include "measurement/berechnungform.h"
 #include "measurement/zeilenkopie.h"
 
-#include <QApplication>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -234,11 +233,11 @@ BENCHMARK(BM_Anfuegen1000Roh)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     return hauptprogramm(
         argc, argv,
         {{QStringLiteral("BM_EditorOeffnen"), QStringLiteral("BM_EditorOeffnenRoh"), 0, 50, 1},
          {QStringLiteral("BM_ZeilePosten"), QStringLiteral("BM_ZeilePostenRoh"), 0, 3, 1},
          {QStringLiteral("BM_Umnummerieren1000"), QStringLiteral("BM_Umnummerieren1000Roh"), 3.0, 200, 1},
-         {QStringLiteral("BM_Anfuegen1000"), QStringLiteral("BM_Anfuegen1000Roh"), 3.0, 200, 1}});
+         {QStringLiteral("BM_Anfuegen1000"), QStringLiteral("BM_Anfuegen1000Roh"), 3.0, 200, 1}},
+        true);
 }

@@ -609,7 +609,7 @@ void TBerechnungForm::FormShow() {
     befehleAktualisieren();
     // Always in sheet mode; the relations of the mode are set again.
     if (m_itemIndex != 0) ModusWechseln(0);
-    relationenSetzen(m_itemIndex);
+    relationenUmschalten(m_itemIndex);
     if (!isMaximized()) resize(IniDaten.FensterRavezuzBreite, IniDaten.FensterRavezuzHoehe);
     DBCtrlGrid1->setEnabled(true);
     DBCtrlGrid1->setFixedHeight(36 * std::max(1, int(IniDaten.FensterRavezuzZeilen)) + 2 * DBCtrlGrid1->frameWidth());
@@ -645,6 +645,33 @@ void TBerechnungForm::relationenSetzen(int itemIndex) {
     }
 }
 
+void TBerechnungForm::relationenUmschalten(int itemIndex) {
+    // The three tables are switched closed: a cleared relation on an open
+    // table would read the whole table (every position of the database)
+    // just to be narrowed again by the next step. They open again master
+    // first, in the new relations.
+    const QList<data::DataSet*> folge = itemIndex == 0
+                                            ? QList<data::DataSet*>{dm->TabBlatt, dm->TabRavezuzPos, dm->TabRaum}
+                                            : QList<data::DataSet*>{dm->TabRaum, dm->TabRavezuzPos, dm->TabBlatt};
+    QList<data::DataSet*> offen;
+    for (data::DataSet* t : folge)
+        if (t->isActive()) offen << t;
+    for (auto it = offen.rbegin(); it != offen.rend(); ++it) (*it)->close();
+    try {
+        relationenSetzen(itemIndex);
+    } catch (...) {
+        for (data::DataSet* t : offen) {
+            try {
+                t->open();
+            } catch (const data::DbError&) {
+                // The first error is the one shown.
+            }
+        }
+        throw;
+    }
+    for (data::DataSet* t : offen) t->open();
+}
+
 void TBerechnungForm::ModusWechseln(int itemIndex) {
     if (itemIndex < 0 || itemIndex > 1) return;
     m_itemIndex = itemIndex;
@@ -659,7 +686,7 @@ void TBerechnungForm::ModusWechseln(int itemIndex) {
     const QList<data::DataSet*> tabellen = {dm->TabRavezuzPos, dm->TabBlatt, dm->TabRaum};
     for (data::DataSet* t : tabellen) t->disableControls();
     try {
-        relationenSetzen(itemIndex);
+        relationenUmschalten(itemIndex);
         lookupListenNeu();
     } catch (...) {
         for (data::DataSet* t : tabellen) t->enableControls();

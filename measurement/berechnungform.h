@@ -141,6 +141,7 @@ private:
     void tastenBauen();
     void FormShow();
     void relationenSetzen(int itemIndex);
+    void relationenUmschalten(int itemIndex);
     void lookupListenNeu();
     void fokusGeaendert(QWidget* alt, QWidget* neu);
     void gridBetreten();

@@ -17,10 +17,6 @@
 
 TBlattForm* BlattForm = nullptr;
 
-namespace {
-const QColor kOliv(128, 128, 0);
-}
-
 TBlattForm::TBlattForm(QWidget* parent, TDatenModul* datenModul) : TDatensatzEditor(Art::Navigator, parent, datenModul) {
     setObjectName(QStringLiteral("BlattForm"));
     setWindowTitle(QStringLiteral("Aufmaßblätter"));
@@ -31,20 +27,7 @@ TBlattForm::TBlattForm(QWidget* parent, TDatenModul* datenModul) : TDatensatzEdi
                    QStringLiteral("Aufmaßblattverwaltung beenden"));
     data::DataSource* q = dm->DSBlatt;
 
-    QWidget* kopf = panel("Panel1", kOliv);
-    auto* kl = new QHBoxLayout(kopf);
-    kl->setContentsMargins(8, 6, 8, 6);
-    QLabel* lNr = beschriftung(kopf, QStringLiteral("Blattnr.:"), Qt::white, true);
-    kl->addWidget(lNr);
-    DBEdit1 = feld(kopf, "DBEdit1", q, QStringLiteral("blattnr"), 15);
-    lNr->setBuddy(DBEdit1);
-    kl->addWidget(DBEdit1);
-    kl->addStretch(1);
-    kl->addWidget(beschriftung(kopf, QStringLiteral("Projekt-Nr."), Qt::white));
-    kl->addWidget(anzeige(kopf, "DBText1", q, QStringLiteral("kommnr"), Qt::white, true));
-    kl->addSpacing(12);
-    kl->addWidget(beschriftung(kopf, QStringLiteral("lfd.Nr."), Qt::white));
-    kl->addWidget(anzeige(kopf, "DBText2", q, QStringLiteral("lfdnr"), Qt::white, true));
+    QWidget* kopf = nummernKopf(QStringLiteral("Blattnr.:"), "DBEdit1", QStringLiteral("blattnr"), q, &DBEdit1);
     inhaltHinzufuegen(kopf);
 
     QWidget* daten = panel("Panel2");

@@ -6,7 +6,9 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,7 +71,7 @@ TDatensatzEditor::TDatensatzEditor(Art art, QWidget* parent, TDatenModul* datenM
                                   QStringLiteral("aktuellen Datensatz löschen"));
     l->addStretch(1);
 
-    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) bar->addWidget(p, 0, Qt::AlignLeft | Qt::AlignTop);
+    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) bar->addWidget(p);
     bar->addStretch(1);
     m_haupt->addWidget(ControlBar1);
 
@@ -174,6 +176,54 @@ QLabel* TDatensatzEditor::anzeige(QWidget* parent, const char* name, data::DataS
     return l;
 }
 
+QWidget* TDatensatzEditor::nummernKopf(const QString& beschriftungText, const char* feldName, const QString& nummernFeld,
+                                       data::DataSource* quelle, QLineEdit** nummer) {
+    const QColor weiss(Qt::white);
+    QWidget* kopf = panel("Panel1", QColor(128, 128, 0));
+    auto* kl = new QHBoxLayout(kopf);
+    kl->setContentsMargins(8, 6, 8, 6);
+    QLabel* l = beschriftung(kopf, beschriftungText, weiss, true);
+    kl->addWidget(l);
+    *nummer = feld(kopf, feldName, quelle, nummernFeld, 15);
+    l->setBuddy(*nummer);
+    kl->addWidget(*nummer);
+    kl->addStretch(1);
+    kl->addWidget(beschriftung(kopf, QStringLiteral("Projekt-Nr."), weiss));
+    kl->addWidget(anzeige(kopf, "DBText1", quelle, QStringLiteral("kommnr"), weiss, true));
+    kl->addSpacing(12);
+    kl->addWidget(beschriftung(kopf, QStringLiteral("lfd.Nr."), weiss));
+    kl->addWidget(anzeige(kopf, "DBText2", quelle, QStringLiteral("lfdnr"), weiss, true));
+    return kopf;
+}
+
+TDatensatzEditor::PositionsFelder TDatensatzEditor::positionsFelder(QGridLayout* g, QWidget* parent,
+                                                                    data::DataSource* q, const QList<const char*>& namen,
+                                                                    const QString& textFeld1, const QString& textFeld2,
+                                                                    int textZeichen) {
+    const char* titel[] = {"Los", "Titel", "Position", "Bezeichnung"};
+    for (int i = 0; i < 4; ++i) g->addWidget(beschriftung(parent, QLatin1String(titel[i])), 0, i);
+    PositionsFelder f;
+    f.los = feld(parent, namen.at(0), q, QStringLiteral("losnr"), 3);
+    f.titel = feld(parent, namen.at(1), q, QStringLiteral("titelnr"), 10);
+    f.position = feld(parent, namen.at(2), q, QStringLiteral("posnr"), 10);
+    f.los->setMinimumWidth(0);
+    f.titel->setMinimumWidth(0);
+    f.position->setMinimumWidth(0);
+    f.los->setFixedWidth(40);
+    f.titel->setFixedWidth(80);
+    f.position->setFixedWidth(80);
+    f.text1 = feld(parent, namen.at(3), q, textFeld1, textZeichen);
+    f.text2 = feld(parent, namen.at(4), q, textFeld2, textZeichen);
+    f.oz = anzeige(parent, namen.at(5), q, QStringLiteral("posnr_oz"));
+    g->addWidget(f.los, 1, 0);
+    g->addWidget(f.titel, 1, 1);
+    g->addWidget(f.position, 1, 2);
+    g->addWidget(f.text1, 1, 3, 1, 3);
+    g->addWidget(f.oz, 2, 2);
+    g->addWidget(f.text2, 2, 3, 1, 3);
+    return f;
+}
+
 data::DataSet* TDatensatzEditor::dataSet() const { return m_quelle ? m_quelle->dataSet() : nullptr; }
 
 void TDatensatzEditor::faerben(QWidget* w, const QColor& farbe) {
@@ -181,6 +231,11 @@ void TDatensatzEditor::faerben(QWidget* w, const QColor& farbe) {
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(g, QPalette::Base, farbe);
         p.setColor(g, QPalette::Text, Qt::black);
+        // A list box paints its face with the button colour.
+        if (qobject_cast<QComboBox*>(w)) {
+            p.setColor(g, QPalette::Button, farbe);
+            p.setColor(g, QPalette::ButtonText, Qt::black);
+        }
     }
     w->setPalette(p);
 }
@@ -217,8 +272,9 @@ void TDatensatzEditor::gridFokus() {
 }
 
 void TDatensatzEditor::ControlBar1Resize() {
+    // Each row 15 pixels narrower than the bar (a cap, so the window can still shrink).
     const int breite = qMax(0, ControlBar1->width() - 15);
-    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) p->setFixedWidth(breite);
+    for (QWidget* p : {PanelBearbeiten, PanelSpeichern, PanelLoeschen}) p->setMaximumWidth(breite);
 }
 
 void TDatensatzEditor::showEvent(QShowEvent* event) {

@@ -34,6 +34,7 @@
 #include <QPointer>
 
 class QAbstractItemView;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -100,6 +101,24 @@ protected:
                     int zeichen = 0);
     QLabel* anzeige(QWidget* parent, const char* name, data::DataSource* quelle, const QString& feldName,
                     const QColor& farbe = QColor(), bool fett = false);
+    // The olive header of the sheet and room editors: a number field with its
+    // label, and right-aligned "Projekt-Nr." and "lfd.Nr." of the record.
+    QWidget* nummernKopf(const QString& beschriftungText, const char* feldName, const QString& nummernFeld,
+                         data::DataSource* quelle, QLineEdit** feld);
+    // The numbers and texts of a position in a grid: "Los", "Titel",
+    // "Position", "Bezeichnung" over the fields (Los, title and position
+    // number, two text lines), the OZ number under the position number.
+    struct PositionsFelder {
+        QLineEdit* los;
+        QLineEdit* titel;
+        QLineEdit* position;
+        QLineEdit* text1;
+        QLineEdit* text2;
+        QLabel* oz;
+    };
+    PositionsFelder positionsFelder(QGridLayout* g, QWidget* parent, data::DataSource* quelle,
+                                    const QList<const char*>& namen, const QString& textFeld1,
+                                    const QString& textFeld2, int textZeichen);
     // Height of the window each time it is shown.
     void setHoeheBeimZeigen(int hoehe) { m_hoehe = hoehe; }
     // The grid takes the focus after the edit row's "&Löschen" and after

@@ -8,7 +8,10 @@ namespace messung {
 
 namespace {
 void breitenSetzen(TDBBGrid* grid, const QList<Spalte>& spalten) {
-    for (int i = 0; i < spalten.size(); ++i) grid->setColumnWidth(i, spalten.at(i).breite);
+    // At least as wide as the bold title, so no title is clipped.
+    const QFontMetrics fm(grid->horizontalHeader()->font());
+    for (int i = 0; i < spalten.size(); ++i)
+        grid->setColumnWidth(i, qMax(spalten.at(i).breite, fm.horizontalAdvance(spalten.at(i).titel) + 12));
 }
 }  // namespace
 

@@ -93,10 +93,15 @@ void TKopieBerechnung::Leeren() {
 }
 
 void TKopieBerechnung::Zeigen() {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s) move(s->geometry().right() + 1 - 300, std::max(s->availableGeometry().top(), y()));
     show();
     raise();
+}
+
+void TKopieBerechnung::showEvent(QShowEvent* event) {
+    // Each showing: the left edge 300 pixels left of the screen's right edge.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(s->geometry().right() + 1 - 300, std::max(s->availableGeometry().top(), y()));
+    QWidget::showEvent(event);
 }
 
 void TKopieBerechnung::Kopieren(TZeilenGrid& grid, bool zeigen) {

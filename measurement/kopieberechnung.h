@@ -43,11 +43,15 @@ public:
     // "Lösch.": one empty row.
     void Leeren();
 
-    // Shows the window with its left edge 300 pixels left of the screen's right edge.
+    // Shows the window in front (its left edge 300 pixels left of the
+    // screen's right edge at every showing).
     void Zeigen();
 
     // Opens the numbering dialog of an insert; true for "&Starten".
     std::function<bool(TUmNumForm&)> UmNumOeffnen;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ergebnisMelden(const zeilenkopie::Ergebnis& e);

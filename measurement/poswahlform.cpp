@@ -5,6 +5,7 @@
 #include "frame/ravezuzform.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/gridspalten.h"
+#include "measurement/wahlknoepfe.h"
 #include "platform/data/fieldbinding.h"
 
 #include <QHBoxLayout>
@@ -66,23 +67,7 @@ TPosWahlForm::TPosWahlForm(QWidget* parent, TDatenModul* datenModul)
                                           {QStringLiteral("posbez2"), QStringLiteral("Bezeichnung2"), 200}});
     haupt->addWidget(DBBGrid1, 1);
 
-    auto* unten = new QWidget(this);
-    unten->setObjectName(QStringLiteral("Panel2"));
-    auto* ul = new QHBoxLayout(unten);
-    ul->setContentsMargins(4, 4, 4, 4);
-    SpeedButtonUebernehmen = new QPushButton(QStringLiteral("&Übernehmen"), unten);
-    SpeedButtonUebernehmen->setObjectName(QStringLiteral("SpeedButtonUebernehmen"));
-    SpeedButtonBeenden = new QPushButton(QStringLiteral("B&eenden"), unten);
-    SpeedButtonBeenden->setObjectName(QStringLiteral("SpeedButtonBeenden"));
-    SpeedButtonBeenden->setToolTip(QStringLiteral("Berechnungen beenden"));
-    for (QPushButton* k : {SpeedButtonUebernehmen, SpeedButtonBeenden}) {
-        k->setAutoDefault(false);
-        k->setMinimumWidth(95);
-    }
-    ul->addWidget(SpeedButtonUebernehmen);
-    ul->addStretch(1);
-    ul->addWidget(SpeedButtonBeenden);
-    haupt->addWidget(unten);
+    haupt->addWidget(messung::WahlKnoepfe(this, &SpeedButtonUebernehmen, &SpeedButtonBeenden));
 
     new data::LabelBinding(DBText1, dm->DSPosition, QStringLiteral("kommnr"));
     connect(Edit3, &QLineEdit::textChanged, this, [this] { messung::Ausfuehren([this] { Edit3Change(); }); });

@@ -62,26 +62,15 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
     auto* g = new QGridLayout(PanelDaten);
     g->setContentsMargins(8, 4, 8, 4);
     g->setVerticalSpacing(2);
-    g->addWidget(beschriftung(PanelDaten, QStringLiteral("Los")), 0, 0);
-    g->addWidget(beschriftung(PanelDaten, QStringLiteral("Titel")), 0, 1);
-    g->addWidget(beschriftung(PanelDaten, QStringLiteral("Position")), 0, 2);
-    g->addWidget(beschriftung(PanelDaten, QStringLiteral("Bezeichnung")), 0, 3);
-    DBEditLos = feld(PanelDaten, "DBEditLos", q, QStringLiteral("losnr"), 3);
-    DBEditTitel = feld(PanelDaten, "DBEditTitel", q, QStringLiteral("titelnr"), 10);
-    DBEditPosition = feld(PanelDaten, "DBEditPosition", q, QStringLiteral("posnr"), 10);
-    for (QLineEdit* e : {DBEditLos, DBEditTitel, DBEditPosition}) e->setMinimumWidth(0);
-    DBEditLos->setFixedWidth(40);
-    DBEditTitel->setFixedWidth(80);
-    DBEditPosition->setFixedWidth(80);
-    DBEditBezeichnung1 = feld(PanelDaten, "DBEditBezeichnung1", q, QStringLiteral("posbez1"), 40);
-    DBEditBezeichnung2 = feld(PanelDaten, "DBEditBezeichnung2", q, QStringLiteral("posbez2"), 40);
-    g->addWidget(DBEditLos, 1, 0);
-    g->addWidget(DBEditTitel, 1, 1);
-    g->addWidget(DBEditPosition, 1, 2);
-    g->addWidget(DBEditBezeichnung1, 1, 3, 1, 3);
-    DBText19 = anzeige(PanelDaten, "DBText19", q, QStringLiteral("posnr_oz"));
-    g->addWidget(DBText19, 2, 2);
-    g->addWidget(DBEditBezeichnung2, 2, 3, 1, 3);
+    const PositionsFelder pf = positionsFelder(
+        g, PanelDaten, q, {"DBEditLos", "DBEditTitel", "DBEditPosition", "DBEditBezeichnung1", "DBEditBezeichnung2", "DBText19"},
+        QStringLiteral("posbez1"), QStringLiteral("posbez2"), 40);
+    DBEditLos = pf.los;
+    DBEditTitel = pf.titel;
+    DBEditPosition = pf.position;
+    DBEditBezeichnung1 = pf.text1;
+    DBEditBezeichnung2 = pf.text2;
+    DBText19 = pf.oz;
     g->addWidget(beschriftung(PanelDaten, QStringLiteral("Menge")), 3, 0, 1, 2);
     g->addWidget(beschriftung(PanelDaten, QStringLiteral("Einheit")), 3, 2);
     g->addWidget(beschriftung(PanelDaten, QStringLiteral("Einheitspreis")), 3, 3);
@@ -146,6 +135,12 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
             }
         }
         w->setRowStretch(8, 1);
+        // Disabled outside the edit state, but as readable as when enabled.
+        QPalette pal = seite->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+        seite->setPalette(pal);
         PageControl1->addWidget(seite);
     }
     ml->addWidget(PageControl1);

@@ -22,20 +22,7 @@ TRaumForm::TRaumForm(QWidget* parent, TDatenModul* datenModul) : TDatensatzEdito
                    QStringLiteral(" Raum-Verwaltung beenden"));
     data::DataSource* q = dm->DSRaum;
 
-    QWidget* kopf = panel("Panel1", QColor(128, 128, 0));
-    auto* kl = new QHBoxLayout(kopf);
-    kl->setContentsMargins(8, 6, 8, 6);
-    QLabel* lNr = beschriftung(kopf, QStringLiteral("Raumnr."), Qt::white, true);
-    kl->addWidget(lNr);
-    DBEdit1 = feld(kopf, "DBEdit1", q, QStringLiteral("raumnr"), 15);
-    lNr->setBuddy(DBEdit1);
-    kl->addWidget(DBEdit1);
-    kl->addStretch(1);
-    kl->addWidget(beschriftung(kopf, QStringLiteral("Projekt-Nr."), Qt::white));
-    kl->addWidget(anzeige(kopf, "DBText1", q, QStringLiteral("kommnr"), Qt::white, true));
-    kl->addSpacing(12);
-    kl->addWidget(beschriftung(kopf, QStringLiteral("lfd.Nr."), Qt::white));
-    kl->addWidget(anzeige(kopf, "DBText2", q, QStringLiteral("lfdnr"), Qt::white, true));
+    QWidget* kopf = nummernKopf(QStringLiteral("Raumnr."), "DBEdit1", QStringLiteral("raumnr"), q, &DBEdit1);
     inhaltHinzufuegen(kopf);
 
     QWidget* daten = panel("Panel2");

@@ -5,6 +5,7 @@
 #include "frame/ravezuzform.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/gridspalten.h"
+#include "measurement/wahlknoepfe.h"
 #include "platform/data/fieldbinding.h"
 
 #include <QHBoxLayout>
@@ -56,22 +57,7 @@ TZuordnungsWahl::TZuordnungsWahl(Art art, QWidget* parent, TDatenModul* datenMod
                                             {QStringLiteral("bezeichnung1"), QStringLiteral("bezeichnung1"), 213}});
     haupt->addWidget(DBGrid1, 1);
 
-    auto* unten = new QWidget(this);
-    auto* ul = new QHBoxLayout(unten);
-    ul->setContentsMargins(4, 4, 4, 4);
-    SpeedButtonUebernehmen = new QPushButton(QStringLiteral("&Übernehmen"), unten);
-    SpeedButtonUebernehmen->setObjectName(QStringLiteral("SpeedButtonUebernehmen"));
-    SpeedButtonBeenden = new QPushButton(QStringLiteral("B&eenden"), unten);
-    SpeedButtonBeenden->setObjectName(QStringLiteral("SpeedButtonBeenden"));
-    SpeedButtonBeenden->setToolTip(QStringLiteral("Berechnungen beenden"));
-    for (QPushButton* k : {SpeedButtonUebernehmen, SpeedButtonBeenden}) {
-        k->setAutoDefault(false);
-        k->setMinimumWidth(95);
-    }
-    ul->addWidget(SpeedButtonUebernehmen);
-    ul->addStretch(1);
-    ul->addWidget(SpeedButtonBeenden);
-    haupt->addWidget(unten);
+    haupt->addWidget(messung::WahlKnoepfe(this, &SpeedButtonUebernehmen, &SpeedButtonBeenden));
 
     new data::LineEditBinding(DBEdit1, quelle, QStringLiteral("kommnr"));
     connect(SpeedButtonUebernehmen, &QPushButton::clicked, this, [this] { SpeedButtonUebernehmenClick(); });

@@ -88,8 +88,10 @@ struct Vergleich {
     double jeIteration;    // items per iteration (figures per item)
 };
 
-// Runs the registered benchmarks (with a QCoreApplication unless the caller
-// made an application object) and prints the comparisons afterwards.
-int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche);
+// Runs the registered benchmarks (with a QCoreApplication) and prints the
+// comparisons afterwards. With `fenster` the benchmarks show windows: a
+// QApplication, and the shared database is not built beforehand (those
+// benchmarks build their own).
+int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool fenster = false);
 
 }  // namespace benchfix

@@ -11,6 +11,7 @@
 #include "frame/inidaten.h"
 #include "measurement/berechnungform.h"
 #include "measurement/berechnungmemoform.h"
+#include "measurement/blattform.h"
 #include "measurement/kopieberechnung.h"
 #include "measurement/umnumform.h"
 #include "measurement/zeilengrid.h"
@@ -107,10 +108,9 @@ private Q_SLOTS:
     void modiUndSchliessen_data() {
         testdb::addEngineColumn();
         QTest::addColumn<QString>("weg");
-        for (const char* e : {"sqlite", "postgres"})
+        for (const QString& e : kEngines)
             for (const char* w : {"Beenden", "Esc", "Schliessfeld"})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(e), QLatin1String(w))))
-                    << QString::fromLatin1(e) << QString::fromLatin1(w);
+                reihe(e, w) << QString::fromLatin1(w);
     }
     void modiUndSchliessen() {
         TESTDB_FRESH(settings);
@@ -154,6 +154,31 @@ private Q_SLOTS:
         QCOMPARE(f.NxHeaderPanel1->text(), QStringLiteral("Aufmaßblatt"));
     }
 
+    // A line the engine refuses keeps the window open with the message;
+    // nothing typed is lost.
+    void schliessenMitFehler_data() { testdb::addEngineRows(); }
+    void schliessenMitFehler() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        fehlerBeiText(dm, QStringLiteral("update"), QStringLiteral("gesperrt"));
+        dm.TabBerechnung->edit();
+        dm.TabBerechnung->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("gesperrt"));
+        f.close();
+        QVERIFY(f.isVisible());
+        QCOMPARE(dialoge.texts().size(), 1);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Edit);
+        QCOMPARE(dm.TabBerechnung->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("gesperrt"));
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSBlatt"));
+        dm.TabBerechnung->cancel();
+        f.close();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSProjekt"));
+    }
+
     // The view on opening comes from AnsichtTabelle; an unknown name leaves "Einzelmenge".
     void ansichten_data() {
         testdb::addEngineColumn();
@@ -161,14 +186,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ansicht");
         QTest::addColumn<QStringList>("verborgen");
         const QStringList einzel = {"laenge", "breite", "hoehe", "zeile", "einheit"};
-        for (const char* e : {"sqlite", "postgres"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::newRow(qPrintable(en + " leer")) << en << "" << "Einzelmenge" << einzel;
-            QTest::newRow(qPrintable(en + " unbekannt")) << en << "tabelle" << "Einzelmenge" << einzel;
-            QTest::newRow(qPrintable(en + " Tabelle")) << en << "Tabelle" << "Tabelle" << QStringList{"zeile", "einheit"};
-            QTest::newRow(qPrintable(en + " Formel")) << en << "Formel" << "Formel"
+        for (const QString& e : kEngines) {
+            reihe(e, "leer") << "" << "Einzelmenge" << einzel;
+            reihe(e, "unbekannt") << "tabelle" << "Einzelmenge" << einzel;
+            reihe(e, "Tabelle") << "Tabelle" << "Tabelle" << QStringList{"zeile", "einheit"};
+            reihe(e, "Formel") << "Formel" << "Formel"
                                                       << QStringList{"laenge", "breite", "hoehe", "einheit"};
-            QTest::newRow(qPrintable(en + " Gesamtanzeige")) << en << "Gesamtanzeige" << "Gesamtanzeige" << QStringList{};
+            reihe(e, "Gesamtanzeige") << "Gesamtanzeige" << "Gesamtanzeige" << QStringList{};
         }
     }
     void ansichten() {
@@ -239,9 +263,9 @@ private Q_SLOTS:
     void zeileTippen_data() {
         testdb::addEngineColumn();
         QTest::addColumn<int>("taste");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 Enter").arg(QLatin1String(e)))) << QString::fromLatin1(e) << int(Qt::Key_Return);
-            QTest::newRow(qPrintable(QStringLiteral("%1 F11").arg(QLatin1String(e)))) << QString::fromLatin1(e) << int(Qt::Key_F11);
+        for (const QString& e : kEngines) {
+            reihe(e, "Enter") << int(Qt::Key_Return);
+            reihe(e, "F11") << int(Qt::Key_F11);
         }
     }
     void zeileTippen() {
@@ -263,6 +287,15 @@ private Q_SLOTS:
         QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
         QCOMPARE(zeilen(dm, w->p.posA).size(), 3);
 
+        // Leaving the grid drops an untouched new line too.
+        QTest::keyClick(f.DBBGrid1, Qt::Key_Down);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F2);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QCOMPARE(zeilen(dm, w->p.posA).size(), 3);
+        f.FocusGrid();
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(2, 2));
+
         QTest::keyClick(f.DBBGrid1, Qt::Key_Down);
         f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(3, 2));
         QTest::keyClicks(f.DBBGrid1, QStringLiteral("4"));
@@ -280,6 +313,28 @@ private Q_SLOTS:
         QCOMPARE(q.value(2).toString(), QStringLiteral("m"));
         QCOMPARE(aufmengeInDb(dm, w->p.posA), 22.5);
         QCOMPARE(dm.TabRavezuzPos->fieldByName(QStringLiteral("aufmenge")).asFloat(), 22.5);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // Insert begins a line at the current one: it takes that line's number
+    // (its own position's last number counts) and sorts right after it.
+    void einfuegenTaste_data() { testdb::addEngineRows(); }
+    void einfuegenTaste() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        aufPosition(dm, w->p.posA);
+        f.FocusGrid();
+        f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(1, 8));
+        QTest::keyClick(f.DBBGrid1, Qt::Key_Insert);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+        QTest::keyClick(f.DBBGrid1, Qt::Key_X);
+        QLineEdit* e = editor(f, "edittext");
+        QVERIFY(e);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(zeilen(dm, w->p.posA), (QStringList{"1:a", "2:b", "2:x", "3:c"}));
         QVERIFY(dialoge.texts().isEmpty());
     }
 
@@ -321,11 +376,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("antwort");
         QTest::addColumn<QStringList>("nachher");
         QTest::addColumn<bool>("gefragt");
-        for (const char* e : {"sqlite", "postgres"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::newRow(qPrintable(en + " ohne Marken")) << en << QList<int>{} << false << QStringList{"1:a", "3:c"} << false;
-            QTest::newRow(qPrintable(en + " Marken Ja")) << en << QList<int>{0, 2} << true << QStringList{"2:b"} << true;
-            QTest::newRow(qPrintable(en + " Marken Nein")) << en << QList<int>{0, 2} << false
+        for (const QString& e : kEngines) {
+            reihe(e, "ohne Marken") << QList<int>{} << false << QStringList{"1:a", "3:c"} << false;
+            reihe(e, "Marken Ja") << QList<int>{0, 2} << true << QStringList{"2:b"} << true;
+            reihe(e, "Marken Nein") << QList<int>{0, 2} << false
                                                            << QStringList{"1:a", "2:b", "3:c"} << true;
         }
     }
@@ -372,9 +426,9 @@ private Q_SLOTS:
     void pi_data() {
         testdb::addEngineColumn();
         QTest::addColumn<bool>("editorOffen");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 Editor").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
-            QTest::newRow(qPrintable(QStringLiteral("%1 verborgen").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
+        for (const QString& e : kEngines) {
+            reihe(e, "Editor") << true;
+            reihe(e, "verborgen") << false;
         }
     }
     void pi() {
@@ -467,7 +521,44 @@ private Q_SLOTS:
         QCOMPARE(f.DBBGrid1->markierungsAnzahl(), 0);
         QTest::keyClick(e, Qt::Key_F11);
         QCOMPARE(zeilen(dm, w->p.posA), (QStringList{"1:a", "2:neu", "3:c"}));
+        // F9: the room picker in sheet mode, the sheet picker in room mode.
+        QStringList wahl;
+        f.RaumWahlOeffnen = [&] { wahl << QStringLiteral("Raum"); };
+        f.BlattWahlOeffnen = [&] { wahl << QStringLiteral("Blatt"); };
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F9);
+        f.ModusWechseln(1);
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F9);
+        QCOMPARE(wahl, (QStringList{"Raum", "Blatt"}));
         QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // F5 in room mode: the sheet editor over the sheet of the current
+    // position; a new sheet there has no project number and is refused with
+    // a clear message, the window goes on.
+    void blattEditorImRaumModus_data() { testdb::addEngineRows(); }
+    void blattEditorImRaumModus() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        f.ModusWechseln(1);
+        std::unique_ptr<TBlattForm> editor;
+        f.BlattFormOeffnen = [&] {
+            editor = std::make_unique<TBlattForm>(&f, &dm);
+            editor->show();
+        };
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F5);
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(dm.TabBlatt->recordCount(), 1);
+        editor->SpeedButtonNeu->click();
+        editor->DBEdit1->setText(QStringLiteral("9"));
+        editor->SpeedButtonSpeichern->click();
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Feld 'kommnr' muss einen Wert haben.")});
+        QVERIFY(editor->isVisible());
+        editor->SpeedButtonNichtSpeichern->click();
+        editor->close();
+        QCOMPARE(dm.AnzahlDatensaetze(QStringLiteral("select * from blatt")), 2);
     }
 
     // Without a position: entering the grid says so and goes to the panel; Esc
@@ -572,9 +663,9 @@ private Q_SLOTS:
     void notiz_data() {
         testdb::addEngineColumn();
         QTest::addColumn<bool>("neu");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 vorhanden").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1 neu").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
+        for (const QString& e : kEngines) {
+            reihe(e, "vorhanden") << false;
+            reihe(e, "neu") << true;
         }
     }
     void notiz() {

@@ -130,6 +130,13 @@ private slots:
         w->show();
         QCOMPARE(w->height(), b.hoehe);
         QCOMPARE(w->ControlBar1->height(), 32);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->PanelBearbeiten->width(), w->ControlBar1->width() - 15);
+        QCOMPARE(w->PanelBearbeiten->y(), 0);
+        // The window can still be made narrower; the row follows the bar.
+        w->resize(w->width() - 60, w->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(w->PanelBearbeiten->width(), w->ControlBar1->width() - 15);
         QCOMPARE(w->art() == TDatensatzEditor::Art::Navigator, b.navigator);
         pruefen(*w, b, Zustand::Blaettern, true, DataSetState::Browse, "shown");
         if (!b.navigator) QCOMPARE(fokus(*w), grid);

@@ -211,6 +211,27 @@ private slots:
         QCOMPARE(w->isVisible(), !schliesst);
     }
 
+    // The underlined letters work as Alt + letter; of the two "&Löschen" only the visible one.
+    void tasten_data() { testdb::addEngineRows(); }
+    void tasten() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        ScriptedDialogs dialoge;
+        TMonteurForm w(nullptr, &dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // A button pressed by its letter clicks when its short press animation ends.
+        QTest::keyClick(w.focusWidget(), Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(w.zustand(), Zustand::Bearbeiten);
+        QTest::keyClick(w.focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QTRY_COMPARE(w.zustand(), Zustand::Loeschen);
+        QTest::keyClick(w.focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(w.zustand(), Zustand::Blaettern);
+        QCOMPARE(anzahl(dm, "monteur"), 2);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
     // Room editor: a double click edits the row; a number-only room keeps empty descriptions.
     void raum_data() { testdb::addEngineRows(); }
     void raum() {
@@ -341,7 +362,10 @@ private slots:
         TESTDB_FRESH(settings);
         auto u = aufbauen(settings);
         TDatenModul& dm = *u.dm;
-        dmfixture::zeile(dm, "1000", u.aufpos1, {.lfdznr = 10, .anzahl = 2, .gesamt = 2});
+        dmfixture::Zeile linie;
+        linie.anzahl = 2;
+        linie.gesamt = 2;
+        dmfixture::zeile(dm, "1000", u.aufpos1, linie);
         ScriptedDialogs dialoge;
         TRavezuzPosForm w(nullptr, &dm);
         int gewaehlt = 0;

@@ -65,9 +65,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("schritt");
         QTest::addColumn<bool>("aufwaerts");
         QTest::addColumn<QStringList>("nachher");
-        const QStringList engines = {QStringLiteral("sqlite"), QStringLiteral("postgres")};
-        for (const QString& e : engines) {
-            auto row = [&](const char* name) { return &(QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e); };
+        for (const QString& e : kEngines) {
+            auto row = [&e](const char* name) { return &reihe(e, name); };
             *row("aufwärts ab der Mitte") << QStringList{"3:c", "1:a", "2:b"} << 2 << 5 << 1 << true
                                           << QStringList{"1:a", "5:b", "6:c"};
             *row("abwärts 10 Schritt 2") << QStringList{"3:c", "1:a", "2:b"} << 1 << 10 << 2 << false
@@ -200,9 +199,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("nachher");
         QTest::addColumn<double>("aufmenge");
         QTest::addColumn<QString>("meldung");
-        const QStringList engines = {QStringLiteral("sqlite"), QStringLiteral("postgres")};
-        for (const QString& e : engines) {
-            auto row = [&](const char* name) { return &(QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e); };
+        for (const QString& e : kEngines) {
+            auto row = [&e](const char* name) { return &reihe(e, name); };
             *row("dieselbe Position") << "A" << QStringList{"a"} << 1 << QStringList{"1:a", "2:b", "3:a"} << 18.0 << "";
             *row("andere Position Schritt 10") << "B" << QStringList{"b", "a"} << 10
                                                << QStringList{"5:x", "15:b", "25:a"} << 18.0 << "";
@@ -228,7 +226,12 @@ private Q_SLOTS:
         auto nr = schreiben(dm, p.posA, {QStringLiteral("1:a"), QStringLiteral("2:b")});
         schreiben(dm, p.posB, {QStringLiteral("5:x")});
         nr.insert(QStringLiteral("weg"), zeile(dm, p.posA, 9, 1.0, 1.0, QStringLiteral("weg")));
-        dm.Verbindung().exec(QStringLiteral("delete from berech where lfdnr = ?"), {nr.value("weg")});
+        // Another workstation deletes a buffered line.
+        {
+            data::Connection andere(settings);
+            andere.open();
+            andere.exec(QStringLiteral("delete from berech where lfdnr = ?"), {nr.value("weg")});
+        }
         const int zielPos = ziel == QLatin1String("A") ? p.posA : ziel == QLatin1String("B") ? p.posB : p.posC;
         aufPosition(dm, zielPos);
         TKopieBerechnung k(nullptr, &dm);
@@ -280,9 +283,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("starten");
         QTest::addColumn<int>("startwert");  // preset the dialog shows
         QTest::addColumn<QStringList>("nachher");
-        const QStringList engines = {QStringLiteral("sqlite"), QStringLiteral("postgres")};
-        for (const QString& e : engines) {
-            auto row = [&](const char* name) { return &(QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e); };
+        for (const QString& e : kEngines) {
+            auto row = [&e](const char* name) { return &reihe(e, name); };
             *row("Schritt 1") << QStringList{"1:a", "2:b", "3:c"} << "b" << 1 << true << true << 4
                               << QStringList{"1:a", "2:a", "3:c", "4:b", "5:c"};
             *row("nicht erhöhen") << QStringList{"1:a", "2:b", "3:c"} << "b" << 1 << false << true << 4
@@ -347,9 +349,9 @@ private Q_SLOTS:
     void einsetzenAtomar_data() {
         testdb::addEngineColumn();
         QTest::addColumn<bool>("einfuegen");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 anfügen").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1 einfügen").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
+        for (const QString& e : kEngines) {
+            reihe(e, "anfügen") << false;
+            reihe(e, "einfügen") << true;
         }
     }
     void einsetzenAtomar() {
@@ -381,11 +383,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fehler");
         QTest::addColumn<QStringList>("nachher");
         QTest::addColumn<double>("aufmenge");
-        for (const char* e : {"sqlite", "postgres"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 alle").arg(QLatin1String(e))))
-                << QString::fromLatin1(e) << false << QStringList{"2:b"} << 6.0;
-            QTest::newRow(qPrintable(QStringLiteral("%1 Fehler").arg(QLatin1String(e))))
-                << QString::fromLatin1(e) << true << QStringList{"1:a", "2:b", "3:c"} << 18.0;
+        for (const QString& e : kEngines) {
+            reihe(e, "alle") << false << QStringList{"2:b"} << 6.0;
+            reihe(e, "Fehler") << true << QStringList{"1:a", "2:b", "3:c"} << 18.0;
         }
     }
     void loeschen() {

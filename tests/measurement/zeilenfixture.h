@@ -4,10 +4,18 @@
 #include "datenmodulfixture.h"
 
 #include <QList>
+#include <QTest>
 #include <QString>
 #include <QVariant>
 
 namespace zeilenfixture {
+
+// The engines of a table that combines cases and engines (column "engine").
+inline const QStringList kEngines = {QStringLiteral("sqlite"), QStringLiteral("postgres")};
+// A row "<engine> <name>" with the engine filled in.
+inline QTestData& reihe(const QString& engine, const char* name) {
+    return QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(name))) << engine;
+}
 
 struct Projekt {
     std::unique_ptr<TDatenModul> dm;

@@ -79,6 +79,32 @@ private Q_SLOTS:
         if (valid) QCOMPARE(*v, value);
     }
 
+    // The grouped text of a mask with thousands grouping is read back; dots
+    // anywhere else stay refused.
+    void groupedParsing_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("as shown") << "1.234,500" << true << 1234.5;
+        QTest::newRow("millions") << "-12.345.678,9" << true << -12345678.9;
+        QTest::newRow("no decimals") << "2.000" << true << 2000.0;
+        QTest::newRow("plain") << "1500,25" << true << 1500.25;
+        QTest::newRow("short group") << "1.23,4" << false << 0.0;
+        QTest::newRow("long first group") << "1234.567" << false << 0.0;
+        QTest::newRow("point after comma") << "1,234.5" << false << 0.0;
+        QTest::newRow("point as decimal") << "12.5" << false << 0.0;
+    }
+    void groupedParsing() {
+        QFETCH(QString, input);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        const auto v = text::parseGroupedFloat(input);
+        QCOMPARE(v.has_value(), valid);
+        if (valid) QCOMPARE(*v, value);
+        QVERIFY(text::maskGroups(text::kMaskMenge));
+        QVERIFY(!text::maskGroups(text::kMaskEingabe));
+    }
+
     void rounding() {
         QCOMPARE(text::roundDecimal(0.0625, 3), 0.063);
         QCOMPARE(text::roundDecimal(-0.125, 2), -0.13);
