@@ -93,8 +93,8 @@ TBerechnungZeileForm::TBerechnungZeileForm(QWidget* parent, TDatenModul* datenMo
     lay->addWidget(leisteBauen());
     menuesBauen();
     tastenBauen();
-    befehleAktualisieren();
     zeilenUmschalten(false);
+    befehleAktualisieren();
     setMinimumSize(737, 524);
     resize(738, 582);
     connect(qApp, &QApplication::focusChanged, this, &TBerechnungZeileForm::fokusGeaendert);
@@ -465,10 +465,9 @@ QAction* TBerechnungZeileForm::befehl(const QString& objectName) const { return 
 void TBerechnungZeileForm::befehleAktualisieren() {
     for (const char* n : {"RechtwinkligesDreieck1", "RechtwinkligesDreieck2"})
         m_befehle.value(QLatin1String(n))->setEnabled(bool(DreieckOeffnen));
-    const bool puffer = Kopie != nullptr;
-    for (const char* n : {"Kopieren1", "Anfuegen1", "Einfuegen1"}) m_befehle.value(QLatin1String(n))->setEnabled(puffer);
-    if (!loeschZeileSichtbar())
-        for (QToolButton* b : {SpeedButtonKopieren, SpeedButtonAnfuegen, SpeedButtonEinfuegen}) b->setEnabled(puffer);
+    for (const char* n : {"Kopieren1", "Anfuegen1", "Einfuegen1"})
+        m_befehle.value(QLatin1String(n))->setEnabled(Kopie != nullptr);
+    zeilenUmschalten(loeschZeileSichtbar());
 }
 
 // --- Button rows ------------------------------------------------------------------------
@@ -478,12 +477,10 @@ bool TBerechnungZeileForm::loeschZeileSichtbar() const { return !PanelLoeschen->
 void TBerechnungZeileForm::zeilenUmschalten(bool loeschen) {
     PanelBearbeiten->setVisible(!loeschen);
     PanelLoeschen->setVisible(loeschen);
-    for (QToolButton* b : {SpeedButtonNeu, SpeedButtonLoeschen, SpeedButtonKopieren, SpeedButtonBeenden})
-        b->setEnabled(!loeschen);
-    const bool puffer = Kopie != nullptr;
-    SpeedButtonAnfuegen->setEnabled(!loeschen && puffer);
-    SpeedButtonEinfuegen->setEnabled(!loeschen && puffer);
-    SpeedButtonKopieren->setEnabled(!loeschen && puffer);
+    for (QToolButton* b : {SpeedButtonNeu, SpeedButtonLoeschen, SpeedButtonBeenden}) b->setEnabled(!loeschen);
+    // The copy buffer's commands need the buffer.
+    for (QToolButton* b : {SpeedButtonKopieren, SpeedButtonAnfuegen, SpeedButtonEinfuegen})
+        b->setEnabled(!loeschen && Kopie != nullptr);
     SpeedButtonNichtLoeschen->setEnabled(loeschen);
     SpeedButtonLoeschenJa->setEnabled(loeschen);
     leisteAnpassen();
