@@ -594,19 +594,29 @@ void TBerechnungZeileForm::SpeedButtonNeuClick() {
     t->checkBrowseMode();
     const QString nr = QStringLiteral("lfdznr");
     int letzte = 0;
+    data::Bookmark b;
     if (t->isEmpty()) {
         t->append();
         t->fieldByName(nr).setValue(1);
     } else {
         // The new line is numbered from the line that was current.
-        const data::Bookmark b = t->bookmark();
+        b = t->bookmark();
         t->last();
         letzte = t->fieldByName(nr).asInteger();
         dm->LetzteZeileNr = letzte;
         t->gotoBookmark(b);
         t->append();
     }
-    t->post();
+    try {
+        t->post();
+    } catch (...) {
+        // The empty line the engine refused goes again (nothing was typed
+        // into it, and the window has no other way to drop it); the line
+        // that was current is current again.
+        if (t->state() == data::DataSetState::Insert) t->cancel();
+        if (b.isValid() && t->bookmarkValid(b)) t->gotoBookmark(b);
+        throw;
+    }
     FocusZeile();
     const int neu = t->fieldByName(nr).asInteger();
     if (neu >= letzte) return;

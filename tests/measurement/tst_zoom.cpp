@@ -72,6 +72,22 @@ std::unique_ptr<Fenster> oeffnen(const data::ServerSettings& s, const std::funct
     return w;
 }
 
+// Makes the engine refuse every new line of a measurement position.
+void neueZeilenSperren(TDatenModul& dm, int aufpos) {
+    data::Connection& c = dm.Verbindung();
+    const QString p = QString::number(aufpos);
+    if (c.engine() == data::Engine::SQLite) {
+        c.exec(QStringLiteral("create trigger berech_neu_sperre before insert on berech when new.aufmassposnr = %1 "
+                              "begin select raise(abort, 'gesperrt'); end").arg(p));
+    } else {
+        c.exec(QStringLiteral("create function berech_neu_sperre() returns trigger language plpgsql as $$ "
+                              "begin if new.aufmassposnr = %1 then raise exception 'gesperrt'; end if; "
+                              "return new; end $$").arg(p));
+        c.exec(QStringLiteral("create trigger berech_neu_sperre before insert on berech for each row "
+                              "execute function berech_neu_sperre()"));
+    }
+}
+
 QLineEdit* zellEditor(TBerechnungZeileForm& z, const char* name) {
     return z.DBBGridZeile->findChild<QLineEdit*>(QLatin1String(name));
 }
@@ -99,20 +115,29 @@ private Q_SLOTS:
     // it closes; a double click in its grid shows it with the browse row, the
     // settings' size and the focus on its grid. The grid shows every field of
     // the line table titled by its name; lfdnr and Summe are not edited.
-    void zeigenUndFreigeben_data() { testdb::addEngineRows(); }
+    void zeigenUndFreigeben_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("maximiert");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 normal").arg(QLatin1String(e)))) << QString::fromLatin1(e) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 maximiert").arg(QLatin1String(e)))) << QString::fromLatin1(e) << true;
+        }
+    }
     void zeigenUndFreigeben() {
         TESTDB_FRESH(settings);
+        QFETCH(bool, maximiert);
         ScriptedDialogs dialoge;
-        auto w = oeffnen(settings, [] {
+        auto w = oeffnen(settings, [maximiert] {
             IniDaten.FensterBerechBreite = 800;
             IniDaten.FensterBerechHoehe = 600;
+            IniDaten.AnsichtBerechZeile = maximiert;
         });
         QVERIFY(w->z);
         TBerechnungZeileForm& z = *w->z;
         QCOMPARE(BerechnungZeileForm, &z);
         QVERIFY(z.isVisible());
-        QVERIFY(!z.isMaximized());
-        QCOMPARE(z.size(), QSize(800, 600));
+        QCOMPARE(z.isMaximized(), maximiert);
+        if (!maximiert) QCOMPARE(z.size(), QSize(800, 600));
         QCOMPARE(z.windowTitle(), QStringLiteral("Aufmaßzeilen"));
         QVERIFY(z.PanelBearbeiten->isVisible());
         QVERIFY(!z.PanelLoeschen->isVisible());
@@ -191,6 +216,7 @@ private Q_SLOTS:
                 << en << "Starten" << QStringList{"1:a", "11:", "21:b", "31:c"} << 1;
             QTest::newRow(qPrintable(en + " Mitte Beenden"))
                 << en << "Beenden" << QStringList{"1:a", "1:", "2:b", "3:c"} << 1;
+            QTest::newRow(qPrintable(en + " verweigert")) << en << "verweigert" << QStringList{"1:a", "2:b", "3:c"} << -1;
         }
     }
     void neu() {
@@ -216,11 +242,19 @@ private Q_SLOTS:
             }
             return false;
         };
+        if (fall == QLatin1String("verweigert")) neueZeilenSperren(dm, aufpos);
         z.SpeedButtonNeu->click();
         QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
         QCOMPARE(zeilen(dm, aufpos), nachher);
         QCOMPARE(gezeigt(dm), nachher);
         QCOMPARE(start, dialogStart);
+        if (fall == QLatin1String("verweigert")) {
+            // The engine's refusal is shown; no empty line stays pending.
+            QCOMPARE(dialoge.texts().size(), 1);
+            QVERIFY2(dialoge.texts().first().contains(QStringLiteral("gesperrt")), qPrintable(dialoge.texts().first()));
+            QCOMPARE(dm.TabBerechnung->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("a"));
+            return;
+        }
         if (dialogStart >= 0) QCOMPARE(schritt, 10);
         // The new line is stored empty and current; the focus waits in the sign field.
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(z.DBEditVorz));
