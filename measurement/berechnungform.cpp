@@ -7,12 +7,14 @@
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/berechnungmemoform.h"
+#include "measurement/berechnungzeileform.h"
 #include "measurement/blattform.h"
 #include "measurement/poswahlform.h"
 #include "measurement/raumform.h"
 #include "measurement/ravezuzposform.h"
 #include "measurement/zuordnungswahl.h"
 #include "measurement/umnumform.h"
+#include "measurement/zeilenbefehle.h"
 #include "measurement/zeilengrid.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/fieldbinding.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -222,6 +225,7 @@ TBerechnungForm::TBerechnungForm(QWidget* parent, TDatenModul* datenModul)
         f.exec();
     };
     UmNumOeffnen = [](TUmNumForm& f) { return f.exec() == QDialog::Accepted; };
+    ZoomOeffnen = [this] { zoomZeigen(); };
     aufbauen();
     setMinimumSize(875, 497);
     connect(qApp, &QApplication::focusChanged, this, &TBerechnungForm::fokusGeaendert);
@@ -534,14 +538,7 @@ void TBerechnungForm::menuesBauen() {
 }
 
 void TBerechnungForm::tastenBauen() {
-    // Window shortcuts: they act wherever the focus is, also in a cell
-    // editor, and the key goes nowhere else.
-    auto taste = [this](int key, const std::function<void()>& f) {
-        auto* s = new QShortcut(QKeySequence(key), this);
-        s->setContext(Qt::WindowShortcut);
-        s->setAutoRepeat(false);
-        connect(s, &QShortcut::activated, this, [f] { messung::Ausfuehren(f); });
-    };
+    const auto taste = [this](int key, const std::function<void()>& f) { messung::FensterTaste(this, key, f); };
     taste(Qt::Key_F2, [this] { FocusListe(); });
     taste(Qt::Key_F3, [this] { FocusPanel(); });
     taste(Qt::Key_F4, [this] { FocusGrid(); });
@@ -604,6 +601,11 @@ void TBerechnungForm::showEvent(QShowEvent* event) {
 }
 
 void TBerechnungForm::FormShow() {
+    // A zoom window of its own for each showing.
+    delete m_zoom;
+    m_zoom = new TBerechnungZeileForm(this, dm);
+    m_zoom->Kopie = Kopie;
+    BerechnungZeileForm = m_zoom;
     befehleAktualisieren();
     // Always in sheet mode; the relations of the mode are set again.
     if (m_itemIndex != 0) ModusWechseln(0);
@@ -752,21 +754,7 @@ void TBerechnungForm::formelPruefen(const QString& text) {
 void TBerechnungForm::formelMenue(QLineEdit* editor, const QPoint& pos) { PopupMenuFormel->popup(editor->mapToGlobal(pos)); }
 
 void TBerechnungForm::PiClick() {
-    const QString pi = QStringLiteral("3,142");
-    if (QLineEdit* e = DBBGrid1->offenerEditor(kZeile)) {
-        // At the caret, replacing a selection; the clipboard is not used.
-        e->insert(pi);
-        e->setModified(true);
-        formelPruefen(e->text());
-        return;
-    }
-    // The formula cell is not open (or hidden by the view): onto the line's formula.
-    data::DataSet* t = dm->TabBerechnung;
-    if (!t->isActive() || dm->TabRavezuzPos->isEmpty()) return;
-    if (!t->isEditing()) t->edit();
-    data::Field& zeile = t->fieldByName(kZeile);
-    zeile.setValue(zeile.asString() + pi);
-    formelPruefen(zeile.asString());
+    if (const auto formel = messung::InFormelEinfuegen(*dm, *DBBGrid1, QStringLiteral("3,142"))) formelPruefen(*formel);
 }
 
 // --- Commands ------------------------------------------------------------------------------
@@ -804,6 +792,24 @@ void TBerechnungForm::SpeedButtonExplorerClick() { oeffnen(ExplorerOeffnen, true
 
 void TBerechnungForm::ZoomClick() { oeffnen(ZoomOeffnen, true); }
 
+TBerechnungZeileForm* TBerechnungForm::Zoom() const { return m_zoom; }
+
+void TBerechnungForm::zoomZeigen() {
+    if (!m_zoom) return;
+    if (IniDaten.AnsichtBerechZeile) {
+        m_zoom->showMaximized();
+    } else {
+        m_zoom->showNormal();
+        if (QScreen* s = m_zoom->screen()) {
+            QRect r = m_zoom->frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            m_zoom->move(r.topLeft());
+        }
+    }
+    m_zoom->raise();
+    m_zoom->activateWindow();
+}
+
 void TBerechnungForm::SpeedButtonBeendenClick() { close(); }
 
 void TBerechnungForm::EscClick() {
@@ -818,14 +824,7 @@ void TBerechnungForm::EscClick() {
     close();
 }
 
-void TBerechnungForm::ZeilennummernAendernClick() {
-    TUmNumForm f(this, dm);
-    data::DataSet* t = dm->TabBerechnung;
-    t->checkBrowseMode();
-    f.SpinEditStartwert->setValue(t->isEmpty() ? 0 : t->fieldByName(QStringLiteral("lfdznr")).asInteger());
-    f.SpinEditSchrittWeite->setValue(IniDaten.ControlZeileNr);
-    UmNumOeffnen(f);
-}
+void TBerechnungForm::ZeilennummernAendernClick() { messung::ZeilennummernAendern(this, *dm, UmNumOeffnen); }
 
 void TBerechnungForm::SpeichernClick() { DBBGrid1->zeileSpeichern(); }
 
@@ -843,16 +842,7 @@ void TBerechnungForm::EinfuegenClick() {
     Kopie->Einfuegen();
 }
 
-void TBerechnungForm::LoeschenJaClick() {
-    const QList<data::Bookmark> marken = DBBGrid1->Markierungen();
-    DBBGrid1->MarkierungenLoeschen();
-    if (marken.isEmpty()) {
-        dm->TabBerechnung->deleteRecord();
-        return;
-    }
-    if (!dialogs::warningQuestion(QStringLiteral("Alle markierten Datensätze löschen ?"))) return;
-    zeilenkopie::Loeschen(*dm, marken);
-}
+void TBerechnungForm::LoeschenJaClick() { messung::ZeilenLoeschen(*dm, *DBBGrid1); }
 
 void TBerechnungForm::NotizClick() {
     if (NotizOeffnen) NotizOeffnen();
@@ -871,6 +861,11 @@ void TBerechnungForm::closeEvent(QCloseEvent* event) {
         return;
     }
     DBBGrid1->MarkierungenLoeschen();
+    // The zoom window goes with this window (its line was saved above).
+    if (m_zoom) {
+        m_zoom->hide();
+        delete m_zoom;
+    }
     // Every way of closing gives the main window its project-wide lists back.
     messung::Ausfuehren([this] {
         dm->Rel_TabRavezuzPos_TabProjekt();

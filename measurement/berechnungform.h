@@ -25,6 +25,7 @@ class QListView;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
+class TBerechnungZeileForm;
 class TDBBGrid;
 class TDatenModul;
 class TUmNumForm;
@@ -89,13 +90,16 @@ public:
     std::function<void()> RaumWahlOeffnen;                  // room picker (F9, sheet mode)
     std::function<void()> BlattWahlOeffnen;                 // sheet picker (F9, room mode)
     std::function<void(int nachtragNeu)> RavezuzPosFormOeffnen;  // measurement-position editor
-    std::function<void()> ZoomOeffnen;                      // zoom window
+    std::function<void()> ZoomOeffnen;                      // zoom window (default: shown modelessly)
     std::function<void()> ExplorerOeffnen;                  // position explorer (F10)
     std::function<void()> DreieckOeffnen;                   // right-triangle calculator
     std::function<void()> NotizOeffnen;                     // note window (default: modal)
     std::function<bool(TUmNumForm&)> UmNumOeffnen;          // renumbering dialog (default: modal)
     // The copy buffer (default the program's).
     TKopieBerechnung* Kopie = nullptr;
+    // The zoom window, made hidden at each showing of this window and released
+    // when it closes; nullptr in between.
+    TBerechnungZeileForm* Zoom() const;
     // Enables the commands whose opener is set.
     void befehleAktualisieren();
 
@@ -145,6 +149,7 @@ private:
     void formelPruefen(const QString& text);
     void formelMenue(class QLineEdit* editor, const QPoint& pos);
     void oeffnen(const std::function<void()>& oeffner, bool markenLoeschen);
+    void zoomZeigen();
 
     TDatenModul* dm;
     int m_itemIndex = 0;
@@ -154,6 +159,7 @@ private:
     data::DataSetModel* m_panelModell = nullptr;
     QList<data::LabelBinding*> m_texte;
     QHash<QString, QAction*> m_befehle;
+    QPointer<TBerechnungZeileForm> m_zoom;
 };
 
 // The instance of the program, made at start-up.

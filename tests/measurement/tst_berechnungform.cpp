@@ -629,8 +629,8 @@ private Q_SLOTS:
         QVERIFY(dialoge.texts().isEmpty());
     }
 
-    // The zoom window, the explorer and the calculator are not there: their
-    // commands stay visible and disabled; the others open their windows.
+    // The explorer and the calculator are not there: their commands stay
+    // visible and disabled; the others (the zoom window too) open their windows.
     void befehle_data() { testdb::addEngineRows(); }
     void befehle() {
         TESTDB_FRESH(settings);
@@ -641,7 +641,8 @@ private Q_SLOTS:
             QVERIFY(b->isVisible() && b->isEnabled());
         QVERIFY(f.SpeedButtonExplorer->isVisible());
         QVERIFY(!f.SpeedButtonExplorer->isEnabled());
-        for (const char* n : {"Zoom1", "RechtwinkligesDreieck1", "Explorer1"}) QVERIFY(!f.befehl(QLatin1String(n))->isEnabled());
+        for (const char* n : {"RechtwinkligesDreieck1", "Explorer1"}) QVERIFY(!f.befehl(QLatin1String(n))->isEnabled());
+        QVERIFY(f.befehl(QStringLiteral("Zoom1"))->isEnabled());
         QCOMPARE(f.SpeedButtonPosition->text(), QStringLiteral("&Position (F6)"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Berechnung"));
         QVERIFY(f.minimumWidth() >= 875 && f.minimumHeight() >= 497);
