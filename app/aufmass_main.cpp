@@ -7,6 +7,7 @@
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/uebersetzung.h"
+#include "measurement/dreieckform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -27,6 +28,13 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
+    });
+    // The stand-alone calculator only computes: no value buttons.
+    w.fensterVerbinden(QStringLiteral("DreieckForm"), [&w] {
+        TDreieckForm f(&w);
+        f.Tag = 1;
+        f.exec();
+        f.Tag = 0;
     });
 }
 
