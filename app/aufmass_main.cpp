@@ -13,6 +13,7 @@
 #include "measurement/berechnungform.h"
 #include "measurement/blattform.h"
 #include "measurement/copyformbaustelle.h"
+#include "measurement/dreieckform.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "measurement/kalenderform.h"
 #include "measurement/kopieberechnung.h"
@@ -103,6 +104,13 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         }
         f->raise();
         f->activateWindow();
+    });
+    // The stand-alone calculator only computes: no value buttons.
+    w.fensterVerbinden(QStringLiteral("DreieckForm"), [&w] {
+        TDreieckForm f(&w);
+        f.Tag = 1;
+        f.exec();
+        f.Tag = 0;
     });
 }
 
