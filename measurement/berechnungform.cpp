@@ -8,6 +8,8 @@
 #include "measurement/ausfuehren.h"
 #include "measurement/berechnungmemoform.h"
 #include "measurement/berechnungzeileform.h"
+#include "measurement/dreieckform.h"
+#include "measurement/explorerform.h"
 #include "measurement/blattform.h"
 #include "measurement/poswahlform.h"
 #include "measurement/raumform.h"
@@ -226,6 +228,18 @@ TBerechnungForm::TBerechnungForm(QWidget* parent, TDatenModul* datenModul)
     };
     UmNumOeffnen = [](TUmNumForm& f) { return f.exec() == QDialog::Accepted; };
     ZoomOeffnen = [this] { zoomZeigen(); };
+    ExplorerOeffnen = [this] {
+        TExplorerForm f(this, dm, m_itemIndex);
+        f.exec();
+    };
+    // The calculator stays on top beside the editor and hands its values to
+    // this window's formula.
+    DreieckOeffnen = [this] {
+        if (!m_dreieck) return;
+        m_dreieck->ZielFeld = 0;
+        m_dreieck->show();
+        m_dreieck->raise();
+    };
     aufbauen();
     setMinimumSize(875, 497);
     connect(qApp, &QApplication::focusChanged, this, &TBerechnungForm::fokusGeaendert);
@@ -606,6 +620,22 @@ void TBerechnungForm::FormShow() {
     m_zoom = new TBerechnungZeileForm(this, dm);
     m_zoom->Kopie = Kopie;
     BerechnungZeileForm = m_zoom;
+    delete m_dreieck;
+    m_dreieck = new TDreieckForm(this);
+    m_dreieck->setZiel(0, [this](const QString& wert) { FormelEinfuegen(wert); });
+    m_dreieck->setZiel(1, [zoom = m_zoom](const QString& wert) {
+        if (zoom) zoom->InZeileEinfuegen(wert);
+    });
+    m_dreieck->setZiel(2, [zoom = m_zoom](const QString& wert) {
+        if (zoom) zoom->InFormelEinfuegen(wert);
+    });
+    m_zoom->DreieckOeffnen = [dreieck = m_dreieck](int zielFeld) {
+        if (!dreieck) return;
+        dreieck->ZielFeld = zielFeld;
+        dreieck->show();
+        dreieck->raise();
+    };
+    m_zoom->befehleAktualisieren();
     befehleAktualisieren();
     // Always in sheet mode; the relations of the mode are set again.
     if (m_itemIndex != 0) ModusWechseln(0);
@@ -753,8 +783,10 @@ void TBerechnungForm::formelPruefen(const QString& text) {
 
 void TBerechnungForm::formelMenue(QLineEdit* editor, const QPoint& pos) { PopupMenuFormel->popup(editor->mapToGlobal(pos)); }
 
-void TBerechnungForm::PiClick() {
-    if (const auto formel = messung::InFormelEinfuegen(*dm, *DBBGrid1, QStringLiteral("3,142"))) formelPruefen(*formel);
+void TBerechnungForm::PiClick() { FormelEinfuegen(QStringLiteral("3,142")); }
+
+void TBerechnungForm::FormelEinfuegen(const QString& wert) {
+    if (const auto formel = messung::InFormelEinfuegen(*dm, *DBBGrid1, wert)) formelPruefen(*formel);
 }
 
 // --- Commands ------------------------------------------------------------------------------
@@ -793,6 +825,7 @@ void TBerechnungForm::SpeedButtonExplorerClick() { oeffnen(ExplorerOeffnen, true
 void TBerechnungForm::ZoomClick() { oeffnen(ZoomOeffnen, true); }
 
 TBerechnungZeileForm* TBerechnungForm::Zoom() const { return m_zoom; }
+TDreieckForm* TBerechnungForm::Dreieck() const { return m_dreieck; }
 
 void TBerechnungForm::zoomZeigen() {
     if (!m_zoom) return;
@@ -865,6 +898,10 @@ void TBerechnungForm::closeEvent(QCloseEvent* event) {
     if (m_zoom) {
         m_zoom->hide();
         delete m_zoom;
+    }
+    if (m_dreieck) {
+        m_dreieck->close();
+        delete m_dreieck;
     }
     // Every way of closing gives the main window its project-wide lists back.
     messung::Ausfuehren([this] {

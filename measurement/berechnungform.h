@@ -26,6 +26,7 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class TBerechnungZeileForm;
+class TDreieckForm;
 class TDBBGrid;
 class TDatenModul;
 class TUmNumForm;
@@ -100,6 +101,10 @@ public:
     // The zoom window, made hidden at each showing of this window and released
     // when it closes; nullptr in between.
     TBerechnungZeileForm* Zoom() const;
+    TDreieckForm* Dreieck() const;
+    // Puts a value at the formula editor's caret, else onto the current
+    // line's formula, and shows the formula check (the calculator's target 0).
+    void FormelEinfuegen(const QString& wert);
     // Enables the commands whose opener is set.
     void befehleAktualisieren();
 
@@ -160,6 +165,7 @@ private:
     QList<data::LabelBinding*> m_texte;
     QHash<QString, QAction*> m_befehle;
     QPointer<TBerechnungZeileForm> m_zoom;
+    QPointer<TDreieckForm> m_dreieck;  // made at each showing, like the zoom window
 };
 
 // The instance of the program, made at start-up.

@@ -10,6 +10,8 @@
 #include "frame/formel.h"
 #include "frame/inidaten.h"
 #include "measurement/berechnungform.h"
+#include "measurement/berechnungzeileform.h"
+#include "measurement/dreieckform.h"
 #include "measurement/berechnungmemoform.h"
 #include "measurement/blattform.h"
 #include "measurement/kopieberechnung.h"
@@ -22,6 +24,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QLineEdit>
 #include <QListView>
@@ -629,20 +632,42 @@ private Q_SLOTS:
         QVERIFY(dialoge.texts().isEmpty());
     }
 
-    // The explorer and the calculator are not there: their commands stay
-    // visible and disabled; the others (the zoom window too) open their windows.
+    // Every command opens its window: explorer (F10), zoom and calculator too.
     void befehle_data() { testdb::addEngineRows(); }
     void befehle() {
         TESTDB_FRESH(settings);
         auto w = oeffnen(settings);
         TBerechnungForm& f = *w->f;
         for (QToolButton* b : {f.SpeedButtonPosition, f.SpeedButtonSelBlattRaum, f.SpeedButtonBearbeiten,
-                               f.SpeedButtonNachtrag, f.SpeedButtonBeenden})
+                               f.SpeedButtonNachtrag, f.SpeedButtonBeenden, f.SpeedButtonExplorer})
             QVERIFY(b->isVisible() && b->isEnabled());
-        QVERIFY(f.SpeedButtonExplorer->isVisible());
-        QVERIFY(!f.SpeedButtonExplorer->isEnabled());
-        for (const char* n : {"RechtwinkligesDreieck1", "Explorer1"}) QVERIFY(!f.befehl(QLatin1String(n))->isEnabled());
-        QVERIFY(f.befehl(QStringLiteral("Zoom1"))->isEnabled());
+        for (const char* n : {"RechtwinkligesDreieck1", "Explorer1", "Zoom1"})
+            QVERIFY(f.befehl(QLatin1String(n))->isEnabled());
+        int explorer = 0;
+        f.ExplorerOeffnen = [&] { ++explorer; };
+        QTest::keyClick(f.DBBGrid1, Qt::Key_F10);
+        QCOMPARE(explorer, 1);
+        // The calculator of this showing hands its values to the line's formula.
+        QVERIFY(f.Dreieck());
+        f.befehl(QStringLiteral("RechtwinkligesDreieck1"))->trigger();
+        QVERIFY(f.Dreieck()->isVisible());
+        QCOMPARE(f.Dreieck()->ZielFeld, 0);
+        f.Dreieck()->Edit_a->setText(QStringLiteral("3"));
+        f.Dreieck()->Edit_b->setText(QStringLiteral("4"));
+        f.Dreieck()->BerechnenClick();
+        f.Dreieck()->SpeedButtonC->click();
+        QVERIFY(w->dm().TabBerechnung->fieldByName(QStringLiteral("zeile")).asString().endsWith(QStringLiteral("5,000")));
+        f.Dreieck()->close();
+        // From the zoom window's formula field: target 2.
+        QVERIFY(f.Zoom() && f.Zoom()->DreieckOeffnen);
+        f.Zoom()->DreieckOeffnen(2);
+        QCOMPARE(f.Dreieck()->ZielFeld, 2);
+        f.Dreieck()->Edit_c->setText(QStringLiteral("10"));
+        f.Dreieck()->Edit_Winkel->setText(QStringLiteral("30"));
+        f.Dreieck()->BerechnenClick();
+        f.Dreieck()->SpeedButtonA->click();
+        QVERIFY(f.Zoom()->DBEditFormel->text().endsWith(QStringLiteral("5,000")));
+        f.Dreieck()->close();
         QCOMPARE(f.SpeedButtonPosition->text(), QStringLiteral("&Position (F6)"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Berechnung"));
         QVERIFY(f.minimumWidth() >= 875 && f.minimumHeight() >= 497);
