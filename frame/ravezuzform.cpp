@@ -53,35 +53,6 @@ const QStringList kFenster = {
     QStringLiteral("RavezuzRueckForm"),       QStringLiteral("EinstellungenForm"), QStringLiteral("TabellenStruktur"),
     QStringLiteral("DreieckForm"),            QStringLiteral("SucheQuorbex"),     QStringLiteral("PosAbgleichForm")};
 
-// A read-only text that shows one field of a data source's current row.
-class TextBindung : public QObject {
-public:
-    TextBindung(QLabel* label, data::DataSource* quelle, const QString& feld)
-        : QObject(label), m_label(label), m_quelle(quelle), m_feld(feld) {
-        if (data::DataSet* ds = quelle->dataSet()) {
-            connect(ds, &data::DataSet::reset, this, [this] { zeigen(); });
-            connect(ds, &data::DataSet::currentChanged, this, [this] { zeigen(); });
-            connect(ds, &data::DataSet::rowChanged, this, [this] { zeigen(); });
-            connect(ds, &data::DataSet::stateChanged, this, [this] { zeigen(); });
-            connect(ds, &data::DataSet::fieldChanged, this, [this] { zeigen(); });
-        }
-        zeigen();
-    }
-    ~TextBindung() override {
-        if (m_label) m_label->clear();
-    }
-    void zeigen() {
-        data::DataSet* ds = m_quelle ? m_quelle->dataSet() : nullptr;
-        const data::Field* f = ds ? ds->findField(m_feld) : nullptr;
-        m_label->setText(f && ds->isActive() && (!ds->isEmpty() || ds->isEditing()) ? f->displayText() : QString());
-    }
-
-private:
-    QPointer<QLabel> m_label;
-    QPointer<data::DataSource> m_quelle;
-    QString m_feld;
-};
-
 void farbeSetzen(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe) {
     QPalette p = w->palette();
     p.setColor(QPalette::All, rolle, farbe);
@@ -1125,10 +1096,10 @@ void TRavezuzForm::ProjektAnkoppeln() {
     m_bindungen << new data::CheckBoxBinding(DBCBPosNr, dm->DSProjekt, QStringLiteral("pos_oz"));
     // After the binding has put the record into edit and taken the value.
     connect(DBCBPosNr, &QCheckBox::clicked, m_bindungen.last(), [this] { ausfuehren([this] { DBCBPosNrClick(); }); });
-    m_textBindungen << new TextBindung(DBText1, dm->DSProjekt, QStringLiteral("kommnr"))
-                    << new TextBindung(DBTextOZ_Maske, dm->DSProjekt, QStringLiteral("gaeb_oz"))
-                    << new TextBindung(DBText6, dm->DSPosition, QStringLiteral("losnr"))
-                    << new TextBindung(DBText7, dm->DSPosition, QStringLiteral("titelnr"));
+    m_textBindungen << new data::LabelBinding(DBText1, dm->DSProjekt, QStringLiteral("kommnr"))
+                    << new data::LabelBinding(DBTextOZ_Maske, dm->DSProjekt, QStringLiteral("gaeb_oz"))
+                    << new data::LabelBinding(DBText6, dm->DSPosition, QStringLiteral("losnr"))
+                    << new data::LabelBinding(DBText7, dm->DSPosition, QStringLiteral("titelnr"));
     DBGridPosition->setDataSource(dm->DSPosition);
     DBGridPosition1->setDataSource(dm->DSPosition);
     DBGridBlatt->setDataSource(dm->DSBlatt);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -280,6 +281,40 @@ void LookupComboBinding::writeInput(Field& f) {
     const int i = m_combo->currentIndex();
     if (i < 0 || i >= m_keys.size()) return;
     f.setValue(m_keys.at(i));
+}
+
+// --- Label -------------------------------------------------------------------
+
+LabelBinding::LabelBinding(QLabel* label, DataSource* source, const QString& fieldName)
+    : QObject(label), m_label(label), m_source(source), m_fieldName(fieldName) {
+    if (source) connect(source, &DataSource::dataSetChanged, this, [this]() {
+            attach();
+            refresh();
+        });
+    attach();
+    refresh();
+}
+
+LabelBinding::~LabelBinding() {
+    if (m_label) m_label->clear();
+}
+
+void LabelBinding::attach() {
+    for (const auto& c : std::as_const(m_connections)) disconnect(c);
+    m_connections.clear();
+    DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (!ds) return;
+    const auto show = [this]() { refresh(); };
+    m_connections << connect(ds, &DataSet::reset, this, show) << connect(ds, &DataSet::currentChanged, this, show)
+                  << connect(ds, &DataSet::rowChanged, this, show) << connect(ds, &DataSet::stateChanged, this, show)
+                  << connect(ds, &DataSet::fieldChanged, this, show);
+}
+
+void LabelBinding::refresh() {
+    if (!m_label) return;
+    DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    const Field* f = ds && ds->isActive() ? ds->findField(m_fieldName) : nullptr;
+    m_label->setText(f && (!ds->isEmpty() || ds->isEditing()) ? f->displayText() : QString());
 }
 
 }  // namespace data

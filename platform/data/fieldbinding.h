@@ -18,11 +18,15 @@
 //   LookupComboBinding QComboBox listing a list field of a list data set and
 //                     storing its key field; a stored key that the list lacks
 //                     shows nothing, and only the user's pick is written.
+//   LabelBinding      QLabel; read-only, shows the display text of the
+//                     current row (also while it is being edited) and
+//                     nothing when the data set is closed or empty.
 #include "platform/data/dataset.h"
 
 #include <QPointer>
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -126,6 +130,22 @@ protected:
     QString m_keyField;
     QString m_listField;
     QVariantList m_keys;
+};
+
+// Read-only: the label follows the field, nothing is ever written.
+class LabelBinding : public QObject {
+    Q_OBJECT
+public:
+    LabelBinding(QLabel* label, DataSource* source, const QString& fieldName);
+    ~LabelBinding() override;
+    void refresh();
+
+private:
+    void attach();
+    QPointer<QLabel> m_label;
+    QPointer<DataSource> m_source;
+    QString m_fieldName;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 }  // namespace data

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -218,6 +219,41 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("1,500"));
         QCOMPARE(memo->toPlainText(), QString());
         QCOMPARE(date->text(), QStringLiteral(".."));
+    }
+
+    // The read-only label shows the current row, follows typing into another
+    // binding, goes blank on an empty or closed data set and when it is freed.
+    void labelBinding_data() { testdb::addEngineRows(); }
+    void labelBinding() {
+        TESTDB_FRESH(settings);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        DataSource src(&fx.line);
+        QWidget window;
+        auto* label = new QLabel(&window);
+        auto* edit = new QLineEdit(&window);
+        auto* binding = new LabelBinding(label, &src, QStringLiteral("anzahl"));
+        new LineEditBinding(edit, &src, QStringLiteral("text"));
+        auto* textLabel = new QLabel(&window);
+        new LabelBinding(textLabel, &src, QStringLiteral("text"));
+        QCOMPARE(label->text(), QStringLiteral("1,500"));
+        fx.line.last();
+        QCOMPARE(label->text(), QStringLiteral("1.234,500"));
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        fx.line.fieldByName(QStringLiteral("text")).setValue(QStringLiteral("neu"));
+        QCOMPARE(textLabel->text(), QStringLiteral("neu"));
+        fx.line.cancel();
+        QCOMPARE(textLabel->text(), QStringLiteral("c"));
+        fx.line.close();
+        QCOMPARE(label->text(), QString());
+        fx.conn.exec(QStringLiteral("DELETE FROM line"));
+        fx.line.open();
+        QCOMPARE(label->text(), QString());
+        fx.line.append();
+        fx.line.fieldByName(QStringLiteral("anzahl")).setValue(3);
+        QCOMPARE(label->text(), QStringLiteral("3,000"));
+        delete binding;
+        QCOMPARE(label->text(), QString());
     }
 };
 
