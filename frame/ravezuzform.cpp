@@ -6,6 +6,7 @@
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
+#include "frame/projektsperre.h"
 #include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/fieldbinding.h"
@@ -63,7 +64,9 @@ void farbeSetzen(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe) {
 
 // --- Building -------------------------------------------------------------------------
 
-TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent) : QMainWindow(parent), dm(datenModul) {
+TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent)
+    : QMainWindow(parent), dm(datenModul),
+      m_sperre(std::make_unique<TProjektSperre>([datenModul]() -> data::Connection& { return datenModul->Verbindung(); })) {
     setObjectName(QStringLiteral("RavezuzForm"));
     setWindowTitle(QStringLiteral("Aufmaß"));
     setMinimumSize(633, 480);
@@ -756,7 +759,9 @@ void TRavezuzForm::FormShow() {
     befehl(QStringLiteral("Datenstruktur1"))->setVisible(IniDaten.Entwicklerversion);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetRavezuzBaustelle), !IniDaten.RavezuzNotebook);
     ProjektAbkoppeln();
-    dm->OffenesProjekt.clear();
+    // Leaving a project releases the lock held here; nothing else is touched.
+    m_sperre->freigeben();
+    sperreGeschrieben();
     DBGrid1->setEnabled(false);
     LabelLock->hide();
     DBGridPosition->setSpalteSichtbar(QStringLiteral("posnr_oz"), false);
@@ -767,10 +772,9 @@ void TRavezuzForm::SpeedButtonSuchenEndeClick() { FormShow(); }
 
 void TRavezuzForm::SpeedButtonSuchenClick() {
     dm->TabProjekt->setIndexName(QStringLiteral("IxKommNr"));
-    if (!dm->TabProjekt->isEmpty() && !dm->OffenesProjekt.isEmpty() && dm->OffenesProjekt == aktuelleKommnr()) {
-        projektSperreSetzen(0);
-        dm->OffenesProjekt.clear();
-    }
+    // The lock held here goes, whichever row the index change made current.
+    m_sperre->freigeben();
+    sperreGeschrieben();
     sperreAnzeigen();
     repaint();
     DBGrid1->setEnabled(true);
@@ -797,9 +801,7 @@ void TRavezuzForm::EditSuchbegriffChange() {
 }
 
 bool TRavezuzForm::ProjektSperren(data::Connection& verbindung, const QString& kommnr) {
-    QSqlQuery q = verbindung.exec(
-        QStringLiteral("update projekt set lock = 1 where kommnr = ? and (lock is null or lock <> 1)"), {kommnr});
-    return q.numRowsAffected() == 1;
+    return TProjektSperre::setzen(verbindung, kommnr);
 }
 
 void TRavezuzForm::SpeedButtonProjektOpenClick() {
@@ -808,22 +810,22 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
     dm->TabProjekt->refresh();
     const QString kommnr = aktuelleKommnr();
     // Test and set in one statement: of two workstations only one gets it.
-    if (!ProjektSperren(dm->Verbindung(), kommnr)) {
+    if (!m_sperre->nehmen(kommnr)) {
         dm->TabProjekt->refresh();
         sperreAnzeigen();
         dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
         return;
     }
     // Ours from here on: whatever fails below, searching or closing releases it.
-    dm->OffenesProjekt = kommnr;
+    dm->OffenesProjekt = m_sperre->offen();
     try {
         dm->TabProjekt->refresh();
     } catch (...) {
         try {
-            dm->Verbindung().exec(QStringLiteral("update projekt set lock = 0 where kommnr = ?"), {kommnr});
-            dm->OffenesProjekt.clear();
+            m_sperre->freigeben();
         } catch (const data::DbError&) {
         }
+        dm->OffenesProjekt = m_sperre->offen();
         throw;
     }
     panel5Hoehe(32);
@@ -842,6 +844,17 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
 }
 
 void TRavezuzForm::SpeedButtonBearbeitenClick() {
+    // Saving released the lock; another workstation may have opened the
+    // project since. The header is edited only under this workstation's lock.
+    const QString kommnr = aktuelleKommnr();
+    if (!m_sperre->haelt(kommnr)) {
+        if (!m_sperre->nehmen(kommnr)) {
+            sperreGeschrieben();
+            dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
+            return;
+        }
+        sperreGeschrieben();
+    }
     PanelBearbeitenAus();
     PanelSuchenAus();
     PanelLoeschenAus();
@@ -855,17 +868,18 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
 void TRavezuzForm::SpeedButtonSpeichernClick() {
     bindungenSchreiben();
     if (!aktuelleKommnr().isEmpty()) {
-        // Saving the header releases the lock; the project stays open here but
-        // is no longer this workstation's: searching or closing must not write
-        // the lock again once another workstation has taken it.
-        projektSperreSetzen(0);
-        dm->OffenesProjekt.clear();
+        if (dm->TabProjekt->isEditing()) dm->TabProjekt->post();
+        // Saving the header releases the lock. Unlike a project kept open after
+        // saving, the project is forgotten as opened here: a later search or
+        // close must not write the lock over another workstation's lock.
+        m_sperre->nummerErhalten(aktuelleKommnr());
+        m_sperre->freigeben();
+        sperreGeschrieben();
         PanelSuchenAus();
         PanelSpeichernAus();
         PanelLoeschenAus();
         PanelBearbeitenEin();
         FelderSperren();
-        if (dm->TabProjekt->isEditing()) dm->TabProjekt->post();
         m_ansicht = Ansicht::Offen;
     } else if (dialogs::question(QStringLiteral("Datensatz enthält keine Projektnummer! Bitte erst löschen!"))) {
         SpeedButtonLoeschenClick();
@@ -900,8 +914,12 @@ void TRavezuzForm::SpeedButtonNeuClick() {
         t->append();
         t->fieldByName(QStringLiteral("kommnr")).setValue(QString());
         t->fieldByName(QStringLiteral("pos_oz")).setValue(false);
-        t->fieldByName(QStringLiteral("lock")).setValue(1);
+        t->fieldByName(QStringLiteral("lock")).setValue(0);
         t->post();
+        // The blank project is locked by this workstation until it is saved.
+        m_sperre->freigeben();
+        m_sperre->nehmen(QString());
+        sperreGeschrieben();
     } else if (dialogs::question(QStringLiteral("Datensatz ohne Projektnummer vorhanden! Bitte erst löschen!"))) {
         SpeedButtonLoeschenClick();
     }
@@ -935,9 +953,13 @@ void TRavezuzForm::SpeedButtonJaLoeschenClick() {
     m_ansicht = Ansicht::Offen;
     data::TableDataSet* t = dm->TabProjekt;
     if (t->isEditing()) t->cancel();
-    if (!t->isEmpty()) projektLoeschen(aktuelleKommnr());
-    // The row that became current was never locked here: back to the start view.
-    dm->OffenesProjekt.clear();
+    if (!t->isEmpty()) {
+        const QString kommnr = aktuelleKommnr();
+        projektLoeschen(kommnr);
+        if (m_sperre->haelt(kommnr)) m_sperre->vergessen();
+    }
+    // Unlike showing the next project, the window returns to its start view:
+    // the row that became current was never locked here and must not look open.
     FormShow();
 }
 
@@ -989,7 +1011,9 @@ void TRavezuzForm::SpeedButtonQuorbexClick() {
         dm->TabProjekt->post();
     }
     oeffnen(aktuelleKommnr().isEmpty() ? QStringLiteral("SucheQuorbex") : QStringLiteral("PosAbgleichForm"));
-    dm->OffenesProjekt = aktuelleKommnr();
+    // The imported blank project keeps its lock under its new number.
+    m_sperre->nummerErhalten(aktuelleKommnr());
+    sperreGeschrieben();
 }
 
 void TRavezuzForm::PopupMenuGrid1Popup() { freigeben(QStringLiteral("Sperrelschen1"), IniDaten.Satzsperre); }
@@ -997,16 +1021,23 @@ void TRavezuzForm::PopupMenuGrid1Popup() { freigeben(QStringLiteral("Sperrelsche
 void TRavezuzForm::Sperrelschen1Click() {
     if (!IniDaten.Satzsperre || dm->TabProjekt->isEmpty()) return;
     dialogs::information(QStringLiteral("ACHTUNG ! Kein anderer Arbeitsplatz darf das Programm benutzen."));
-    projektSperreSetzen(0);
+    m_sperre->loeschen(aktuelleKommnr());
+    sperreGeschrieben();
     sperreAnzeigen();
     repaint();
 }
 
 void TRavezuzForm::FormClose() {
-    if (!dm->TabProjekt->isEmpty() && !dm->OffenesProjekt.isEmpty() && dm->OffenesProjekt == aktuelleKommnr()) {
-        projektSperreSetzen(0);
+    try {
+        m_sperre->freigeben();
+    } catch (const data::DbError&) {
+        // The sessions close anyway; the lock can be released by hand.
         dm->OffenesProjekt.clear();
+        ProjektAbkoppeln();
+        dm->SitzungenSchliessen();
+        throw;
     }
+    dm->OffenesProjekt.clear();
     ProjektAbkoppeln();
     dm->SitzungenSchliessen();
 }
@@ -1154,11 +1185,10 @@ void TRavezuzForm::sperreAnzeigen() {
     LabelLock->setVisible(gesperrt);
 }
 
-void TRavezuzForm::projektSperreSetzen(int wert) {
+void TRavezuzForm::sperreGeschrieben() {
+    dm->OffenesProjekt = m_sperre->offen();
     data::TableDataSet* t = dm->TabProjekt;
-    if (!t->isEditing()) t->edit();
-    t->fieldByName(QStringLiteral("lock")).setValue(wert);
-    t->post();
+    if (t->isActive() && !t->isEditing()) t->refresh();
 }
 
 void TRavezuzForm::bindungenSchreiben() {
@@ -1225,22 +1255,31 @@ void TRavezuzForm::SpeedButtonMengenClick() { dm->Mengen_Zusammenfassen(); }
 
 void TRavezuzForm::TRSummenberechnen1Click() {
     if (dm->TabProjekt->isEmpty()) return;
-    // Lock, summary and release in one transaction; afterwards the project is
-    // unlocked, also when it was opened here.
+    // Summed under the lock: this workstation's, or taken for the summary; a
+    // project another workstation holds is left to it.
+    const QString kommnr = aktuelleKommnr();
+    const bool gehalten = m_sperre->haelt(kommnr);
+    if (!gehalten && !m_sperre->nehmen(kommnr)) {
+        sperreGeschrieben();
+        dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
+        return;
+    }
     try {
         data::Transaction tx(dm->Verbindung());
-        projektSperreSetzen(1);
         dm->Mengen_Zusammenfassen();
-        projektSperreSetzen(0);
         tx.commit();
     } catch (...) {
-        if (dm->TabProjekt->isEditing()) dm->TabProjekt->cancel();
-        dm->TabProjekt->refresh();
         if (dm->TabPosMenge->isActive()) dm->TabPosMenge->refresh();
+        // A lock taken only for the summary goes again.
+        if (!gehalten) m_sperre->freigeben();
+        sperreGeschrieben();
         throw;
     }
-    // The lock is released: a later search or close leaves it to others.
-    if (dm->OffenesProjekt == aktuelleKommnr()) dm->OffenesProjekt.clear();
+    // Afterwards the project is unlocked, also when it was opened here, and no
+    // longer counts as opened here: a later search or close leaves the lock to
+    // whichever workstation takes it next.
+    m_sperre->freigeben();
+    sperreGeschrieben();
 }
 
 void TRavezuzForm::DBCBPosNrClick() {

@@ -28,6 +28,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -41,6 +42,7 @@ class QTabWidget;
 class QTableView;
 class TDBBGrid;
 class TDatenModul;
+class TProjektSperre;
 
 namespace data {
 class Connection;
@@ -148,7 +150,8 @@ private:
     void suchModus(bool suche);
     void panel5Hoehe(int hoehe);
     void sperreAnzeigen();
-    void projektSperreSetzen(int wert);
+    // After a lock write: OffenesProjekt follows the held lock, the project table is re-read.
+    void sperreGeschrieben();
     void bindungenSchreiben();
     void zurPositionsliste();
     QString aktuelleKommnr() const;
@@ -174,6 +177,7 @@ private:
     void FormCreate();
 
     TDatenModul* dm;
+    std::unique_ptr<TProjektSperre> m_sperre;
     Ansicht m_ansicht = Ansicht::Start;
     bool m_popupAuto = false;
     QHash<QString, QAction*> m_befehle;

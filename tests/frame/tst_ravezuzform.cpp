@@ -6,6 +6,7 @@
 #include "platform/data/dberror.h"
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
+#include "frame/projektsperre.h"
 #include "frame/ravezuzform.h"
 #include "platform/help/help.h"
 #include "scripteddialogs.h"
@@ -94,6 +95,8 @@ private slots:
     void openFailureReleasesLock();
     void lockRace_data() { testdb::addEngineRows(); }
     void lockRace();
+    void twoWorkstations_data() { testdb::addEngineRows(); }
+    void twoWorkstations();
     void saveHeader_data() { testdb::addEngineRows(); }
     void saveHeader();
     void newProject_data() { testdb::addEngineRows(); }
@@ -365,6 +368,8 @@ void TestRavezuzForm::openUnderLock_data() {
     for (const char* e : {"sqlite", "postgres"}) {
         QTest::addRow("%s frei", e) << e << "1000" << true;
         QTest::addRow("%s gesperrt", e) << e << "1200" << false;
+        // Not the first project in number order: leaving it releases it too.
+        QTest::addRow("%s letztes", e) << e << "2000" << true;
     }
 }
 
@@ -394,6 +399,7 @@ void TestRavezuzForm::openUnderLock() {
     QCOMPARE(sperre(*m_dm, kommnr), 0);
     QVERIFY(m_dm->OffenesProjekt.isEmpty());
     // Closing the window after a new open releases it too.
+    m_w->findChild<QLineEdit*>(QStringLiteral("EditProjektnummer"))->setText(kommnr);
     knopf(*m_w, "SpeedButtonProjektOpen")->click();
     QCOMPARE(sperre(*m_dm, kommnr), 1);
     m_w->close();
@@ -442,6 +448,61 @@ void TestRavezuzForm::lockRace() {
     QVERIFY(TRavezuzForm::ProjektSperren(b, QStringLiteral("2000")));
 }
 
+// This window is workstation A; B is another workstation on its own session.
+void TestRavezuzForm::twoWorkstations() {
+    TESTDB_FRESH(s);
+    starten(s);
+    data::Connection verbindungB(s);
+    verbindungB.open();
+    TProjektSperre platzB([&verbindungB]() -> data::Connection& { return verbindungB; });
+    const QString k = QStringLiteral("2000");
+    // A opens and saves: released.
+    oeffnen(k);
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    // B opens it; A's header edit is refused and writes nothing.
+    QVERIFY(platzB.nehmen(k));
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Projekt wird bereits bearbeitet.")});
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
+    QVERIFY(!sichtbarUndFrei(*m_w, "SpeedButtonSpeichern"));
+    QCOMPARE(sperre(*m_dm, k), 1);
+    // Nor may A sum the quantities under B's lock.
+    m_dialoge->clear();
+    m_w->befehl(QStringLiteral("TRSummenberechnen1"))->trigger();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Projekt wird bereits bearbeitet.")});
+    QCOMPARE(sperre(*m_dm, k), 1);
+    // F2 and closing on A leave B's lock.
+    QTest::keyClick(m_w.get(), Qt::Key_F2);
+    QCOMPARE(sperre(*m_dm, k), 1);
+    // B leaves; A opens again, saves, edits again: the edit takes the lock,
+    // B is refused, and A's save releases it.
+    platzB.freigeben();
+    m_w->findChild<QLineEdit*>(QStringLiteral("EditProjektnummer"))->setText(k);
+    knopf(*m_w, "SpeedButtonProjektOpen")->click();
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    QVERIFY(m_dialoge->texts().isEmpty());
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Bearbeiten);
+    QCOMPARE(sperre(*m_dm, k), 1);
+    QVERIFY(!platzB.nehmen(k));
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    // A lock taken by the edit is released by leaving like one taken on opening.
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonNichtSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 1);
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    QVERIFY(platzB.nehmen(k));
+}
+
 void TestRavezuzForm::saveHeader() {
     TESTDB_FRESH(s);
     starten(s);
@@ -456,14 +517,22 @@ void TestRavezuzForm::saveHeader() {
     QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
     QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
     QVERIFY(m_dm->OffenesProjekt.isEmpty());
-    // Discarding drops the input.
+    // Discarding drops the input; editing took the lock again, F2 releases it.
     knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
     ort->setFocus();
     ort->selectAll();
     QTest::keyClicks(ort, QStringLiteral("Bonn"));
     knopf(*m_w, "SpeedButtonNichtSpeichern")->click();
     QCOMPARE(ort->text(), QStringLiteral("Essen"));
     QCOMPARE(wert(*m_dm, QStringLiteral("select ort from projekt where kommnr = '1000'")).toString(), QStringLiteral("Essen"));
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
+    QTest::keyClick(m_w.get(), Qt::Key_F2);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
+    oeffnen(QStringLiteral("1000"));
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
 
     // Another workstation opens the released project: F2 and closing here leave its lock.
     data::Connection andere(s);
