@@ -6,6 +6,7 @@
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
+#include "frame/projektregeln.h"
 #include "frame/projektsperre.h"
 #include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
@@ -955,54 +956,12 @@ void TRavezuzForm::SpeedButtonJaLoeschenClick() {
     if (t->isEditing()) t->cancel();
     if (!t->isEmpty()) {
         const QString kommnr = aktuelleKommnr();
-        projektLoeschen(kommnr);
+        TProjektRegeln(*dm).projektLoeschen(kommnr);
         if (m_sperre->haelt(kommnr)) m_sperre->vergessen();
     }
     // Unlike showing the next project, the window returns to its start view:
     // the row that became current was never locked here and must not look open.
     FormShow();
-}
-
-void TRavezuzForm::projektLoeschen(const QString& kommnr) {
-    // The project and everything that belongs to it, by its number and in one
-    // transaction: a failure leaves the project whole. Site-capture rows,
-    // groups and structure levels stay.
-    data::Connection& c = dm->Verbindung();
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm->TabBerechnung), static_cast<data::DataSet*>(dm->TabPosMenge),
-                              static_cast<data::DataSet*>(dm->TabRavezuzPos), static_cast<data::DataSet*>(dm->TabPosition),
-                              static_cast<data::DataSet*>(dm->TabLos), static_cast<data::DataSet*>(dm->TabTitel),
-                              static_cast<data::DataSet*>(dm->TabBlatt), static_cast<data::DataSet*>(dm->TabRaum)})
-        if (ds->isActive()) ds->checkBrowseMode();
-    try {
-        data::Transaction tx(c);
-        if (!kommnr.isEmpty()) {
-            const QVariantList k{kommnr};
-            c.exec(QStringLiteral("delete from los where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from titel where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from posmenge where lfdposnr in (select lfdnr from position where kommnr = ?)"), k);
-            c.exec(QStringLiteral("delete from berech where aufmassposnr in (select lfdnr from aufpos where kommnr = ?)"), k);
-            c.exec(QStringLiteral("delete from aufpos where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from position where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from blatt where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from raum where kommnr = ?"), k);
-        }
-        dm->TabProjekt->deleteRecord();
-        tx.commit();
-    } catch (...) {
-        tabellenNachladen();
-        dm->TabProjekt->refresh();
-        throw;
-    }
-    tabellenNachladen();
-}
-
-void TRavezuzForm::tabellenNachladen() {
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm->TabLos), static_cast<data::DataSet*>(dm->TabTitel),
-                              static_cast<data::DataSet*>(dm->TabPosition), static_cast<data::DataSet*>(dm->TabPosMenge),
-                              static_cast<data::DataSet*>(dm->TabRavezuzPos),
-                              static_cast<data::DataSet*>(dm->TabBerechnung), static_cast<data::DataSet*>(dm->TabBlatt),
-                              static_cast<data::DataSet*>(dm->TabRaum)})
-        if (ds->isActive()) ds->refresh();
 }
 
 void TRavezuzForm::SpeedButtonQuorbexClick() {
@@ -1297,40 +1256,8 @@ void TRavezuzForm::DBCBPosNrClick() {
     };
     if (an && !aktuellesOz().isEmpty() &&
         dialogs::question(QStringLiteral("Positionsnummern sind bereits umgerechnet. Neu übernehmen")))
-        positionenNummerieren(maske);
-    if (an && aktuellesOz().isEmpty()) positionenNummerieren(maske);
-}
-
-void TRavezuzForm::positionenNummerieren(const QString& maske) {
-    // Every bill and measurement position of the project, in one transaction.
-    const QString kommnr = aktuelleKommnr();
-    data::Connection& c = dm->Verbindung();
-    dm->TabPosition->checkBrowseMode();
-    dm->TabRavezuzPos->checkBrowseMode();
-    auto groesse = [](data::TableDataSet* t) { return t->fieldByName(QStringLiteral("posnr_oz")).size(); };
-    const int posGroesse = groesse(dm->TabPosition);
-    const int aufGroesse = groesse(dm->TabRavezuzPos);
-    try {
-        data::Transaction tx(c);
-        for (const auto& [tabelle, laenge] : {std::pair{QStringLiteral("position"), posGroesse},
-                                              std::pair{QStringLiteral("aufpos"), aufGroesse}}) {
-            QList<QPair<int, QString>> zeilen;
-            QSqlQuery q = c.exec(QStringLiteral("select lfdnr, posnr from %1 where kommnr = ?").arg(tabelle), {kommnr});
-            while (q.next()) zeilen << qMakePair(q.value(0).toInt(), q.value(1).toString());
-            for (const auto& [lfdnr, posnr] : std::as_const(zeilen)) {
-                QString oz = OzFormatieren(maske, posnr);
-                if (laenge > 0) oz.truncate(laenge);
-                c.exec(QStringLiteral("update %1 set posnr_oz = ? where lfdnr = ?").arg(tabelle), {oz, lfdnr});
-            }
-        }
-        tx.commit();
-    } catch (...) {
-        if (dm->TabPosition->isActive()) dm->TabPosition->refresh();
-        if (dm->TabRavezuzPos->isActive()) dm->TabRavezuzPos->refresh();
-        throw;
-    }
-    if (dm->TabPosition->isActive()) dm->TabPosition->refresh();
-    if (dm->TabRavezuzPos->isActive()) dm->TabRavezuzPos->refresh();
+        TProjektRegeln(*dm).positionenNummerieren(aktuelleKommnr(), maske);
+    if (an && aktuellesOz().isEmpty()) TProjektRegeln(*dm).positionenNummerieren(aktuelleKommnr(), maske);
 }
 
 void TRavezuzForm::PageControl1Change() {

@@ -155,8 +155,6 @@ private:
     void bindungenSchreiben();
     void zurPositionsliste();
     QString aktuelleKommnr() const;
-    void projektLoeschen(const QString& kommnr);
-    void tabellenNachladen();
 
     // --- tab half -------------------------------------------------------------------
     void Bearbeiten1Click();
@@ -170,7 +168,6 @@ private:
     void SpeedButtonMengenClick();
     void TRSummenberechnen1Click();
     void DBCBPosNrClick();
-    void positionenNummerieren(const QString& maske);
     void PageControl1Change();
     void Hilfe2Click();
     void Info1Click();
