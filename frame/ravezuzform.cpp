@@ -5,6 +5,7 @@
 #include "frame/aboutbox.h"
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
+#include "frame/hilfehook.h"
 #include "frame/inidaten.h"
 #include "frame/projektregeln.h"
 #include "frame/projektsperre.h"
@@ -39,7 +40,6 @@ TRavezuzForm* RavezuzForm = nullptr;
 
 namespace {
 
-const char* const kHilfeKontext = "HelpContext";
 const char* const kRegel = "freigabeRegel";
 
 const QColor kBlau(0, 0, 255);
@@ -82,7 +82,6 @@ TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent)
 }
 
 TRavezuzForm::~TRavezuzForm() {
-    // Help hook freed with the window.
     qApp->removeEventFilter(this);
     ProjektAbkoppeln();
     if (RavezuzForm == this) RavezuzForm = nullptr;
@@ -642,23 +641,13 @@ void TRavezuzForm::oeffnen(const QString& fensterName) {
 
 // --- Help -------------------------------------------------------------------------------------
 
-void TRavezuzForm::HilfeKontextSetzen(QWidget* fenster, int kontext) { fenster->setProperty(kHilfeKontext, kontext); }
+void TRavezuzForm::HilfeKontextSetzen(QWidget* fenster, int kontext) { THilfeHook::kontextSetzen(fenster, kontext); }
 
-int TRavezuzForm::HilfeKontext(const QWidget* w) {
-    // The window's own context, else that of the window it belongs to.
-    while (w) {
-        const QWidget* fenster = w->window();
-        const QVariant k = fenster->property(kHilfeKontext);
-        if (k.isValid()) return k.toInt();
-        w = fenster->parentWidget();
-    }
-    return 0;
-}
+int TRavezuzForm::HilfeKontext(const QWidget* w) { return THilfeHook::kontext(w); }
 
 void TRavezuzForm::FormCreate() {
-    // The help file beside the program; a missing one is reported once. The
-    // hook: F1 in any window opens that window's help context.
-    help::install();
+    // The help hook, freed with the window; the window sees its own keys first (F2).
+    m_hilfeHook = new THilfeHook(this);
     qApp->installEventFilter(this);
 }
 
@@ -671,14 +660,6 @@ void TRavezuzForm::Info1Click() {
 
 bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
-    if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && watched->isWidgetType()) {
-        // The key goes to the focus widget of the active window: its context.
-        if (const int k = HilfeKontext(static_cast<QWidget*>(watched))) {
-            help::showContext(k);
-            return true;
-        }
-        return false;
-    }
     // F2 from every view: the window sees it before its controls.
     if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {

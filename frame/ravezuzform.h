@@ -43,6 +43,7 @@ class QTableView;
 class TDBBGrid;
 class TDatenModul;
 class TProjektSperre;
+class THilfeHook;
 
 namespace data {
 class Connection;
@@ -175,6 +176,7 @@ private:
 
     TDatenModul* dm;
     std::unique_ptr<TProjektSperre> m_sperre;
+    THilfeHook* m_hilfeHook = nullptr;
     Ansicht m_ansicht = Ansicht::Start;
     bool m_popupAuto = false;
     QHash<QString, QAction*> m_befehle;
