@@ -3,6 +3,7 @@
 #include "frame/formel.h"
 
 #include "frame/aboutbox.h"
+#include "frame/befehlstabelle.h"
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "frame/hilfehook.h"
@@ -40,20 +41,11 @@ TRavezuzForm* RavezuzForm = nullptr;
 
 namespace {
 
-const char* const kRegel = "freigabeRegel";
-
 const QColor kBlau(0, 0, 255);
 const QColor kGelb(255, 255, 0);
 const QColor kWeiss(255, 255, 255);
 const QColor kHellrot(255, 128, 128);
 const QColor kStreifen(236, 255, 236);
-
-const QStringList kFenster = {
-    QStringLiteral("ProjektPosForm"),         QStringLiteral("BlattForm"),        QStringLiteral("RaumForm"),
-    QStringLiteral("MonteurForm"),            QStringLiteral("CopyFormBaustelle"), QStringLiteral("NachtragFormBaustelle"),
-    QStringLiteral("ErfassungFormBaustelle"), QStringLiteral("BerechnungForm"),   QStringLiteral("AusgabeForm"),
-    QStringLiteral("RavezuzRueckForm"),       QStringLiteral("EinstellungenForm"), QStringLiteral("TabellenStruktur"),
-    QStringLiteral("DreieckForm"),            QStringLiteral("SucheQuorbex"),     QStringLiteral("PosAbgleichForm")};
 
 void farbeSetzen(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe) {
     QPalette p = w->palette();
@@ -76,6 +68,7 @@ TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent)
     CalcExpress1->setObjectName(QStringLiteral("CalcExpress1"));
     CalcExpress1->setFormula(QStringLiteral("0"));
     SetCalcExpress1(CalcExpress1);  // the formula check evaluates on this one
+    m_befehle = new TBefehlsTabelle(this);
     aufbauen();
     RavezuzForm = this;
     FormCreate();
@@ -406,16 +399,7 @@ QWidget* TRavezuzForm::untenAufbauen() {
 
 QAction* TRavezuzForm::aktion(const QString& name, const QString& text, const QString& hinweis, const QString& fenster,
                               std::function<void()> handler) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setToolTip(hinweis.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hinweis);
-    a->setStatusTip(hinweis);
-    a->setProperty(kRegel, true);
-    m_befehle.insert(name, a);
-    if (!fenster.isEmpty()) m_fensterVon.insert(a, fenster);
-    if (handler) connect(a, &QAction::triggered, this, [this, handler] { ausfuehren(handler); });
-    aktualisieren(a);
-    return a;
+    return m_befehle->aktion(name, text, hinweis, fenster, std::move(handler));
 }
 
 QPushButton* TRavezuzForm::knopf(QAction* a, QWidget* parent) {
@@ -522,8 +506,7 @@ void TRavezuzForm::menueAufbauen() {
         auto* m = new QMenu(titel, parent);
         m->setObjectName(name + QStringLiteral("Menu"));
         m->menuAction()->setObjectName(name);
-        m->menuAction()->setProperty(kRegel, true);
-        m_befehle.insert(name, m->menuAction());
+        m_befehle->aufnehmen(name, m->menuAction());
         return m;
     };
     QMenu* stamm = menue(mb, QStringLiteral("Stammdaten1"), QStringLiteral("Stammdaten"));
@@ -573,6 +556,16 @@ void TRavezuzForm::menueAufbauen() {
         PopupMenuGrid1->popup(DBGrid1->viewport()->mapToGlobal(pos));
     });
 
+    // "Auf&m. erf." opens site capture or the line editor, "&Quorbex" the
+    // import or the matching: each needs the window it would open.
+    m_befehle->verbundenWenn(QStringLiteral("SpeedButtonErfassen"), [this] {
+        return fensterVerbunden(IniDaten.RavezuzBaustelle ? QStringLiteral("ErfassungFormBaustelle")
+                                                          : QStringLiteral("BerechnungForm"));
+    });
+    m_befehle->verbundenWenn(QStringLiteral("SpeedButtonQuorbex"), [this] {
+        return fensterVerbunden(QStringLiteral("SucheQuorbex")) && fensterVerbunden(QStringLiteral("PosAbgleichForm"));
+    });
+
     PopupMenuErfass = new QMenu(this);
     PopupMenuErfass->setObjectName(QStringLiteral("PopupMenuErfass"));
     PopupMenuErfass->addAction(aktion(QStringLiteral("Baustellenerfassung1"), QStringLiteral("Baustellenerfassung"), {},
@@ -588,56 +581,21 @@ void TRavezuzForm::menueAufbauen() {
 
 // --- Commands -----------------------------------------------------------------------------
 
-QAction* TRavezuzForm::befehl(const QString& objectName) const { return m_befehle.value(objectName, nullptr); }
+QAction* TRavezuzForm::befehl(const QString& objectName) const { return m_befehle->befehl(objectName); }
 
-QStringList TRavezuzForm::fensterNamen() { return kFenster; }
+QStringList TRavezuzForm::fensterNamen() { return TBefehlsTabelle::fensterNamen(); }
 
 bool TRavezuzForm::fensterVerbinden(const QString& fensterName, std::function<void()> oeffnen) {
-    if (!kFenster.contains(fensterName)) return false;
-    if (oeffnen) m_oeffner.insert(fensterName, std::move(oeffnen));
-    else m_oeffner.remove(fensterName);
-    for (QAction* a : std::as_const(m_befehle)) aktualisieren(a);
-    return true;
+    return m_befehle->fensterVerbinden(fensterName, std::move(oeffnen));
 }
 
-bool TRavezuzForm::fensterVerbunden(const QString& fensterName) const { return m_oeffner.contains(fensterName); }
+bool TRavezuzForm::fensterVerbunden(const QString& fensterName) const { return m_befehle->fensterVerbunden(fensterName); }
 
-void TRavezuzForm::freigeben(QAction* a, bool an) {
-    if (!a) return;
-    a->setProperty(kRegel, an);
-    aktualisieren(a);
-}
+void TRavezuzForm::freigeben(QAction* a, bool an) { m_befehle->freigeben(a, an); }
 
-void TRavezuzForm::aktualisieren(QAction* a) {
-    bool verbunden = true;
-    const QString name = a->objectName();
-    if (name == QLatin1String("SpeedButtonErfassen"))
-        verbunden = fensterVerbunden(IniDaten.RavezuzBaustelle ? QStringLiteral("ErfassungFormBaustelle")
-                                                               : QStringLiteral("BerechnungForm"));
-    else if (name == QLatin1String("SpeedButtonQuorbex"))
-        verbunden = fensterVerbunden(QStringLiteral("SucheQuorbex")) && fensterVerbunden(QStringLiteral("PosAbgleichForm"));
-    else if (m_fensterVon.contains(a))
-        verbunden = fensterVerbunden(m_fensterVon.value(a));
-    a->setEnabled(a->property(kRegel).toBool() && verbunden);
-}
+void TRavezuzForm::ausfuehren(const std::function<void()>& f) { TBefehlsTabelle::ausfuehren(f); }
 
-void TRavezuzForm::ausfuehren(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const data::Abort&) {
-    } catch (const data::DbError& e) {
-        dialogs::error(e.message());
-    } catch (const std::exception& e) {
-        dialogs::error(QString::fromLocal8Bit(e.what()));
-    }
-}
-
-void TRavezuzForm::oeffnen(const QString& fensterName) {
-    const auto it = m_oeffner.constFind(fensterName);
-    if (it == m_oeffner.constEnd()) return;
-    const std::function<void()> f = it.value();
-    f();
-}
+void TRavezuzForm::oeffnen(const QString& fensterName) { m_befehle->oeffnen(fensterName); }
 
 // --- Help -------------------------------------------------------------------------------------
 

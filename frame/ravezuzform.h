@@ -44,6 +44,7 @@ class TDBBGrid;
 class TDatenModul;
 class TProjektSperre;
 class THilfeHook;
+class TBefehlsTabelle;
 
 namespace data {
 class Connection;
@@ -111,7 +112,6 @@ private:
     // --- enable rules -------------------------------------------------------------
     void freigeben(QAction* a, bool an);
     void freigeben(const QString& name, bool an) { freigeben(befehl(name), an); }
-    void aktualisieren(QAction* a);
     void ausfuehren(const std::function<void()>& f);
     void oeffnen(const QString& fensterName);
 
@@ -179,9 +179,7 @@ private:
     THilfeHook* m_hilfeHook = nullptr;
     Ansicht m_ansicht = Ansicht::Start;
     bool m_popupAuto = false;
-    QHash<QString, QAction*> m_befehle;
-    QHash<QAction*, QString> m_fensterVon;  // command -> window it opens
-    QHash<QString, std::function<void()>> m_oeffner;
+    TBefehlsTabelle* m_befehle;
     QList<data::FieldBinding*> m_bindungen;
     QList<QObject*> m_textBindungen;
 
