@@ -689,12 +689,8 @@ void TRavezuzForm::FormShow() {
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();
 
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelSuchenAus();
-    PanelBearbeitenEin();
+    ansichtZeigen(Ansicht::Start);
     suchModus(false);
-    FelderSperren();
     DBGridPosition->setFocus();
     befehl(QStringLiteral("Datenstruktur1"))->setVisible(IniDaten.Entwicklerversion);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetRavezuzBaustelle), !IniDaten.RavezuzNotebook);
@@ -705,7 +701,6 @@ void TRavezuzForm::FormShow() {
     DBGrid1->setEnabled(false);
     LabelLock->hide();
     DBGridPosition->setSpalteSichtbar(QStringLiteral("posnr_oz"), false);
-    m_ansicht = Ansicht::Start;
 }
 
 void TRavezuzForm::SpeedButtonSuchenEndeClick() { FormShow(); }
@@ -720,12 +715,7 @@ void TRavezuzForm::SpeedButtonSuchenClick() {
     DBGrid1->setEnabled(true);
     ProjektAbkoppeln();
     panel5Hoehe(350);
-    PanelBearbeitenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelSuchenEin();
-    FelderSperren();
-    m_ansicht = Ansicht::Suche;
+    ansichtZeigen(Ansicht::Suche);
     suchModus(true);
     EditProjektnummer->setFocus();
 }
@@ -769,18 +759,13 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
         throw;
     }
     panel5Hoehe(32);
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
+    ansichtZeigen(Ansicht::Offen);
     suchModus(false);
     ProjektAnkoppeln();
     DBGrid1->setEnabled(false);
     LabelLock->hide();
     DBGridPosition->setSpalteSichtbar(QStringLiteral("posnr_oz"),
                                       dm->TabProjekt->fieldByName(QStringLiteral("pos_oz")).asBoolean());
-    m_ansicht = Ansicht::Offen;
 }
 
 void TRavezuzForm::SpeedButtonBearbeitenClick() {
@@ -795,14 +780,9 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
         }
         sperreGeschrieben();
     }
-    PanelBearbeitenAus();
-    PanelSuchenAus();
-    PanelLoeschenAus();
-    PanelSpeichernEin();
-    FelderFreigeben();
+    ansichtZeigen(Ansicht::Bearbeiten);
     DBEditProjektnummer->setEnabled(false);
     DBEditSuchbegriff->setFocus();
-    m_ansicht = Ansicht::Bearbeiten;
 }
 
 void TRavezuzForm::SpeedButtonSpeichernClick() {
@@ -815,12 +795,7 @@ void TRavezuzForm::SpeedButtonSpeichernClick() {
         m_sperre->nummerErhalten(aktuelleKommnr());
         m_sperre->freigeben();
         sperreGeschrieben();
-        PanelSuchenAus();
-        PanelSpeichernAus();
-        PanelLoeschenAus();
-        PanelBearbeitenEin();
-        FelderSperren();
-        m_ansicht = Ansicht::Offen;
+        ansichtZeigen(Ansicht::Offen);
     } else if (dialogs::question(QStringLiteral("Datensatz enthält keine Projektnummer! Bitte erst löschen!"))) {
         SpeedButtonLoeschenClick();
     }
@@ -828,26 +803,16 @@ void TRavezuzForm::SpeedButtonSpeichernClick() {
 }
 
 void TRavezuzForm::SpeedButtonNichtSpeichernClick() {
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
+    ansichtZeigen(Ansicht::Offen);
     if (dm->TabProjekt->isEditing()) dm->TabProjekt->cancel();
     for (data::FieldBinding* b : std::as_const(m_bindungen)) b->refresh();
     zurPositionsliste();
-    m_ansicht = Ansicht::Offen;
 }
 
 void TRavezuzForm::SpeedButtonNeuClick() {
     ProjektAnkoppeln();
-    PanelBearbeitenAus();
-    PanelSuchenAus();
-    PanelLoeschenAus();
-    PanelSpeichernEin();
-    FelderFreigeben();
+    ansichtZeigen(Ansicht::Bearbeiten);
     DBEditProjektnummer->setFocus();
-    m_ansicht = Ansicht::Bearbeiten;
     data::TableDataSet* t = dm->TabProjekt;
     t->first();
     if (t->isEmpty() || !aktuelleKommnr().isEmpty()) {
@@ -866,31 +831,16 @@ void TRavezuzForm::SpeedButtonNeuClick() {
 }
 
 void TRavezuzForm::SpeedButtonLoeschenClick() {
-    PanelBearbeitenAus();
-    PanelSpeichernAus();
-    PanelSuchenAus();
-    PanelLoeschenEin();
-    FelderLoeschAnsicht();
-    m_ansicht = Ansicht::Loeschen;
+    ansichtZeigen(Ansicht::Loeschen);
 }
 
 void TRavezuzForm::SpeedButtonNeinLoeschenClick() {
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
+    ansichtZeigen(Ansicht::Offen);
     zurPositionsliste();
-    m_ansicht = Ansicht::Offen;
 }
 
 void TRavezuzForm::SpeedButtonJaLoeschenClick() {
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
-    m_ansicht = Ansicht::Offen;
+    ansichtZeigen(Ansicht::Offen);
     data::TableDataSet* t = dm->TabProjekt;
     if (t->isEditing()) t->cancel();
     if (!t->isEmpty()) {
@@ -941,6 +891,39 @@ void TRavezuzForm::FormClose() {
 }
 
 // --- Private operations ------------------------------------------------------------------------------
+
+namespace {
+// What each view shows and enables: its button row and the header fields.
+enum class Felder { Gesperrt, Frei, Loeschansicht };
+struct AnsichtZeile {
+    TRavezuzForm::Ansicht ansicht;
+    void (TRavezuzForm::*reihe)();
+    Felder felder;
+};
+}  // namespace
+
+void TRavezuzForm::ansichtZeigen(Ansicht a) {
+    static const AnsichtZeile kAnsichten[] = {
+        {Ansicht::Start, &TRavezuzForm::PanelBearbeitenEin, Felder::Gesperrt},
+        {Ansicht::Suche, &TRavezuzForm::PanelSuchenEin, Felder::Gesperrt},
+        {Ansicht::Offen, &TRavezuzForm::PanelBearbeitenEin, Felder::Gesperrt},
+        {Ansicht::Bearbeiten, &TRavezuzForm::PanelSpeichernEin, Felder::Frei},
+        {Ansicht::Loeschen, &TRavezuzForm::PanelLoeschenEin, Felder::Loeschansicht},
+    };
+    for (const AnsichtZeile& z : kAnsichten) {
+        if (z.ansicht != a) continue;
+        PanelBearbeitenAus();
+        PanelSpeichernAus();
+        PanelLoeschenAus();
+        PanelSuchenAus();
+        (this->*z.reihe)();
+        if (z.felder == Felder::Gesperrt) FelderSperren();
+        else if (z.felder == Felder::Frei) FelderFreigeben();
+        else FelderLoeschAnsicht();
+    }
+    m_ansicht = a;
+}
+
 
 void TRavezuzForm::PanelBearbeitenEin() {
     PanelRavezuz->show();

@@ -133,6 +133,8 @@ private:
     void Sperrelschen1Click();
     void FormClose();
 
+    // The view's button row and header fields, from one table.
+    void ansichtZeigen(Ansicht a);
     void PanelBearbeitenEin();
     void PanelBearbeitenAus();
     void PanelSpeichernEin();
