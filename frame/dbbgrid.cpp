@@ -63,6 +63,8 @@ public:
         if (!g.DefaultDrawing() && g.OnDrawColumnCell) {
             painter->fillRect(opt.rect, farbe);
             g.OnDrawColumnCell(g, *painter, opt, index);
+            // 4. special fields over the content, whoever drew it
+            spezial(painter, opt, index, farbe);
             return;
         }
         if (spezial(painter, opt, index, farbe)) return;
