@@ -186,6 +186,22 @@ void TDBBGrid::neuBinden() {
     }
     delete alt;
     spaltenAnwenden();
+    if (m_model) connect(m_model, &QAbstractItemModel::modelReset, this, [this] { SpaltenbreitenAnpassen(*this); });
+    SpaltenbreitenAnpassen(*this);
+}
+
+void TDBBGrid::SpaltenbreitenAnpassen(QTableView& view) {
+    QHeaderView* h = view.horizontalHeader();
+    h->setStretchLastSection(true);
+    const int grenze = qMax(60, view.viewport()->width() / 2);
+    int letzte = -1;
+    for (int c = 0; c < h->count(); ++c)
+        if (!view.isColumnHidden(c)) letzte = c;
+    for (int c = 0; c < h->count(); ++c) {
+        if (view.isColumnHidden(c) || c == letzte) continue;
+        view.resizeColumnToContents(c);
+        view.setColumnWidth(c, qMin(view.columnWidth(c) + 8, grenze));
+    }
 }
 
 void TDBBGrid::setSpalten(const QList<Spalte>& spalten) {
@@ -203,6 +219,7 @@ void TDBBGrid::setSpalteSichtbar(const QString& feld, bool sichtbar) {
             m_spalten[c].sichtbar = sichtbar;
             setColumnHidden(c, !sichtbar);
         }
+    SpaltenbreitenAnpassen(*this);
 }
 
 bool TDBBGrid::spalteSichtbar(const QString& feld) const {

@@ -81,6 +81,11 @@ public:
     // (what SpaltenIndex takes).
     QStringList SpaltenFelder() const;
 
+    // Column widths of a grid: each column as wide as its title and the
+    // visible rows need (at most half the grid), the last visible column
+    // takes the rest. Also for plain table views.
+    static void SpaltenbreitenAnpassen(QTableView& view);
+
     // Cells are not edited in the grid.
     void setNurLesen(bool on);
     bool nurLesen() const { return m_nurLesen; }

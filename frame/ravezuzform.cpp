@@ -31,6 +31,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -94,9 +96,20 @@ void TRavezuzForm::aufbauen() {
 
     m_splitterUnten = new QSplitter(Qt::Vertical, zentral);
     auto* oben = new QSplitter(Qt::Horizontal, m_splitterUnten);
-    oben->addWidget(linksAufbauen());
+    // The left panel scrolls when the window is low, so that its height does
+    // not keep the search list from its own.
+    auto* links = new QScrollArea(oben);
+    links->setObjectName(QStringLiteral("ScrollBoxLinks"));
+    links->setFrameShape(QFrame::NoFrame);
+    links->setWidgetResizable(true);
+    links->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    links->setWidget(linksAufbauen());
+    links->setMinimumWidth(Panel4->sizeHint().width() + links->verticalScrollBar()->sizeHint().width());
+    oben->addWidget(links);
     oben->addWidget(tabsAufbauen());
     oben->setStretchFactor(1, 1);
+    // Wide enough for most of a subject line.
+    oben->setSizes({300, 600});
     m_splitterUnten->addWidget(oben);
     m_splitterUnten->addWidget(untenAufbauen());
     m_splitterUnten->setStretchFactor(0, 1);
@@ -369,6 +382,8 @@ QWidget* TRavezuzForm::untenAufbauen() {
                                 {QStringLiteral("Projekt-Nr."), QStringLiteral("Kundennr."), QStringLiteral("Bezeichnung"),
                                  QStringLiteral("Baustelle"), QStringLiteral("Betreff")});
     m_projektModell->attachView(DBGrid1);
+    connect(m_projektModell, &QAbstractItemModel::modelReset, DBGrid1,
+            [this] { TDBBGrid::SpaltenbreitenAnpassen(*DBGrid1); });
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { ausfuehren([this] { SpeedButtonProjektOpenClick(); }); });
@@ -973,11 +988,15 @@ void TRavezuzForm::PanelSuchenAus() {
 }
 
 void TRavezuzForm::felderFaerben(bool aktiv, const QColor& farbe) {
+    // Fields the user may not change keep dark text on their colour: they are
+    // read every day in the open view, not greyed out.
     for (const auto& [edit, feld] : std::as_const(m_kopfFelder)) {
         edit->setEnabled(aktiv);
         farbeSetzen(edit, QPalette::Base, farbe);
+        farbeSetzen(edit, QPalette::Text, Qt::black);
     }
     DBCBPosNr->setEnabled(aktiv);
+    farbeSetzen(DBCBPosNr, QPalette::WindowText, Qt::black);
 }
 
 void TRavezuzForm::FelderSperren() { felderFaerben(false, kWeiss); }

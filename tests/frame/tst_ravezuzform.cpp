@@ -113,6 +113,8 @@ private slots:
     void quantitySummary();
     void gridCommands_data() { testdb::addEngineRows(); }
     void gridCommands();
+    void layoutAtDefaultSize_data() { testdb::addEngineRows(); }
+    void layoutAtDefaultSize();
     void helpAndSettings_data() { testdb::addEngineRows(); }
     void helpAndSettings();
 
@@ -806,6 +808,60 @@ void TestRavezuzForm::gridCommands() {
     QTest::keyClick(baustelle, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Datensatz löschen?")});
     QCOMPARE(anzahl(*m_dm, QStringLiteral("erfass"), QStringLiteral("1000")), 0);
+}
+
+// At the default 900 x 700: the search list has its height, columns fit their
+// content with the last one taking the rest, header texts stay readable and
+// long subject lines show their start. AUFMASS_SCREENSHOTS names a folder for
+// pictures of both views.
+void TestRavezuzForm::layoutAtDefaultSize() {
+    TESTDB_FRESH(s);
+    starten(s);
+    const QString lang = QStringLiteral("Erneuerung der Heizungsanlage, Bauabschnitt Nord 2");
+    m_dm->Verbindung().exec(QStringLiteral("update projekt set betr_1 = ?, baustelle = 'Schulstraße 12' where kommnr = '1000'"),
+                            {lang});
+    m_dm->Verbindung().exec(QStringLiteral("update position set posbez1 = 'Heizkörper Typ 22, 600 x 1000, montiert'"));
+    m_w->hide();
+    m_w->show();
+    QCOMPARE(m_w->size(), QSize(900, 700));
+    const QString ordner = qEnvironmentVariable("AUFMASS_SCREENSHOTS");
+    oeffnen(QStringLiteral("1000"));
+    QApplication::processEvents();
+    auto* betreff = m_w->findChild<QLineEdit*>(QStringLiteral("DBEdit9"));
+    QCOMPARE(betreff->text(), lang);
+    QCOMPARE(betreff->cursorPosition(), 0);
+    // Read-only header fields keep dark text on white.
+    auto* baustelle = m_w->findChild<QLineEdit*>(QStringLiteral("DBEdit3"));
+    QVERIFY(!baustelle->isEnabled() || baustelle->isReadOnly());
+    QVERIFY(baustelle->palette().color(QPalette::Disabled, QPalette::Text).lightness() < 100);
+    QVERIFY(baustelle->palette().color(QPalette::Current, QPalette::Text).lightness() < 100);
+    auto* grid = m_w->findChild<TDBBGrid*>(QStringLiteral("DBGridPosition"));
+    const int letzte = grid->model()->columnCount() - 1;
+    int summe = 0;
+    for (int c = 0; c <= letzte; ++c)
+        if (!grid->isColumnHidden(c)) summe += grid->columnWidth(c);
+    // The columns fill the grid; the position number is narrow, the text wide.
+    QVERIFY2(summe >= grid->viewport()->width() - 2, qPrintable(QString::number(summe)));
+    QVERIFY(grid->columnWidth(0) < 100);
+    QVERIFY(grid->columnWidth(4) > grid->columnWidth(0) * 2);
+    if (!ordner.isEmpty()) m_w->grab().save(ordner + QStringLiteral("/offen.png"));
+    // Delete confirmation: still dark text, now on light red.
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonLoeschen")->click();
+    QVERIFY(baustelle->palette().color(QPalette::Current, QPalette::Text).lightness() < 100);
+    QCOMPARE(baustelle->palette().color(QPalette::Current, QPalette::Base), QColor(255, 128, 128));
+    if (!ordner.isEmpty()) m_w->grab().save(ordner + QStringLiteral("/loeschen.png"));
+    knopf(*m_w, "SpeedButtonNeinLoeschen")->click();
+
+    knopf(*m_w, "SpeedButtonSuchen")->click();
+    QApplication::processEvents();
+    auto* liste = m_w->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    QCOMPARE(m_w->findChild<QWidget*>(QStringLiteral("Panel5"))->height(), 350);
+    QVERIFY2(liste->height() >= 300, qPrintable(QString::number(liste->height())));
+    int projektSumme = 0;
+    for (int c = 0; c < liste->model()->columnCount(); ++c) projektSumme += liste->columnWidth(c);
+    QVERIFY(projektSumme >= liste->viewport()->width() - 2);
+    if (!ordner.isEmpty()) m_w->grab().save(ordner + QStringLiteral("/suche.png"));
 }
 
 void TestRavezuzForm::helpAndSettings() {
