@@ -181,14 +181,20 @@ private slots:
         TQuorbexImport import(*dm, erp);
         QCOMPARE(import.Importieren(QStringLiteral("4711      ")), TQuorbexImport::Ausgang::Fehler);
         QCOMPARE(dialoge.messages().size(), 1);
+        // Refused before anything is written, saying why.
         if (zuGross)
-            QCOMPARE(dialoge.texts().first(), TLtpRecord::LfdnrFehlerText(32768));
+            QVERIFY2(dialoge.texts().first().contains(QStringLiteral("nur Nummern bis 32.767")) &&
+                         dialoge.texts().first().contains(QStringLiteral("32769")),
+                     qPrintable(dialoge.texts().first()));
         QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position WHERE kommnr = ?", {"4711      "}).toInt(), 0);
         if (zuGross) QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM posmenge").toInt(), 0);
         QCOMPARE(erpfix::saetze(erpfix::ltpPfad(ordner())), vorher);
         QVERIFY(!erp.LtpOffen());
-        // The header and the Los before the position stay.
-        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM los").toInt(), 1);
+        // No Los, no title and no header are left behind: the blank project stays blank.
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM los").toInt(), 0);
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM titel").toInt(), 0);
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM projekt WHERE kommnr = ''").toInt(), 1);
+        QCOMPARE(dm->TabProjekt->fieldByName("kommnr").asString(), QString());
     }
 
     // Matching takes over exactly the records without a number; the list shows
