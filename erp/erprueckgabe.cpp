@@ -124,7 +124,9 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
     }
     if (!dialogs::question(QStringLiteral("Daten an Quorbex übergeben ?"))) return Ausgang::Abgelehnt;
 
-    // Emptied only now that the user wants the transfer.
+    // Emptied only now that the user wants the transfer: "Nein" keeps the
+    // protocol of the last transfer, the record of what was last written
+    // into the ERP, instead of leaving an empty file.
     QFile protokoll(protokollPfad);
     if (!protokoll.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         dialogs::error(QStringLiteral("Die Datei protokoll.txt kann nicht angelegt werden."));
@@ -174,6 +176,7 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
             }
 
             QList<QByteArray> zeilen;
+            QStringList meldungen;
             int neu = 0;
             if (mengen.isEmpty()) zeilen << ProtokollZeile(false, pKommnr, pPosnr, link, 0, 0, 0.0);
             for (const Menge& m : mengen) {
@@ -185,8 +188,12 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
                 const int slot = TLtpRecord::MengenSlot(m.kennzeichen, m.mengenr);
                 bool ok = slot >= 0;
                 if (ok && (Ueberschreiben || r.menge(slot) == 0.0)) {
-                    ok = r.setMenge(slot, m.menge);
+                    QString fehler;
+                    ok = r.setMengeFuer(m.kennzeichen, m.mengenr, m.menge, &fehler);
                     if (ok) ++neu;
+                    // Beyond the ERP's 6-byte real: shown, not only logged.
+                    else meldungen << QStringLiteral("Position %1: %2")
+                                          .arg(OemNachAnsi(pPosnr).trimmed(), fehler);
                 }
                 if (ok && Fortschritt) Fortschritt(Anzeige{pKommnr, pPosnr, link, m.lfdposnr, m.mengenr, m.menge});
                 zeilen << ProtokollZeile(ok, pKommnr, pPosnr, link, m.lfdposnr, m.mengenr, m.menge);
@@ -198,6 +205,10 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
                     for (int i = 0; i < neu; ++i) Schritt();
             }
             for (const QByteArray& z : zeilen) schreiben(z);
+            if (!meldungen.isEmpty()) {
+                protokoll.flush();  // the protocol line first, then the message
+                for (const QString& m : std::as_const(meldungen)) dialogs::error(m);
+            }
         }
         if (!m_erp.Ok(m_erp.LtpNaechster(), true)) return Ausgang::Fehler;
     }
