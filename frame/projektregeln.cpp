@@ -37,6 +37,12 @@ void TProjektRegeln::projektLoeschen(const QString& kommnr) {
     tabellenNachladen();
 }
 
+bool TProjektRegeln::nummerVorhanden(const QString& kommnr) {
+    QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select count(*) from projekt where rtrim(kommnr) = rtrim(?)"),
+                                       {kommnr});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
 void TProjektRegeln::tabellenNachladen() {
     for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabLos), static_cast<data::DataSet*>(dm.TabTitel),
                               static_cast<data::DataSet*>(dm.TabPosition), static_cast<data::DataSet*>(dm.TabPosMenge),

@@ -21,6 +21,10 @@ public:
     // the OZ form of its posnr under the mask (cut to the field's size).
     void positionenNummerieren(const QString& kommnr, const QString& maske);
 
+    // Whether a project has this number; trailing blanks do not count, so
+    // "4711" typed by hand and "4711" as the ERP fills it are one number.
+    bool nummerVorhanden(const QString& kommnr);
+
 private:
     void tabellenNachladen();
     TDatenModul& dm;

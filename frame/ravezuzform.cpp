@@ -796,6 +796,7 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
         sperreGeschrieben();
     }
     ansichtZeigen(Ansicht::Bearbeiten);
+    m_kommnrBeimBearbeiten = kommnr;
     DBEditProjektnummer->setEnabled(false);
     DBEditSuchbegriff->setFocus();
 }
@@ -803,6 +804,13 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
 void TRavezuzForm::SpeedButtonSpeichernClick() {
     bindungenSchreiben();
     if (!aktuelleKommnr().isEmpty()) {
+        // A number given here must be new, trailing blanks aside.
+        const QString neu = aktuelleKommnr();
+        if (neu != m_kommnrBeimBearbeiten && TProjektRegeln(*dm).nummerVorhanden(neu)) {
+            dialogs::information(QStringLiteral("Projekt schon vorhanden!"));
+            DBEditProjektnummer->setFocus();
+            return;
+        }
         if (dm->TabProjekt->isEditing()) dm->TabProjekt->post();
         // Saving the header releases the lock. Unlike a project kept open after
         // saving, the project is forgotten as opened here: a later search or
@@ -829,6 +837,7 @@ void TRavezuzForm::SpeedButtonNeuClick() {
     ansichtZeigen(Ansicht::Bearbeiten);
     DBEditProjektnummer->setFocus();
     data::TableDataSet* t = dm->TabProjekt;
+    m_kommnrBeimBearbeiten.clear();
     t->first();
     if (t->isEmpty() || !aktuelleKommnr().isEmpty()) {
         t->append();

@@ -572,6 +572,30 @@ void TestRavezuzForm::newProject() {
     QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("")), 0);
     QVERIFY(m_dm->OffenesProjekt.isEmpty());
 
+    // A number that exists, trailing blanks aside, is refused.
+    m_dm->Verbindung().exec(QStringLiteral("insert into projekt (kommnr, lock, pos_oz) values ('4711      ', 0, ?)"), {false});
+    knopf(*m_w, "SpeedButtonSuchen")->click();
+    knopf(*m_w, "SpeedButtonSuchenEnde")->click();
+    knopf(*m_w, "SpeedButtonNeu")->click();
+    nummer->setFocus();
+    QTest::keyClicks(nummer, QStringLiteral("4711"));
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Projekt schon vorhanden!")});
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Bearbeiten);
+    QCOMPARE(wert(*m_dm, QStringLiteral("select count(*) from projekt where rtrim(kommnr) = '4711'")).toInt(), 1);
+    nummer->setFocus();
+    nummer->selectAll();
+    QTest::keyClicks(nummer, QStringLiteral("4712"));
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("4712")), 1);
+    // Saving an existing project's header again is no new number.
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QVERIFY(m_dialoge->texts().isEmpty());
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
+
     // A record without number left behind: the next "Neu" asks to delete it.
     knopf(*m_w, "SpeedButtonSuchen")->click();
     knopf(*m_w, "SpeedButtonSuchenEnde")->click();
