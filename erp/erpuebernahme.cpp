@@ -68,8 +68,9 @@ void journalAnlegen(data::Connection& c) {
 }
 
 void journalSchreiben(data::Connection& c, const QString& erpKommnr, int ordnung, const QString& posnr, qint64 lfdnr) {
-    c.exec(QStringLiteral("INSERT INTO erpverknuepfung (erpkommnr, ordnung, posnr, lfdnr) VALUES (?, ?, ?, ?)"),
-           {erpKommnr, ordnung, posnr, lfdnr});
+    c.execCached(QStringLiteral("INSERT INTO erpverknuepfung (erpkommnr, ordnung, posnr, lfdnr) VALUES (?, ?, ?, ?)"),
+                 {erpKommnr, ordnung, posnr, lfdnr})
+        .finish();
 }
 
 void journalLoeschen(data::Connection& c, const QString& erpKommnr) {
@@ -348,7 +349,6 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
         data::Transaction t(c);
         kopfUebernehmen(kommnr);
         TLtpRecord satz;
-        int ordnung = 0;
         for (const QByteArray& d : std::as_const(saetze)) {
             satz.daten() = d;
             if (satz.art() == 'L') {
@@ -360,10 +360,14 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
             } else {
                 const qint64 nr = positionAnlegen(m_dm, satz, kommnr);
                 if (!TLtpRecord::LfdnrPasst(nr)) throw data::DbError(grenzeText(nr));
-                journalSchreiben(c, kommnr, ordnung++, roh(satz.text(TLtpRecord::Posnr)), nr);
                 nummern << nr;
             }
         }
+        // The links in flight in one statement: the project is new, so its
+        // positions are exactly this import's, in the records' order.
+        c.exec(QStringLiteral("INSERT INTO erpverknuepfung (erpkommnr, ordnung, posnr, lfdnr) "
+                              "SELECT ?, ROW_NUMBER() OVER (ORDER BY lfdnr) - 1, posnr, lfdnr FROM position WHERE kommnr = ?"),
+               {kommnr, kommnr});
         t.commit();
     } catch (const data::DbError& e) {
         Lose = Titel = 0;
