@@ -636,8 +636,9 @@ bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
     // F2 from every view: the window sees it before its controls.
     if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
-        // Only where the search command is offered: editing and deleting end
-        // with their own choice first.
+        // Only where the search command is offered, not while editing or
+        // deleting: a search from there would skip the choice to save or
+        // discard the header (or to delete or keep the project).
         if (QAction* a = befehl(QStringLiteral("SpeedButtonSuchen")); a && a->isEnabled())
             ausfuehren([this] { SpeedButtonSuchenClick(); });
         return true;
