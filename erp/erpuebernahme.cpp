@@ -332,6 +332,7 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
         if (!m_erp.Ok(m_erp.LtpNaechster(), true)) return Ausgang::Fehler;
     }
     QList<qint64> nummern;
+    QStringList posnummern;
     try {
         // Running numbers are never handed out twice: the ones this import
         // would get must all fit the ERP record's 16-bit link.
@@ -361,6 +362,7 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
                 const qint64 nr = positionAnlegen(m_dm, satz, kommnr);
                 if (!TLtpRecord::LfdnrPasst(nr)) throw data::DbError(grenzeText(nr));
                 nummern << nr;
+                posnummern << roh(satz.text(TLtpRecord::Posnr));
             }
         }
         // The links in flight in one statement: the project is new, so its
@@ -386,6 +388,12 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
     int ordnung = 0;
     while (m_erp.BtrieveStatus == 0 && projektNummerGleich(r, kommnr) && ordnung < nummern.size()) {
         if (r.art() == 'P') {
+            if (roh(r.text(TLtpRecord::Posnr)) != posnummern.at(ordnung)) {
+                // Changed in the ERP meanwhile: the links stay in flight.
+                dialogs::error(QStringLiteral("Die Quorbex-Positionen des Projekts haben sich während der Übernahme "
+                                              "geändert. Bitte den Positionsabgleich benutzen."));
+                return Ausgang::Fehler;
+            }
             if (!verknuepfen(m_erp, nummern.at(ordnung))) return Ausgang::Fehler;
             ++ordnung;
             ++Positionen;
