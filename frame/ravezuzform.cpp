@@ -712,8 +712,7 @@ void TRavezuzForm::FormShow() {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetRavezuzBaustelle), !IniDaten.RavezuzNotebook);
     ProjektAbkoppeln();
     // Leaving a project releases the lock held here; nothing else is touched.
-    m_sperre->freigeben();
-    sperreGeschrieben();
+    sperreFreigeben();
     DBGrid1->setEnabled(false);
     LabelLock->hide();
     DBGridPosition->setSpalteSichtbar(QStringLiteral("posnr_oz"), false);
@@ -724,8 +723,7 @@ void TRavezuzForm::SpeedButtonSuchenEndeClick() { FormShow(); }
 void TRavezuzForm::SpeedButtonSuchenClick() {
     dm->TabProjekt->setIndexName(QStringLiteral("IxKommNr"));
     // The lock held here goes, whichever row the index change made current.
-    m_sperre->freigeben();
-    sperreGeschrieben();
+    sperreFreigeben();
     sperreAnzeigen();
     repaint();
     DBGrid1->setEnabled(true);
@@ -1093,6 +1091,15 @@ void TRavezuzForm::panel5Hoehe(int hoehe) {
 void TRavezuzForm::sperreAnzeigen() {
     const bool gesperrt = !dm->TabProjekt->isEmpty() && dm->TabProjekt->fieldByName(QStringLiteral("lock")).asInteger() != 0;
     LabelLock->setVisible(gesperrt);
+}
+
+void TRavezuzForm::sperreFreigeben() {
+    if (!m_sperre->haeltEine()) {
+        dm->OffenesProjekt.clear();
+        return;
+    }
+    m_sperre->freigeben();
+    sperreGeschrieben();
 }
 
 void TRavezuzForm::sperreGeschrieben() {

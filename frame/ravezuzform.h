@@ -155,6 +155,8 @@ private:
     void sperreAnzeigen();
     // After a lock write: OffenesProjekt follows the held lock, the project table is re-read.
     void sperreGeschrieben();
+    // Releases the lock held here, if any (leaving a project).
+    void sperreFreigeben();
     void bindungenSchreiben();
     void zurPositionsliste();
     QString aktuelleKommnr() const;
