@@ -4,9 +4,20 @@
 #include "erp/unitsuchequorbex.h"
 #include "frame/anwendung.h"
 #include "frame/datenmodul.h"
+#include "frame/einstellungenform.h"
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
+#include "frame/tabellenstruktur.h"
 #include "frame/uebersetzung.h"
+#include "measurement/blattform.h"
+#include "measurement/copyformbaustelle.h"
+#include "measurement/erfassungformbaustelle.h"
+#include "measurement/kalenderform.h"
+#include "measurement/monteurform.h"
+#include "measurement/nachtragformbaustelle.h"
+#include "measurement/projektposform.h"
+#include "measurement/raumform.h"
+#include "output/ausgabeform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -23,9 +34,48 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         TPosAbgleichForm f(&w, &dm);
         f.exec();
     });
+    w.fensterVerbinden(QStringLiteral("BlattForm"), [&w, &dm] {
+        TBlattForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("RaumForm"), [&w, &dm] {
+        TRaumForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("MonteurForm"), [&w, &dm] {
+        TMonteurForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("ProjektPosForm"), [&w, &dm] {
+        TProjektPosForm f(&w, &dm);
+        f.exec();
+    });
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("CopyFormBaustelle"), [&w, &dm] {
+        TCopyFormBaustelle f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("NachtragFormBaustelle"), [&w, &dm] {
+        TNachtragFormBaustelle f(&dm, &w);
+        f.ZuordnungsModus = 1;
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
+        TAusgabeForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("EinstellungenForm"), [&w] {
+        TEinstellungenForm f(&w);
+        f.exec();
+        // "Aufm. erf." follows the site-capture setting at once.
+        if (f.gespeichert()) w.BefehleAktualisieren();
+    });
+    w.fensterVerbinden(QStringLiteral("TabellenStruktur"), [&w, &dm] {
+        TTabellenStruktur f(&w, &dm);
         f.exec();
     });
 }
@@ -49,7 +99,12 @@ int main(int argc, char* argv[]) {
 
         // The permanent windows, in their order; the main window comes first.
         hauptfenster = std::make_unique<TRavezuzForm>(datenModul.get());
+        // Child of the main window: goes with it, touches no database now.
+        new TKalenderForm(hauptfenster.get(), datenModul.get());
         fensterVerbinden(*hauptfenster, *datenModul);
+        // The site-capture window: permanent, a child window of the main window.
+        auto* erfassung = new TErfassungFormBaustelle(datenModul.get(), hauptfenster.get());
+        hauptfenster->fensterVerbinden(QStringLiteral("ErfassungFormBaustelle"), [erfassung] { erfassung->exec(); });
 
         splash->Initialisieren();
     } catch (const std::exception& e) {

@@ -29,10 +29,10 @@ constexpr FunktionsName kFunktionen[] = {
     {u"th", FTh},         {u"cth", FCth},       {u"heaviside", FHeaviside}, {u"h", FHeaviside},
 };
 
-inline bool istZiffer(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+inline bool istZiffer(QChar c) { return FormelZeichenKlasse(c) == FormelZeichen::Ziffer; }
 inline bool istNamenAnfang(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_';
+    const FormelZeichen k = FormelZeichenKlasse(c);
+    return k == FormelZeichen::Buchstabe || k == FormelZeichen::Unterstrich;
 }
 inline bool istNamenZeichen(QChar c) { return istNamenAnfang(c) || istZiffer(c); }
 
@@ -251,6 +251,37 @@ long double zahlWert(const std::string& zahl, bool negativerExponent, bool& uebe
 
 }  // namespace
 
+FormelZeichen FormelZeichenKlasse(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return FormelZeichen::Ziffer;
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')) return FormelZeichen::Buchstabe;
+    switch (u) {
+    case u' ': return FormelZeichen::Leer;
+    case u',': return FormelZeichen::Komma;
+    case u'+': return FormelZeichen::Plus;
+    case u'-': return FormelZeichen::Minus;
+    case u'*': return FormelZeichen::Mal;
+    case u'/': return FormelZeichen::Durch;
+    case u'^': return FormelZeichen::Hoch;
+    case u'(': return FormelZeichen::Auf;
+    case u')': return FormelZeichen::Zu;
+    case u'_': return FormelZeichen::Unterstrich;
+    case u'\u00C4': case u'\u00D6': case u'\u00DC': case u'\u00E4': case u'\u00F6': case u'\u00FC':
+        return FormelZeichen::Umlaut;
+    case u'!': case u'"': case u'#': case u'$': case u'%': case u'&': case u'.':
+    case u':': case u';': case u'<': case u'>': case u'?': case u'\u00A7':
+        return FormelZeichen::Verboten;
+    default: return FormelZeichen::Sonstiges;
+    }
+}
+
+QString FormelKlein(const QString& text) {
+    QString klein = text;
+    for (QChar& c : klein)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+    return klein;
+}
+
 QString CalcFehlerText(CalcFehler fehler) {
     switch (fehler) {
     case CalcFehler::Keiner: return QString();
@@ -265,7 +296,7 @@ QString CalcFehlerText(CalcFehler fehler) {
 TCalcExpress::TCalcExpress(QObject* owner) : QObject(owner) { setFormula(QStringLiteral("0")); }
 
 void TCalcExpress::setFormula(const QString& formula) {
-    m_formula = formula.toLower();
+    m_formula = FormelKlein(formula);
     parsen();
 }
 
@@ -312,47 +343,44 @@ void TCalcExpress::ausgeben(Art art, std::uint8_t funktion, std::int32_t index, 
 }
 
 void TCalcExpress::naechstes() {
-    while (m_pos < m_laenge && m_text[m_pos] == QLatin1Char(' '))
+    while (m_pos < m_laenge && FormelZeichenKlasse(m_text[m_pos]) == FormelZeichen::Leer)
         ++m_pos;
     if (m_pos >= m_laenge) {
         m_token = Token::Ende;  // position and remembered kinds stay
         return;
     }
-    const QChar c = m_text[m_pos];
     Token t = Token::Keins;
-    switch (c.unicode()) {
-    case u'(': t = Token::Auf; break;
-    case u')': t = Token::Zu; break;
-    case u'+': t = Token::Plus; break;
-    case u'*': t = Token::Mal; break;
-    case u'/': t = Token::Durch; break;
-    case u'^': t = Token::Hoch; break;
-    case u'-':
+    switch (FormelZeichenKlasse(m_text[m_pos])) {
+    case FormelZeichen::Auf: t = Token::Auf; break;
+    case FormelZeichen::Zu: t = Token::Zu; break;
+    case FormelZeichen::Plus: t = Token::Plus; break;
+    case FormelZeichen::Mal: t = Token::Mal; break;
+    case FormelZeichen::Durch: t = Token::Durch; break;
+    case FormelZeichen::Hoch: t = Token::Hoch; break;
+    case FormelZeichen::Minus:
         t = Token::Minus;
         // A minus glued to a number at the start of the formula or of a bracket is the number's sign.
         if (m_pos + 1 < m_laenge && istZiffer(m_text[m_pos + 1])
             && (m_letztes == Token::Keins || m_letztes == Token::Auf))
             t = Token::Zahl;
         break;
-    default:
-        if (istZiffer(c))
-            t = Token::Zahl;
-        else if (istNamenAnfang(c))
-            t = Token::Variable;
-        break;
+    case FormelZeichen::Ziffer: t = Token::Zahl; break;
+    case FormelZeichen::Buchstabe:
+    case FormelZeichen::Unterstrich: t = Token::Variable; break;
+    default: break;  // outside the language
     }
 
     if (t == Token::Zahl) {
         // Digits, optionally a decimal comma with digits, optionally an exponent.
         std::string zahl;
         bool negativerExponent = false;
-        if (m_text[m_pos] == QLatin1Char('-')) {
+        if (FormelZeichenKlasse(m_text[m_pos]) == FormelZeichen::Minus) {
             zahl += '-';
             ++m_pos;
         }
         while (m_pos < m_laenge && istZiffer(m_text[m_pos]))
             zahl += char(m_text[m_pos++].unicode());
-        if (m_pos < m_laenge && m_text[m_pos] == QLatin1Char(',')) {
+        if (m_pos < m_laenge && FormelZeichenKlasse(m_text[m_pos]) == FormelZeichen::Komma) {
             if (m_pos + 1 < m_laenge && istZiffer(m_text[m_pos + 1])) {
                 zahl += '.';
                 ++m_pos;
@@ -395,7 +423,7 @@ void TCalcExpress::naechstes() {
         if (t == Token::Variable) {
             m_tokenIndex = -1;
             for (int i = 0; i < m_variables.size(); ++i) {
-                if (name.compare(m_variables.at(i), Qt::CaseInsensitive) == 0) {
+                if (name == FormelKlein(m_variables.at(i))) {
                     m_tokenIndex = i;
                     break;
                 }

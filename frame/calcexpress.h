@@ -12,6 +12,33 @@
 #include <span>
 #include <vector>
 
+// The characters of the formula language, decided in this one place for the
+// formula check and the evaluator alike. Letters of names are the ASCII
+// letters only, so no other character becomes one (for example by being
+// lower-cased).
+enum class FormelZeichen : std::uint8_t {
+    Ziffer,       // "0" to "9"
+    Leer,         // the space character
+    Komma,        // the decimal comma
+    Plus,
+    Minus,
+    Mal,
+    Durch,
+    Hoch,
+    Auf,
+    Zu,
+    Buchstabe,    // "A" to "Z", "a" to "z"
+    Unterstrich,  // "_", part of names for the evaluator
+    Umlaut,       // "Ä", "Ö", "Ü", "ä", "ö", "ü": text, never part of a name
+    Verboten,     // "!", the double quote, "#", "$", "%", "&", ".", ":", ";", "<", ">", "?", "§"
+    Sonstiges,    // everything else
+};
+FormelZeichen FormelZeichenKlasse(QChar c);
+
+// The text with the letters "A" to "Z" lower-cased and every other character
+// unchanged.
+QString FormelKlein(const QString& text);
+
 enum class CalcFehler : std::uint8_t {
     Keiner,
     Syntax,               // "Error in formula."
@@ -38,7 +65,7 @@ class TCalcExpress : public QObject {
 public:
     explicit TCalcExpress(QObject* owner = nullptr);
 
-    // The lower-cased formula text.
+    // The formula text with its letters lower-cased (FormelKlein).
     QString Formula() const { return m_formula; }
     // Stores the lower-cased text and parses it at once; on a syntax error the
     // component holds no expression (HatAusdruck() false).

@@ -1,5 +1,7 @@
 #include "frame/datenmodul.h"
 
+#include "frame/erfassregeln.h"
+
 #include "frame/inidaten.h"
 #include "frame/installstp.h"
 #include "frame/schema.h"
@@ -45,6 +47,8 @@ TDatenModul::TDatenModul(QObject* parent) : QObject(parent) {
     quellenAnlegen();
     regelnAnbinden();
     berechnungRegelnAnbinden();
+    m_erfassRegeln = std::make_unique<TErfassRegeln>(*this);
+    m_erfassRegeln->Anbinden();
 }
 
 TDatenModul::~TDatenModul() {
@@ -421,6 +425,8 @@ void TDatenModul::berechnungRegelnAnbinden() {
             .setValue(zeilen::NeueZeilenNr(VorigeZeileNr, LetzteZeileNr, IniDaten.ControlZeileNr));
     };
 }
+
+void TDatenModul::ErfassungsFensterSetzen(ErfassungsFenster* fenster) { m_erfassRegeln->FensterSetzen(fenster); }
 
 // --- Sessions -----------------------------------------------------------------------
 

@@ -19,6 +19,9 @@
 #include <functional>
 #include <memory>
 
+class ErfassungsFenster;
+class TErfassRegeln;
+
 class TDatenModul : public QObject {
     Q_OBJECT
 public:
@@ -159,6 +162,12 @@ public:
     // and partial invoice into POSMENGE.
     void Mengen_Zusammenfassen(QObject* Sender = nullptr);
 
+    // --- Site capture ------------------------------------------------------
+    // The capture window whose state the site-capture row rules read; the
+    // rules stand still without one.
+    void ErfassungsFensterSetzen(ErfassungsFenster* fenster);
+    TErfassRegeln& ErfassRegeln() const { return *m_erfassRegeln; }
+
 Q_SIGNALS:
     // After every scroll of TabProjekt: the current project's lock is set.
     void SperreGeaendert(bool gesperrt);
@@ -185,6 +194,7 @@ private:
     QList<QPair<int, double>> m_neueMengen;  // written, not yet shown
     data::ServerSettings m_einstellungen;
     QList<data::DataSet*> m_dataSets;
+    std::unique_ptr<TErfassRegeln> m_erfassRegeln;
 };
 
 // The instance of the program, made at start-up.

@@ -245,6 +245,51 @@ void TDBBGrid::setNurLesen(bool on) {
                        : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
+void TDBBGrid::setSpaltenTitel(const QString& feld, const QString& titel) {
+    bool geaendert = false;
+    for (Spalte& s : m_spalten)
+        if (s.feld.compare(feld, Qt::CaseInsensitive) == 0 && s.titel != titel) {
+            s.titel = titel;
+            geaendert = true;
+        }
+    if (!geaendert) return;
+    if (m_model) {
+        QStringList felder, titelListe;
+        for (const Spalte& s : std::as_const(m_spalten)) {
+            felder << s.feld;
+            titelListe << s.titel;
+        }
+        // The same columns with other titles: the rows, the cursor and the widths stay.
+        const QModelIndex vorher = currentIndex();
+        QList<int> breiten;
+        for (int c = 0; c < m_spalten.size(); ++c) breiten << columnWidth(c);
+        m_model->setColumns(felder, titelListe);
+        spaltenAnwenden();
+        for (int c = 0; c < breiten.size(); ++c) setColumnWidth(c, breiten.at(c));
+        if (vorher.isValid()) setCurrentIndex(m_model->index(vorher.row(), vorher.column()));
+    } else {
+        neuBinden();
+    }
+}
+
+QString TDBBGrid::spaltenTitel(const QString& feld) const {
+    for (const Spalte& s : m_spalten)
+        if (s.feld.compare(feld, Qt::CaseInsensitive) == 0) return s.titel;
+    return {};
+}
+
+QString TDBBGrid::aktuellesFeld() const {
+    const QModelIndex i = currentIndex();
+    const QStringList felder = SpaltenFelder();
+    return i.isValid() && i.column() < felder.size() ? felder.at(i.column()) : QString();
+}
+
+void TDBBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && (!previous.isValid() || current.column() != previous.column()))
+        Q_EMIT SpalteBetreten(aktuellesFeld());
+}
+
 void TDBBGrid::setZeilenanzeiger(bool on) { verticalHeader()->setVisible(on); }
 
 bool TDBBGrid::gestreift(int sichtbareZeile, int satzNr) const {
@@ -302,6 +347,24 @@ void TDBBGrid::keyPressEvent(QKeyEvent* event) {
             dialogs::error(e.message());
         }
         return;
+    }
+    if (m_einfuegen && !m_nurLesen && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Insert || event->key() == Qt::Key_Down)) {
+        data::DataSet* ds = dataSet();
+        const bool amEnde = ds && (ds->isEmpty() || ds->recNo() == ds->recordCount() - 1);
+        if (ds && ds->isActive() && ds->canModify() && (event->key() == Qt::Key_Insert || amEnde)) {
+            event->accept();
+            // A new row that was left untouched is not followed by another.
+            if (event->key() == Qt::Key_Down && ds->state() == data::DataSetState::Insert && !ds->isModified()) return;
+            try {
+                if (event->key() == Qt::Key_Insert) ds->insert();
+                else ds->append();
+            } catch (const data::Abort&) {
+            } catch (const data::DbError& e) {
+                dialogs::error(e.message());
+            }
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

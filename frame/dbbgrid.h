@@ -95,6 +95,21 @@ public:
     bool loeschenErlaubt() const { return m_loeschen; }
     // The row indicator at the left.
     void setZeilenanzeiger(bool on);
+    // Ins begins a row at the current one, Down on the last row appends one.
+    // Off by default.
+    void setEinfuegenErlaubt(bool on) { m_einfuegen = on; }
+    bool einfuegenErlaubt() const { return m_einfuegen; }
+    // The title of the column that shows a field.
+    void setSpaltenTitel(const QString& feld, const QString& titel);
+    QString spaltenTitel(const QString& feld) const;
+    // The field of the current column ("" when none).
+    QString aktuellesFeld() const;
+
+Q_SIGNALS:
+    // The current cell moved into another column.
+    void SpalteBetreten(const QString& feld);
+
+public:
 
     // --- Drawing ------------------------------------------------------------
     using DrawColumnCell = std::function<void(TDBBGrid& grid, QPainter& painter, QStyleOptionViewItem& option,
@@ -121,6 +136,7 @@ public:
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void neuBinden();
@@ -136,6 +152,7 @@ private:
     bool m_defaultDrawing = true;
     bool m_nurLesen = false;
     bool m_loeschen = false;
+    bool m_einfuegen = false;
     QPointer<data::DataSource> m_source;
     QMetaObject::Connection m_sourceConnection;
     data::DataSetModel* m_model = nullptr;

@@ -15,27 +15,26 @@ QPointer<TCalcExpress>& eingesetzterRechner() {
 
 enum class Klasse { Anfang, Ziffer, Leer, Komma, Vorzeichen, Operator, Auf, Zu, Buchstabe, Verboten, Sonstiges };
 
+// The check's classes of the characters the evaluator reads alike.
 Klasse klasseVon(QChar c) {
-    switch (c.unicode()) {
-    case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9':
-        return Klasse::Ziffer;
-    case u' ': return Klasse::Leer;
-    case u',': return Klasse::Komma;
-    case u'+': case u'-': return Klasse::Vorzeichen;
-    case u'*': case u'/': case u'^': return Klasse::Operator;
-    case u'(': return Klasse::Auf;
-    case u')': return Klasse::Zu;
-    case u'!': case u'"': case u'#': case u'$': case u'%': case u'&': case u'.':
-    case u':': case u';': case u'<': case u'>': case u'?': case u'_': case u'\u00A7':
-        return Klasse::Verboten;
-    case u'\u00C4': case u'\u00D6': case u'\u00DC': case u'\u00E4': case u'\u00F6': case u'\u00FC':
-        return Klasse::Buchstabe;
-    default:
-        if ((c.unicode() >= u'A' && c.unicode() <= u'Z') || (c.unicode() >= u'a' && c.unicode() <= u'z'))
-            return Klasse::Buchstabe;
-        return Klasse::Sonstiges;
+    switch (FormelZeichenKlasse(c)) {
+    case FormelZeichen::Ziffer: return Klasse::Ziffer;
+    case FormelZeichen::Leer: return Klasse::Leer;
+    case FormelZeichen::Komma: return Klasse::Komma;
+    case FormelZeichen::Plus:
+    case FormelZeichen::Minus: return Klasse::Vorzeichen;
+    case FormelZeichen::Mal:
+    case FormelZeichen::Durch:
+    case FormelZeichen::Hoch: return Klasse::Operator;
+    case FormelZeichen::Auf: return Klasse::Auf;
+    case FormelZeichen::Zu: return Klasse::Zu;
+    case FormelZeichen::Buchstabe:
+    case FormelZeichen::Umlaut: return Klasse::Buchstabe;
+    case FormelZeichen::Unterstrich:
+    case FormelZeichen::Verboten: return Klasse::Verboten;
+    case FormelZeichen::Sonstiges: break;
     }
+    return Klasse::Sonstiges;
 }
 
 constexpr int kFalsch = 3;

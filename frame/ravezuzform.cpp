@@ -606,6 +606,8 @@ bool TRavezuzForm::fensterVerbinden(const QString& fensterName, std::function<vo
 
 bool TRavezuzForm::fensterVerbunden(const QString& fensterName) const { return m_befehle->fensterVerbunden(fensterName); }
 
+void TRavezuzForm::BefehleAktualisieren() { m_befehle->alleAktualisieren(); }
+
 void TRavezuzForm::freigeben(QAction* a, bool an) { m_befehle->freigeben(a, an); }
 
 void TRavezuzForm::ausfuehren(const std::function<void()>& f) { TBefehlsTabelle::ausfuehren(f); }

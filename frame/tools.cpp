@@ -1,4 +1,5 @@
 #include "frame/tools.h"
+#include "frame/dbbgrid.h"
 
 #include "platform/text/cp1252.h"
 
@@ -6,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -163,4 +165,28 @@ void DebugSchreiben(const QString& text) {
     datei.close();
     if (!ok)
         dialogs::error(QStringLiteral("In die DebugFile konnte nicht geschrieben werden"));
+}
+
+int AlleZeilenMarkieren(TDBBGrid* grid, bool markieren) {
+    QItemSelectionModel* auswahl = grid->selectionModel();
+    data::DataSet* ds = grid->dataSet();
+    auswahl->clearSelection();
+    if (!ds || !ds->isActive()) return 0;
+    QList<int> zeilen;
+    ds->disableControls();
+    try {
+        for (ds->first(); !ds->eof(); ds->next()) zeilen << ds->recNo();
+    } catch (...) {
+        ds->enableControls();
+        throw;
+    }
+    ds->enableControls();  // resets the grid: the selection comes after it
+    if (markieren) {
+        QItemSelection auswahlZeilen;
+        const int spalten = grid->model()->columnCount();
+        for (int z : std::as_const(zeilen))
+            auswahlZeilen.select(grid->model()->index(z, 0), grid->model()->index(z, spalten - 1));
+        auswahl->select(auswahlZeilen, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    return int(zeilen.size());
 }

@@ -58,3 +58,8 @@ void DebugAnlegen();
 void DebugSchreiben(const QString& text);
 // The line DebugSchreiben writes for a moment, without the line end.
 QString DebugZeile(const QDateTime& zeitpunkt, const QString& text);
+
+class TDBBGrid;
+// Selects (Markieren) or deselects every row of the grid's data set and
+// answers the number of rows; the data set is left after its last row.
+int AlleZeilenMarkieren(TDBBGrid* grid, bool markieren);

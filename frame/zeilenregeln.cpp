@@ -34,12 +34,13 @@ Zahleingabe ZahlNormalisieren(const QString& eingabe) {
     Zahleingabe z;
     if (eingabe.trimmed().isEmpty()) return z;
     const std::optional<double> wert = text::parseFloat(eingabe);
-    if (!wert) {
+    const double gerundet = wert ? text::roundDecimal(*wert, 3, 10) : 0.0;
+    if (!wert || !std::isfinite(gerundet)) {
         z.ok = false;
         z.fehler = QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(eingabe);
         return z;
     }
-    z.wert = text::roundDecimal(*wert, 3, 10);
+    z.wert = gerundet;
     return z;
 }
 

@@ -31,7 +31,8 @@ double Summe(const Faktoren& f);
 
 // A number typed into a factor or a total: empty text gives an empty field,
 // any other text must be a number (decimal comma) and keeps at most 3
-// decimals (10 significant digits). Bad text gives an error message.
+// decimals (10 significant digits). Bad text, or a number that is not finite
+// after rounding, gives an error message.
 struct Zahleingabe {
     bool ok = true;
     std::optional<double> wert;

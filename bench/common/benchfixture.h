@@ -89,7 +89,9 @@ struct Vergleich {
 };
 
 // Runs the registered benchmarks (with a QCoreApplication) and prints the
-// comparisons afterwards.
-int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche);
+// comparisons afterwards. With `fenster` the benchmarks show windows: a
+// QApplication, and the shared database is not built beforehand (those
+// benchmarks build their own).
+int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool fenster = false);
 
 }  // namespace benchfix

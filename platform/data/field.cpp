@@ -248,7 +248,9 @@ QVariant Field::convert(const QVariant& v) const {
         if (isText) {
             const QString t = v.toString();
             if (t.trimmed().isEmpty()) return {};
-            const auto d = text::parseFloat(t);
+            // A field whose edit text groups thousands takes that text back.
+            const QString& mask = m_editFormat.isEmpty() ? m_displayFormat : m_editFormat;
+            const auto d = text::maskGroups(mask) ? text::parseGroupedFloat(t) : text::parseFloat(t);
             if (!d) throw DbError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(t));
             return *d;
         }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,17 @@ constexpr int kFixedHeader = 24;
 constexpr int kKeyEntry = 12;
 constexpr std::uint8_t kFlagDuplicates = 1;
 constexpr int kMaxRecordLength = 65535;
+
+// The number of records behind the header, counted in 64 bits. A size that is
+// no whole number of records, or more records than positions can address,
+// means a damaged file.
+bool countRecords(qint64 dataBytes, int recordLength, int* count) {
+    if (dataBytes < 0 || dataBytes % recordLength != 0) return false;
+    const qint64 n = dataBytes / recordLength;
+    if (n > std::numeric_limits<int>::max()) return false;
+    *count = int(n);
+    return true;
+}
 
 void putU16(QByteArray& b, int at, unsigned v) {
     b[at] = char(v & 0xff);
@@ -216,12 +228,12 @@ int readFile(const QString& path, FileLayout* layout, QList<QByteArray>* records
     int status = parseHeader(fd, &l, &start);
     struct stat st {};
     if (status == Ok && ::fstat(fd, &st) != 0) status = IoError;
-    const qint64 bytes = qint64(st.st_size) - start;
-    if (status == Ok && (bytes < 0 || bytes % l.recordLength != 0)) status = IoError;
+    int count = 0;
+    if (status == Ok && !countRecords(qint64(st.st_size) - start, l.recordLength, &count)) status = IoError;
     QList<QByteArray> list;
-    for (qint64 at = start; status == Ok && at < start + bytes; at += l.recordLength) {
+    for (int i = 0; status == Ok && i < count; ++i) {
         QByteArray r(l.recordLength, Qt::Uninitialized);
-        if (::pread(fd, r.data(), size_t(r.size()), at) != r.size()) status = IoError;
+        if (::pread(fd, r.data(), size_t(r.size()), start + qint64(i) * l.recordLength) != r.size()) status = IoError;
         list << r;
     }
     ::close(fd);
@@ -270,12 +282,11 @@ int RecordFile::open(const QString& path) {
         ::close(fd);
         return status;
     }
-    const qint64 dataBytes = qint64(st.st_size) - dataStart;
-    if (dataBytes < 0 || dataBytes % layout.recordLength != 0) {
+    int count = 0;
+    if (!countRecords(qint64(st.st_size) - dataStart, layout.recordLength, &count)) {
         ::close(fd);
         return IoError;
     }
-    const int count = int(dataBytes / layout.recordLength);
     std::vector<Index> indexes;
     for (const KeyDef& def : layout.keys) {
         Index ix;
@@ -286,10 +297,10 @@ int RecordFile::open(const QString& path) {
     // Keys are taken from the records in blocks, so a large file is never held whole.
     constexpr int kBlock = 512;
     QByteArray block;
-    for (int first = 0; first < count; first += kBlock) {
-        const int n = std::min(kBlock, count - first);
+    for (qint64 first = 0; first < count; first += kBlock) {
+        const int n = int(std::min<qint64>(kBlock, count - first));
         block.resize(qsizetype(n) * layout.recordLength);
-        const qint64 at = dataStart + qint64(first) * layout.recordLength;
+        const qint64 at = dataStart + first * layout.recordLength;
         if (::pread(fd, block.data(), size_t(block.size()), at) != block.size()) {
             ::close(fd);
             return IoError;

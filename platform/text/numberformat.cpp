@@ -2,7 +2,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace text {
 namespace {
@@ -15,24 +17,59 @@ struct Decimal {
     int point = 0;
 };
 
+// The double nearest to a decimal form; infinite when it lies beyond the range.
+double toDouble(const Decimal& d) {
+    if (d.digits.isEmpty()) return 0.0;
+    const QByteArray s = "0." + d.digits + 'e' + QByteArray::number(d.point);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(s.constData(), s.constData() + s.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range)
+        v = d.point > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return d.negative ? -v : v;
+}
+
+// Whether a decimal form reads back as infinity. Only forms of 1E308 and
+// more come near the largest double (about 1,8E308).
+bool beyondRange(const Decimal& d) {
+    if (d.digits.isEmpty() || d.point < 309) return false;
+    return d.point > 309 || std::isinf(toDouble(d));
+}
+
+// The digits cut off after `keep` digits, no rounding.
+void cutTo(Decimal& d, int keep) {
+    d.digits.truncate(std::max(keep, 0));
+    while (d.digits.endsWith('0')) d.digits.chop(1);
+    if (d.digits.isEmpty()) d.point = 0;
+}
+
 Decimal toDecimal(double value) {
     Decimal d;
     if (value == 0.0 || !std::isfinite(value)) return d;
     d.negative = value < 0;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde±XX
-    const QByteArray s(buf);
+    // d.dddddddddddddde±XX, independent of the C library's locale.
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const QByteArray s(buf, int(res.ptr - buf));
     const int e = s.indexOf('e');
     QByteArray mant = s.left(e);
     mant.remove(1, 1);  // drop the point
     d.point = s.mid(e + 1).toInt() + 1;
-    while (mant.endsWith('0')) mant.chop(1);
     d.digits = mant;
+    // Rounded up beyond the largest double: one unit less in the 15th digit is
+    // the value cut off there, which reads back as a finite number.
+    if (beyondRange(d)) {
+        int i = int(d.digits.size()) - 1;
+        while (d.digits.at(i) == '0') d.digits[i--] = '9';
+        d.digits[i] = char(d.digits.at(i) - 1);
+    }
+    while (d.digits.endsWith('0')) d.digits.chop(1);
     return d;
 }
 
 // Rounds the decimal form to `decimals` digits after the point (and at most
-// `significant` digits), half away from zero.
+// `significant` digits), half away from zero. A rounding up that would leave
+// the double range cuts off instead, so a finite value stays finite.
 void roundTo(Decimal& d, int decimals, int significant = 15) {
     if (d.digits.isEmpty()) return;
     const int keep = std::min(d.point + decimals, significant);  // digits to keep
@@ -43,22 +80,29 @@ void roundTo(Decimal& d, int decimals, int significant = 15) {
         return;
     }
     const bool up = d.digits.at(keep) >= '5';
+    if (!up) {
+        cutTo(d, keep);
+        return;
+    }
+    const Decimal original = d;
     d.digits.truncate(keep);
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits.at(i) == '9') {
-            d.digits[i] = '0';
-            --i;
-        }
-        if (i < 0) {
-            d.digits.prepend('1');
-            d.point += 1;
-        } else {
-            d.digits[i] = char(d.digits.at(i) + 1);
-        }
+    int i = keep - 1;
+    while (i >= 0 && d.digits.at(i) == '9') {
+        d.digits[i] = '0';
+        --i;
+    }
+    if (i < 0) {
+        d.digits.prepend('1');
+        d.point += 1;
+    } else {
+        d.digits[i] = char(d.digits.at(i) + 1);
     }
     while (d.digits.endsWith('0')) d.digits.chop(1);
     if (d.digits.isEmpty()) d.point = 0;
+    if (beyondRange(d)) {
+        d = original;
+        cutTo(d, keep);
+    }
 }
 
 // Digit k of the integer part counted from the point leftwards (0 = units).
@@ -95,14 +139,10 @@ double roundDecimal(double value, int decimals, int significant) {
             }
         }
     }
+    if (!std::isfinite(value)) return value;
     Decimal d = toDecimal(value);
     roundTo(d, decimals, significant);
-    if (d.digits.isEmpty()) return 0.0;
-    QByteArray s = d.negative ? "-0." : "0.";
-    s += d.digits;
-    s += 'e';
-    s += QByteArray::number(d.point);
-    return std::strtod(s.constData(), nullptr);
+    return toDouble(d);
 }
 
 QString formatFloat(const QString& mask, double value) {
@@ -194,6 +234,25 @@ QString formatDateTime(const QDateTime& dateTime) {
 
 QDate parseDate(const QString& input) {
     return QDate::fromString(input.trimmed(), QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace text
+
+namespace text {
+
+std::optional<double> parseGroupedFloat(const QString& text) {
+    if (const auto d = parseFloat(text)) return d;
+    static const QRegularExpression grouped(QStringLiteral("^\\s*[+-]?\\d{1,3}(\\.\\d{3})+(,\\d*)?\\s*$"));
+    if (!grouped.match(text).hasMatch()) return std::nullopt;
+    QString t = text;
+    t.remove(QLatin1Char('.'));
+    return parseFloat(t);
+}
+
+bool maskGroups(const QString& mask) {
+    const qsizetype punkt = mask.indexOf(QLatin1Char('.'));
+    const qsizetype komma = mask.indexOf(QLatin1Char(','));
+    return komma >= 0 && (punkt < 0 || komma < punkt);
 }
 
 }  // namespace text

@@ -85,4 +85,19 @@ int aufpos(TDatenModul& dm, const QString& kommnr, int lfdposnr, int lfdblattnr,
                QStringLiteral("aufpos"));
 }
 
+int zeile(TDatenModul& dm, const QString& kommnr, int aufmassposnr, const Zeile& z) {
+    const auto text = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    return neu(dm,
+               QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, anzahl, laenge, breite, hoehe, "
+                              "vorzeichen, text, zeile, gesamt, einheit) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {kommnr, aufmassposnr, z.lfdznr, z.anzahl, z.laenge, z.breite, z.hoehe, text(z.vorzeichen),
+                text(z.text), text(z.zeile), z.gesamt, text(z.einheit)},
+               QStringLiteral("berech"));
+}
+
+int monteur(TDatenModul& dm, const QString& name, const QString& bemerkung) {
+    return neu(dm, QStringLiteral("insert into monteur (name, bemerkung) values (?, ?)"), {name, bemerkung},
+               QStringLiteral("monteur"));
+}
+
 }  // namespace dmfixture

@@ -23,4 +23,19 @@ int position(TDatenModul& dm, const QString& kommnr, const QString& posnr);
 int aufpos(TDatenModul& dm, const QString& kommnr, int lfdposnr, int lfdblattnr, int lfdraumnr,
            const QString& einheit = QStringLiteral("m"), const QVariant& aufmenge = QVariant());
 
+// A measurement line (BERECH row) of a measurement position, straight into
+// the table (no line rules run); its running number.
+struct Zeile {
+    int lfdznr = 10;
+    QVariant anzahl, laenge, breite, hoehe;
+    QString zeile;             // formula
+    QString text;
+    QVariant gesamt;
+    QString einheit = QStringLiteral("m");
+    QString vorzeichen;
+};
+int zeile(TDatenModul& dm, const QString& kommnr, int aufmassposnr, const Zeile& z = {});
+// A fitter; its running number.
+int monteur(TDatenModul& dm, const QString& name, const QString& bemerkung = QStringLiteral(" "));
+
 }  // namespace dmfixture

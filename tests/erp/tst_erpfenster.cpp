@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QJsonDocument>
 #include <QLabel>
@@ -20,6 +21,9 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 QJsonArray json(const QByteArray& text) { return QJsonDocument::fromJson(text).array(); }
@@ -178,6 +182,33 @@ private slots:
         QCOMPARE(kind<QLabel>(&w, "Label1")->text(), QStringLiteral("2 von 2 Positionen übernommen."));
         w.close();
         QCOMPARE(dialoge.texts(), QStringList());
+    }
+
+    // A position file with more records than can be counted is damaged: the
+    // take-over reports it like any damaged file and takes nothing over.
+    void abgleichUebergrosseDatei_data() { testdb::addEngineRows(); }
+    void abgleichUebergrosseDatei() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        // The two records of init() followed by holes up to 2^31 records (sparse).
+        const QString pfad = erpfix::ltpPfad(m_erp.path());
+        const qint64 kopf = QFileInfo(pfad).size() - 2 * erp::TLtpRecord::Laenge;
+        const int fd = ::open(QFile::encodeName(pfad).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        const bool vergroessert = ::ftruncate(fd, off_t(kopf + (qint64(1) << 31) * erp::TLtpRecord::Laenge)) == 0;
+        ::close(fd);
+        QVERIFY(vergroessert);
+
+        ScriptedDialogs dialoge;
+        TPosAbgleichForm w(nullptr, dm.get());
+        w.FormActivate();
+        QCOMPARE(kind<QLabel>(&w, "Label1")->text(), QStringLiteral("Es wurden keine neuen Positionen gefunden."));
+        kind<QPushButton>(&w, "SpeedButtonUebernehmen")->click();
+        QCOMPARE(dialoge.texts(), QStringList{"Btrieve-Fehler: 2"});
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position").toInt(), 0);
+        w.close();
+        QVERIFY(QFile::remove(pfad));
     }
 
     // The wizard through its pages to the protocol.

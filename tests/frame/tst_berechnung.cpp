@@ -121,6 +121,42 @@ private Q_SLOTS:
         QCOMPARE(t->fieldByName(QStringLiteral("einheit")).asString(), QStringLiteral("m"));
     }
 
+    // A value typed at the edge of the double range is stored and shown as a
+    // finite number that reads back; one beyond the range is refused.
+    void randDesZahlbereichs_data() { testdb::addEngineRows(); }
+    void randDesZahlbereichs() {
+        TESTDB_FRESH(settings);
+        Umgebung u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        data::DataSet* t = dm.TabBerechnung;
+        t->append();
+        data::Field& laenge = t->fieldByName(QStringLiteral("laenge"));
+        t->fieldByName(QStringLiteral("anzahl")).setText(QStringLiteral("1"));
+        laenge.setText(QStringLiteral("1,79769313486E308"));
+        try {
+            laenge.setText(QStringLiteral("1,8E308"));
+            QFAIL("a number beyond the range was taken");
+        } catch (const data::DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("'1,8E308' ist kein gültiger Gleitkommawert")), qPrintable(e.message()));
+        }
+        t->post();
+        const double erwartet = 1.797693134e308;
+        QCOMPARE(laenge.asFloat(), erwartet);
+        QCOMPARE(t->fieldByName(QStringLiteral("gesamt")).asFloat(), erwartet);
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select laenge, gesamt from berech"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), erwartet);
+        QCOMPARE(q.value(1).toDouble(), erwartet);
+        QCOMPARE(aufmengeInDb(dm, u.aufposM), erwartet);
+        // What the grid shows for editing is taken back unchanged.
+        t->edit();
+        const QString angezeigt = laenge.editText();
+        laenge.setText(angezeigt);
+        QCOMPARE(laenge.asFloat(), erwartet);
+        t->post();
+        QCOMPARE(t->fieldByName(QStringLiteral("gesamt")).asFloat(), erwartet);
+    }
+
     void zeilenNummern_data() { testdb::addEngineRows(); }
     void zeilenNummern() {
         TESTDB_FRESH(settings);

@@ -108,6 +108,12 @@ private Q_SLOTS:
         QTest::newRow("two signs") << "2+-3";
         QTest::newRow("function without bracket") << "sin 2";
         QTest::newRow("bracket after bracket") << "(2)(3)";
+        // Characters outside the language stay outside, also those whose lower
+        // case is a letter of it.
+        QTest::newRow("Kelvin sign") << QStringLiteral("2*\u212A");
+        QTest::newRow("capital I with dot") << QStringLiteral("2*\u0130");
+        QTest::newRow("fullwidth letter") << QStringLiteral("2*\uFF21");
+        QTest::newRow("fullwidth digit") << QStringLiteral("2*\uFF12");
         QTest::newRow("too deep") << QString(2000, QLatin1Char('(')) + "1" + QString(2000, QLatin1Char(')'));
     }
     void syntaxErrors() {

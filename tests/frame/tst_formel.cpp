@@ -75,6 +75,39 @@ private Q_SLOTS:
         QCOMPARE(w, wert);
     }
 
+    // Every character of the Basic Multilingual Plane in the place of X: the
+    // check and the evaluator read characters alike, so the formula is
+    // accepted exactly when X is a digit d, and then has the value a*d + b;
+    // anything else is refused with the value 0 (a name never slips through
+    // as an unknown name worth 0).
+    void jedesZeichen_data() {
+        QTest::addColumn<QString>("vorlage");
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::newRow("(2*X)") << "(2*X)" << 2.0 << 0.0;
+        QTest::newRow("(2*X )") << "(2*X )" << 2.0 << 0.0;
+        QTest::newRow("1+X ") << "1+X " << 1.0 << 1.0;
+    }
+    void jedesZeichen() {
+        QFETCH(QString, vorlage);
+        QFETCH(double, a);
+        QFETCH(double, b);
+        const qsizetype stelle = vorlage.indexOf(QLatin1Char('X'));
+        QString formel = vorlage;
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            formel[stelle] = QChar(char16_t(u));
+            QString meldung;
+            const double wert = FormelBerechnen(formel, meldung);
+            const bool ziffer = u >= U'0' && u <= U'9';
+            const QString fall = QStringLiteral("U+%1: %2, %3").arg(quint32(u), 4, 16, QLatin1Char('0')).arg(meldung).arg(wert);
+            if (ziffer) {
+                QVERIFY2(meldung == ok && wert == a * double(u - U'0') + b, qPrintable(fall));
+            } else {
+                QVERIFY2(meldung != ok && wert == 0.0, qPrintable(fall));
+            }
+        }
+    }
+
     void evaluatesThroughTheSharedInstance() {
         QString m;
         FormelBerechnen(QStringLiteral("2+2"), m);

@@ -74,6 +74,12 @@ private Q_SLOTS:
         QTest::newRow("10 significant") << "12345678,1234" << true << z(12345678.12);
         QTest::newRow("not a number") << "abc" << false << leer;
         QTest::newRow("point") << "1.5" << false << leer;
+        // Near the largest double the 10th digit is cut off instead of rounded
+        // up beyond the range; beyond the range the text is refused.
+        QTest::newRow("near the largest") << "1,79769313486E308" << true << z(1.797693134e308);
+        QTest::newRow("largest negative") << "-1,7976931348623157E308" << true << z(-1.797693134e308);
+        QTest::newRow("beyond the range") << "1,8E308" << false << leer;
+        QTest::newRow("smallest subnormal") << "4,9406564584124654E-324" << true << z(0.0);
     }
     void zahleingabe() {
         QFETCH(QString, text);

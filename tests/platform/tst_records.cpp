@@ -4,6 +4,7 @@
 #include "testfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -268,6 +269,47 @@ private Q_SLOTS:
         QVERIFY(file.resize(file.size() - 3));
         QCOMPARE(f.open(m_path), int(IoError));
         QCOMPARE(f.close(), int(FileNotOpen));
+    }
+
+    // A file with more records than positions can address is damaged: refused
+    // when opened, before any record is read (a sparse file takes no disk space).
+    void oversizedFileRefused_data() {
+        QTest::addColumn<qint64>("records");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("2^31 records") << (qint64(1) << 31) << true;
+        QTest::newRow("2^32 - 1 records") << (qint64(1) << 32) - 1 << true;
+        QTest::newRow("2^32 + 3 records") << (qint64(1) << 32) + 3 << true;
+        QTest::newRow("2^32 + 3 records and a half") << (qint64(1) << 32) + 3 << false;
+    }
+    void oversizedFileRefused() {
+        QFETCH(qint64, records);
+        QFETCH(bool, whole);
+        // Records of 2 bytes with a key, so an index would be built.
+        FileLayout l;
+        l.recordLength = 2;
+        l.keys << KeyDef{0, 0, 2, KeyKind::Integer, true};
+        const QString path = m_dir.filePath(QStringLiteral("gross.dat"));
+        QCOMPARE(createFile(path, l, {QByteArray(2, '\1')}), int(Ok));
+        const qint64 header = QFileInfo(path).size() - 2;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        const bool resized = ::ftruncate(fd, off_t(header + records * 2 + (whole ? 0 : 1))) == 0;
+        ::close(fd);
+        QVERIFY(resized);
+
+        Session s;
+        RecordFile f(s);
+        QCOMPARE(f.open(path), int(IoError));
+        QVERIFY(!f.isOpen());
+        QCOMPARE(f.recordCount(), 0);
+        QByteArray r("unchanged");
+        QCOMPARE(f.getFirst(0, &r), int(FileNotOpen));
+        QCOMPARE(r, QByteArray("unchanged"));
+        FileLayout read;
+        QList<QByteArray> all;
+        QCOMPARE(readFile(path, &read, &all), int(IoError));
+        QVERIFY(all.isEmpty());
+        QVERIFY(QFile::remove(path));
     }
 
     void createRefusesDuplicatesOfUniqueKey() {

@@ -1,0 +1,55 @@
+#pragma once
+// Small pieces shared by the site-capture windows.
+#include "platform/data/dberror.h"
+#include "platform/data/dataset.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace baustelle {
+
+// Shows a modal sub-dialog and answers its result; tests replace it.
+using DialogZeigen = std::function<int(QDialog&)>;
+inline int Modal(QDialog& d) { return d.exec(); }
+
+// "raum07" for ("raum", 7).
+inline QString Feld(const char* praefix, int k) {
+    return QStringLiteral("%1%2").arg(QLatin1String(praefix)).arg(k, 2, 10, QLatin1Char('0'));
+}
+
+// "OK" (default button, closes with OK) and "Abbrechen" at the right end of a button row.
+inline void OkAbbrechen(QDialog* d, QHBoxLayout* zeile) {
+    zeile->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen"), d);
+    abbrechen->setObjectName(QStringLiteral("CancelBtn"));
+    abbrechen->setAutoDefault(false);
+    zeile->addWidget(ok);
+    zeile->addWidget(abbrechen);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(abbrechen, &QPushButton::clicked, d, &QDialog::reject);
+}
+
+// Runs a handler; errors of the data layer are shown, a silent stop is no error.
+template <class F>
+bool Ausfuehren(F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const data::Abort&) {
+    } catch (const data::DbError& e) {
+        dialogs::error(e.message());
+    } catch (const std::exception& e) {
+        dialogs::error(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+}  // namespace baustelle

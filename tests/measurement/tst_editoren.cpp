@@ -1,0 +1,526 @@
+// What each record editor does beyond the shared states: the rows it writes,
+// its presets, questions, keys, the date picker and the fitter list.
+#include "editorfixture.h"
+
+#include "frame/datenmodul.h"
+#include "frame/dbbgrid.h"
+#include "frame/inidaten.h"
+#include "measurement/blattform.h"
+#include "measurement/kalenderform.h"
+#include "measurement/monteurform.h"
+#include "measurement/projektposform.h"
+#include "measurement/raumform.h"
+#include "measurement/ravezuzposform.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace edfix;
+using Zustand = TDatensatzEditor::Zustand;
+
+namespace {
+void tippen(QWidget* feld, const QString& text) {
+    feld->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(feld)) e->selectAll();
+    QTest::keyClicks(feld, text);
+}
+}  // namespace
+
+class TestEditoren : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { IniVorbelegen(); }
+
+    // New sheet: project number, engine running number, typed number, the rest empty.
+    // A number that is no integer is refused on save and stays typed.
+    void blattNeu_data() { testdb::addEngineRows(); }
+    void blattNeu() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        ScriptedDialogs dialoge;
+        TBlattForm w(nullptr, &dm);
+        w.show();
+        w.SpeedButtonNeu->click();
+        tippen(w.DBEdit1, "7a");
+        tippen(w.DBEdit2, "x");
+        w.SpeedButtonSpeichern->click();
+        QCOMPARE(dialoge.texts(), QStringList{"'x' ist kein gültiger Integerwert."});
+        QCOMPARE(w.zustand(), Zustand::Bearbeiten);
+        QCOMPARE(anzahl(dm, "blatt"), 2);
+        tippen(w.DBEdit2, "3");
+        w.SpeedButtonSpeichern->click();
+        QCOMPARE(w.zustand(), Zustand::Blaettern);
+        QCOMPARE(anzahl(dm, "blatt"), 3);
+        QSqlQuery q = dm.Verbindung().exec(
+            "select kommnr, lfdnr, teilrechnr, bezeichnung1, bezeichnung2, datum, monteur from blatt where blattnr = ?",
+            {QStringLiteral("7a")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("1000"));
+        QVERIFY(q.value(1).toInt() > u.blatt2);
+        QCOMPARE(q.value(2).toInt(), 3);
+        for (int i = 3; i <= 6; ++i) QVERIFY2(q.value(i).isNull(), qPrintable(QString::number(i)));
+        QCOMPARE(kind<QLabel>(&w, "DBText1")->text(), QStringLiteral("1000"));
+    }
+
+    // Abbrechen in the question deletes nothing and leaves the grid disabled;
+    // the record keeps its edit state and a later save stores the change.
+    void blattLoeschenAbbrechen_data() { testdb::addEngineRows(); }
+    void blattLoeschenAbbrechen() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        ScriptedDialogs dialoge;
+        TBlattForm w(nullptr, &dm);
+        w.show();
+        w.SpeedButtonBearbeiten->click();
+        tippen(w.DBEdit3, "Keller");
+        w.SpeedButtonLoeschen->click();
+        dialoge.answer(false);
+        w.SpeedButtonJaLoeschen->click();
+        QCOMPARE(dialoge.messages().first().kind, dialogs::Kind::Confirmation);
+        QCOMPARE(w.zustand(), Zustand::Blaettern);
+        QVERIFY(!w.DBGridBlatt->isEnabled());
+        QCOMPARE(dm.TabBlatt->state(), data::DataSetState::Edit);
+        QCOMPARE(anzahl(dm, "blatt"), 2);
+        dm.TabBlatt->checkBrowseMode();
+        QCOMPARE(anzahl(dm, "blatt", "bezeichnung1 = ?", {QStringLiteral("Keller")}), 1);
+    }
+
+    // The date picker: on the sheet's date or today, a double click sets the
+    // date, the close box keeps it; placed beside the calendar button.
+    void kalender_data() { testdb::addEngineRows(); }
+    void kalender() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        ScriptedDialogs dialoge;
+        TKalenderForm k(nullptr, &dm);
+        QCOMPARE(KalenderForm, &k);
+        TBlattForm w(nullptr, &dm);
+        w.show();
+        QVERIFY(!w.SpeedButtonKalender->isEnabled());
+        QDate gezeigt;
+        bool doppelklick = true;
+        const QDate gewaehlt(2024, 2, 29);
+        w.KalenderOeffnen = [&] {
+            k.show();
+            gezeigt = k.MonthCalendar1->selectedDate();
+            if (doppelklick) {
+                k.MonthCalendar1->setSelectedDate(gewaehlt);
+                emit k.MonthCalendar1->activated(gewaehlt);
+            } else {
+                k.close();
+            }
+        };
+        w.SpeedButtonBearbeiten->click();
+        w.SpeedButtonKalender->click();
+        QCOMPARE(gezeigt, QDate::currentDate());  // the sheet has no date
+        QVERIFY(!k.isVisible());
+        QCOMPARE(k.pos(), QPoint(w.x() + w.SpeedButtonKalender->x() + 25, w.y() + w.SpeedButtonKalender->y() + 25));
+        QCOMPARE(w.DBEdit5->text(), QStringLiteral("29.02.2024"));
+        w.SpeedButtonSpeichern->click();
+        QCOMPARE(wert(dm, "select datum from blatt where lfdnr = ?", {u.blatt1}).toDateTime().date(), gewaehlt);
+
+        doppelklick = false;
+        w.SpeedButtonBearbeiten->click();
+        w.SpeedButtonKalender->click();
+        QCOMPARE(gezeigt, gewaehlt);
+        QCOMPARE(w.DBEdit5->text(), QStringLiteral("29.02.2024"));
+        QCOMPARE(dm.TabBlatt->fieldByName("datum").value().toDateTime().date(), gewaehlt);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // The fitter list: a stored name that the list lacks shows nothing and
+    // stays until another is chosen; a chosen name is stored as text.
+    void monteurListe_data() { testdb::addEngineRows(); }
+    void monteurListe() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.Verbindung().exec("update blatt set monteur = ? where lfdnr = ?", {QStringLiteral("Weg"), u.blatt1});
+        dm.TabBlatt->refresh();
+        ScriptedDialogs dialoge;
+        TBlattForm w(nullptr, &dm);
+        w.show();
+        dm.TabBlatt->locate("lfdnr", {u.blatt1});
+        QCOMPARE(w.DBLookupComboBox1->currentText(), QString());
+        QCOMPARE(w.DBLookupComboBox1->count(), 2);
+        w.SpeedButtonBearbeiten->click();
+        tippen(w.DBEdit3, "neu");
+        w.SpeedButtonSpeichern->click();
+        QCOMPARE(wert(dm, "select monteur from blatt where lfdnr = ?", {u.blatt1}).toString(), QStringLiteral("Weg"));
+        w.SpeedButtonBearbeiten->click();
+        w.DBLookupComboBox1->setFocus();
+        QTest::keyClick(w.DBLookupComboBox1, Qt::Key_Down);
+        w.SpeedButtonSpeichern->click();
+        QCOMPARE(wert(dm, "select monteur from blatt where lfdnr = ?", {u.blatt1}).toString(), QStringLiteral("Huber"));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // Esc: the navigator-kind editors close from any control, also while
+    // editing (the record stays pending); the direct-kind editors ignore it.
+    void esc_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<bool>("schliesst");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::newRow(qPrintable("sheet " + en)) << en << "BlattForm" << "DBEdit3" << true;
+            QTest::newRow(qPrintable("room " + en)) << en << "RaumForm" << "DBEdit1" << true;
+            QTest::newRow(qPrintable("fitter memo " + en)) << en << "MonteurForm" << "DBMemoMonteur" << true;
+            QTest::newRow(qPrintable("measurement position " + en)) << en << "RavezuzPosForm" << "DBEdit7" << false;
+            QTest::newRow(qPrintable("bill position " + en)) << en << "ProjektPosForm" << "DBEditBezeichnung1" << false;
+        }
+    }
+    void esc() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, editor);
+        QFETCH(QString, feld);
+        QFETCH(bool, schliesst);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        IniDaten.PosManuell = true;
+        ScriptedDialogs dialoge;
+        std::unique_ptr<TDatensatzEditor> w;
+        if (editor == "BlattForm") w = std::make_unique<TBlattForm>(nullptr, &dm);
+        else if (editor == "RaumForm") w = std::make_unique<TRaumForm>(nullptr, &dm);
+        else if (editor == "MonteurForm") w = std::make_unique<TMonteurForm>(nullptr, &dm);
+        else if (editor == "RavezuzPosForm") w = std::make_unique<TRavezuzPosForm>(nullptr, &dm);
+        else w = std::make_unique<TProjektPosForm>(nullptr, &dm);
+        w->show();
+        w->SpeedButtonBearbeiten->click();
+        QWidget* f = kind<QWidget>(w.get(), qPrintable(feld));
+        tippen(f, "Z");
+        QTest::keyClick(f, Qt::Key_Escape);
+        QCOMPARE(w->isVisible(), !schliesst);
+        QVERIFY(w->dataSet()->isEditing());  // pending, unchanged
+        w->show();
+        QTest::keyClick(kind<QWidget>(w.get(), "ControlBar1"), Qt::Key_Escape);
+        QCOMPARE(w->isVisible(), !schliesst);
+    }
+
+    // The underlined letters work as Alt + letter; of the two "&Löschen" only the visible one.
+    void tasten_data() { testdb::addEngineRows(); }
+    void tasten() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        ScriptedDialogs dialoge;
+        TMonteurForm w(nullptr, &dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // A button pressed by its letter clicks when its short press animation ends.
+        QTest::keyClick(w.focusWidget(), Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(w.zustand(), Zustand::Bearbeiten);
+        QTest::keyClick(w.focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QTRY_COMPARE(w.zustand(), Zustand::Loeschen);
+        QTest::keyClick(w.focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(w.zustand(), Zustand::Blaettern);
+        QCOMPARE(anzahl(dm, "monteur"), 2);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // Room editor: a double click edits the row; a number-only room keeps empty descriptions.
+    void raum_data() { testdb::addEngineRows(); }
+    void raum() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.Clear_Rel_TabRaum();
+        dm.Rel_TabRaum_TabProjekt();
+        ScriptedDialogs dialoge;
+        TRaumForm w(nullptr, &dm);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Räume"));
+        QCOMPARE(w.SpeedButtonBeenden->toolTip(), QStringLiteral(" Raum-Verwaltung beenden"));
+        const QModelIndex zweite = w.DBGridRaum->model()->index(1, 0);
+        w.DBGridRaum->setCurrentIndex(zweite);
+        emit w.DBGridRaum->doubleClicked(zweite);
+        QCOMPARE(w.zustand(), Zustand::Bearbeiten);
+        QCOMPARE(dm.TabRaum->fieldByName("lfdnr").value().toInt(), u.raum2);
+        w.SpeedButtonNichtSpeichern->click();
+        w.SpeedButtonNeu->click();
+        tippen(w.DBEdit1, "OG-1");
+        w.SpeedButtonSpeichern->click();
+        QSqlQuery q = dm.Verbindung().exec("select kommnr, bezeichnung1, bezeichnung2, lfdnr from raum where raumnr = ?",
+                                           {QStringLiteral("OG-1")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("1000"));
+        QVERIFY(q.value(1).isNull() && q.value(2).isNull());
+        QVERIFY(q.value(3).toInt() > u.raum2);
+    }
+
+    // Fitter editor: a name-only fitter has the remark " "; names may repeat;
+    // deleting a fitter leaves the sheets that name him.
+    void monteur_data() { testdb::addEngineRows(); }
+    void monteur() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.Verbindung().exec("update blatt set monteur = ? where lfdnr = ?", {QStringLiteral("Huber"), u.blatt1});
+        ScriptedDialogs dialoge;
+        TMonteurForm w(nullptr, &dm);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("MonteurForm"));
+        w.SpeedButtonNeu->click();
+        tippen(w.DBEditMonteur, "Huber");
+        w.SpeedButtonSpeichern->click();
+        QCOMPARE(anzahl(dm, "monteur", "name = ?", {QStringLiteral("Huber")}), 2);
+        QCOMPARE(wert(dm, "select bemerkung from monteur where lfdnr = (select max(lfdnr) from monteur)").toString(),
+                 QStringLiteral(" "));
+        dm.TabMonteur->locate("lfdnr", {u.monteur1});
+        w.SpeedButtonBearbeiten->click();
+        w.SpeedButtonLoeschen->click();
+        dialoge.answer(true);
+        w.SpeedButtonJaLoeschen->click();
+        QCOMPARE(anzahl(dm, "monteur", "lfdnr = ?", {u.monteur1}), 0);
+        QCOMPARE(wert(dm, "select monteur from blatt where lfdnr = ?", {u.blatt1}).toString(), QStringLiteral("Huber"));
+    }
+
+    // Measurement-position editor opened for a supplement: presets, lfdposnr
+    // 0, current sheet; "&Nicht Speichern" leaves nothing behind. "&Neu"
+    // without the switch makes an empty supplement.
+    void nachtrag_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("nachtragNeu");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::newRow(qPrintable(QStringLiteral("supplement %1").arg(QLatin1String(e)))) << QString::fromLatin1(e) << 1;
+            QTest::newRow(qPrintable(QStringLiteral("plain %1").arg(QLatin1String(e)))) << QString::fromLatin1(e) << 0;
+        }
+    }
+    void nachtrag() {
+        TESTDB_FRESH(settings);
+        QFETCH(int, nachtragNeu);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        IniDaten.NachtragPosnr = QStringLiteral("NT");
+        IniDaten.NachtragText = QStringLiteral("Nachtrag Bad");
+        ScriptedDialogs dialoge;
+        for (bool speichern : {false, true}) {
+            TRavezuzPosForm w(nullptr, &dm);
+            w.NachtragNeu = nachtragNeu;
+            w.show();
+            if (nachtragNeu == 0) {
+                QCOMPARE(w.zustand(), Zustand::Blaettern);
+                w.SpeedButtonNeu->click();
+            }
+            QCOMPARE(w.zustand(), Zustand::Bearbeiten);
+            QCOMPARE(dm.TabRavezuzPos->state(), data::DataSetState::Insert);
+            QCOMPARE(w.DBEdit6->text(), nachtragNeu ? QStringLiteral("NT") : QString());
+            QCOMPARE(w.DBEdit7->text(), nachtragNeu ? QStringLiteral("Nachtrag Bad") : QString());
+            if (speichern) w.SpeedButtonSpeichern->click();
+            else w.SpeedButtonNichtSpeichern->click();
+            QCOMPARE(anzahl(dm, "aufpos"), speichern ? 3 : 2);
+        }
+        QSqlQuery q = dm.Verbindung().exec(
+            "select lfdposnr, lfdblattnr, lfdraumnr, kommnr, posnr, bezeichnung1 from aufpos where lfdnr > ?", {u.aufpos2});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(1).toInt(), u.blatt1);
+        QVERIFY(q.value(2).isNull());
+        QCOMPARE(q.value(3).toString(), QStringLiteral("1000"));
+        QCOMPARE(q.value(4).toString(), nachtragNeu ? QStringLiteral("NT") : QString());
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // "&Bearbeiten" on an empty list begins a supplement that can be saved.
+    void bearbeitenAufLeererListe_data() { testdb::addEngineRows(); }
+    void bearbeitenAufLeererListe() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.TabBlatt->locate("lfdnr", {u.blatt2});  // no measurement positions
+        QVERIFY(dm.TabRavezuzPos->isEmpty());
+        ScriptedDialogs dialoge;
+        TRavezuzPosForm w(nullptr, &dm);
+        w.show();
+        w.SpeedButtonBearbeiten->click();
+        QCOMPARE(dm.TabRavezuzPos->state(), data::DataSetState::Insert);
+        tippen(w.DBEdit6, "0815");
+        w.SpeedButtonSpeichern->click();
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        QCOMPARE(anzahl(dm, "aufpos", "lfdblattnr = ? and lfdposnr = 0 and posnr = ?", {u.blatt2, QStringLiteral("0815")}),
+                 1);
+    }
+
+    // The quantities cannot be typed; a delete removes the measurement
+    // position at once, its lines stay stored; the note is typed in browse.
+    void aufposLoeschen_data() { testdb::addEngineRows(); }
+    void aufposLoeschen() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dmfixture::Zeile linie;
+        linie.anzahl = 2;
+        linie.gesamt = 2;
+        dmfixture::zeile(dm, "1000", u.aufpos1, linie);
+        ScriptedDialogs dialoge;
+        TRavezuzPosForm w(nullptr, &dm);
+        int gewaehlt = 0;
+        w.PositionWaehlen = [&gewaehlt] { ++gewaehlt; };
+        w.show();
+        w.SpeedButtonPosition->click();
+        QCOMPARE(gewaehlt, 1);
+        QVERIFY(w.DBMemo1->isEnabled());
+        w.SpeedButtonBearbeiten->click();
+        QVERIFY(w.DBEdit9->isReadOnly() && w.DBEdit10->isReadOnly());
+        const QString vorher = w.DBEdit9->text();
+        tippen(w.DBEdit9, "99");
+        QCOMPARE(w.DBEdit9->text(), vorher);
+        dm.TabRavezuzPos->locate("lfdnr", {u.aufpos1});
+        w.SpeedButtonLoeschen->click();
+        w.SpeedButtonJaLoeschen->click();
+        QVERIFY(dialoge.texts().isEmpty());
+        QCOMPARE(anzahl(dm, "aufpos", "lfdnr = ?", {u.aufpos1}), 0);
+        QCOMPARE(anzahl(dm, "berech", "aufmassposnr = ?", {u.aufpos1}), 1);
+        QCOMPARE(w.focusWidget(), w.DBGrid1);
+    }
+
+    // "&Neu" in the bill-position editor: with PosManuell off a warning
+    // question first (Nein creates nothing), with it on no question and the
+    // value fields to type.
+    void positionNeu_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("manuell");
+        QTest::addColumn<bool>("antwort");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::newRow(qPrintable("asked, Nein " + en)) << en << false << false;
+            QTest::newRow(qPrintable("asked, Ja " + en)) << en << false << true;
+            QTest::newRow(qPrintable("manual " + en)) << en << true << true;
+        }
+    }
+    void positionNeu() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, manuell);
+        QFETCH(bool, antwort);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        IniDaten.PosManuell = manuell;
+        ScriptedDialogs dialoge;
+        if (!manuell) dialoge.answer(antwort);
+        TProjektPosForm w(nullptr, &dm);
+        w.show();
+        QCOMPARE(w.PageControl1->currentWidget(), manuell ? w.TabSheetWerteEdit : w.TabSheetWerte);
+        QVERIFY(!w.TabSheetWerteEdit->isEnabled());
+        w.SpeedButtonNeu->click();
+        if (manuell) {
+            QVERIFY(dialoge.texts().isEmpty());
+        } else {
+            QCOMPARE(dialoge.texts(),
+                     QStringList{"ACHTUNG!!!\nHier angelegte Positionen werden nicht nach Quorbex übergeben.\n \n"
+                                 "Nachträge bitte in der Ravezuzerfassung anlegen!\n \nTrotzdem eine neue Position anlegen ?"});
+            QCOMPARE(dialoge.messages().first().kind, dialogs::Kind::Question);
+        }
+        if (!antwort) {
+            QCOMPARE(w.zustand(), Zustand::Blaettern);
+            QCOMPARE(dm.TabPosition->state(), data::DataSetState::Browse);
+            return;
+        }
+        QCOMPARE(w.zustand(), Zustand::Bearbeiten);
+        QCOMPARE(w.focusWidget(), w.DBEditLos);
+        QVERIFY(w.TabSheetWerteEdit->isEnabled());
+        tippen(w.DBEditPosition, "0900");
+        if (manuell) tippen(w.WerteEdits.at(3), "12,5");  // lohnnetto1
+        w.SpeedButtonSpeichern->click();
+        QSqlQuery q = dm.Verbindung().exec("select kommnr, posnr_oz, lohnnetto1, lfdnr from position where posnr = ?",
+                                           {QStringLiteral("0900")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("1000"));
+        QVERIFY(q.value(1).isNull());
+        if (manuell) QCOMPARE(q.value(2).toDouble(), 12.5);
+        QVERIFY(q.value(3).toInt() > u.pos3);
+    }
+
+    // Quantity, price and values shown with thousands grouping are taken back
+    // as typed in that form.
+    void gruppierteZahl_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("spalte");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("wert");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::newRow(qPrintable("quantity " + en)) << en << "DBEditMenge" << "mengeges" << "1.234,600" << 1234.6;
+            QTest::newRow(qPrintable("price " + en)) << en << "DBEditPreis" << "preis" << "12.345.678,99" << 12345678.99;
+            QTest::newRow(qPrintable("value " + en)) << en << "DBEditSon3" << "sonstnetto3" << "-2.000" << -2000.0;
+            QTest::newRow(qPrintable("plain " + en)) << en << "DBEditZeit1" << "zeit1" << "1500,25" << 1500.25;
+        }
+    }
+    void gruppierteZahl() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, feld);
+        QFETCH(QString, spalte);
+        QFETCH(QString, text);
+        QFETCH(double, wert);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        IniDaten.PosManuell = true;
+        ScriptedDialogs dialoge;
+        TProjektPosForm w(nullptr, &dm);
+        w.show();
+        dm.TabPosition->locate("lfdnr", {u.pos1});
+        w.SpeedButtonBearbeiten->click();
+        tippen(kind<QLineEdit>(&w, qPrintable(feld)), text);
+        w.SpeedButtonSpeichern->click();
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        QCOMPARE(edfix::wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {u.pos1}).toDouble(),
+                 wert);
+        // Shown grouped and saved again unchanged.
+        w.SpeedButtonBearbeiten->click();
+        auto* e = kind<QLineEdit>(&w, qPrintable(feld));
+        e->setFocus();
+        const QString angeboten = e->text();
+        if (std::abs(wert) >= 1000) QVERIFY2(angeboten.contains('.'), qPrintable(angeboten));
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString(angeboten.back()));  // the user's change: the text as offered
+        w.SpeedButtonSpeichern->click();
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        QCOMPARE(edfix::wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {u.pos1}).toDouble(),
+                 wert);
+    }
+
+    // The wheel over the bill-position grid moves one record per step; the grid does not edit.
+    void rad_data() { testdb::addEngineRows(); }
+    void rad() {
+        TESTDB_FRESH(settings);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        ScriptedDialogs dialoge;
+        TProjektPosForm w(nullptr, &dm);
+        w.show();
+        dm.TabPosition->first();
+        const auto drehen = [&w](int dy) {
+            QWheelEvent e(QPointF(10, 10), w.DBBGrid1->viewport()->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, dy),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w.DBBGrid1->viewport(), &e);
+        };
+        drehen(-120);
+        QCOMPARE(dm.TabPosition->recNo(), 1);
+        drehen(-120);
+        drehen(-120);
+        QCOMPARE(dm.TabPosition->recNo(), 2);
+        drehen(120);
+        QCOMPARE(dm.TabPosition->recNo(), 1);
+        QVERIFY(w.DBBGrid1->nurLesen());
+        emit w.DBBGrid1->doubleClicked(w.DBBGrid1->model()->index(1, 0));
+        QCOMPARE(w.zustand(), Zustand::Blaettern);
+    }
+};
+
+QTEST_MAIN(TestEditoren)
+#include "tst_editoren.moc"

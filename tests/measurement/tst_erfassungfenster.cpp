@@ -1,0 +1,728 @@
+// The site-capture windows headless on both engines: the capture window and
+// its keys, the sheet dialog and overview, the room-slot dialog and room
+// picker, the position picker, the supplement dialog and the transfer window,
+// and one sheet captured and transferred end to end.
+#include "baustellefixture.h"
+#include "datenmodulfixture.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include "frame/datenmodul.h"
+#include "frame/dbbgrid.h"
+#include "frame/erfassregeln.h"
+#include "frame/inidaten.h"
+#include "measurement/blattformbaustelle.h"
+#include "measurement/copyformbaustelle.h"
+#include "measurement/erfassungformbaustelle.h"
+#include "measurement/formraumauswahl.h"
+#include "measurement/nachtragformbaustelle.h"
+#include "measurement/positionformbaustelle.h"
+#include "measurement/raumformbaustelle.h"
+#include "measurement/treeformbaustelle.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace baustellefixture;
+
+namespace {
+
+const QDate kHeute = QDate::currentDate();
+
+template <class T>
+T* kind(QWidget& w, const char* name) {
+    T* t = w.findChild<T*>(QLatin1String(name));
+    if (!t) qFatal("control %s missing", name);
+    return t;
+}
+
+// A key as the user presses it: into the active window (function keys are window shortcuts).
+void taste(QWidget* w, Qt::Key key) {
+    QApplication::setActiveWindow(w->window());
+    QTest::keyClick(w, key);
+}
+
+void klick(QWidget& w, const char* name) { kind<QPushButton>(w, name)->click(); }
+
+// The position node of a tree whose text is posnr.
+QTreeWidgetItem* knoten(QTreeWidget* baum, const QString& text) {
+    for (QTreeWidgetItemIterator it(baum); *it; ++it)
+        if ((*it)->text(0) == text) return *it;
+    return nullptr;
+}
+
+struct Umgebung {
+    QTemporaryDir ini;
+    std::unique_ptr<TDatenModul> dm;
+    std::unique_ptr<TErfassungFormBaustelle> w;
+    int p10 = 0, p20 = 0, p30 = 0;
+    // Scripts of the sub-dialogs by objectName; a dialog without one is cancelled.
+    QHash<QString, std::function<void(QDialog&)>> skript;
+    QStringList gezeigt;
+};
+
+std::unique_ptr<Umgebung> aufbauen(const data::ServerSettings& s) {
+    auto u = std::make_unique<Umgebung>();
+    qputenv("XDG_CONFIG_HOME", u->ini.path().toLocal8Bit());
+    u->dm = dmfixture::erzeugen(s);
+    TDatenModul& dm = *u->dm;
+    dmfixture::projekt(dm, QStringLiteral("100"));
+    dmfixture::projekt(dm, QStringLiteral("200"));
+    dm.Verbindung().exec(QStringLiteral("insert into los (kommnr, losnr, losbez1) values ('100', '1', 'Rohbau')"));
+    dm.Verbindung().exec(QStringLiteral("insert into los (kommnr, losnr, losbez1) values ('100', '2', 'Ausbau')"));
+    dm.Verbindung().exec(QStringLiteral("insert into titel (kommnr, losnr, titelnr, titelbez1) values ('100', '1', '01', 'Erdarbeiten')"));
+    dm.Verbindung().exec(QStringLiteral("insert into titel (kommnr, losnr, titelnr, titelbez1) values ('100', '2', '01', 'Putz')"));
+    u->p10 = position(dm, QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("10"));
+    u->p20 = position(dm, QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("01"), QStringLiteral("20"),
+                      QStringLiteral("m²"));
+    u->p30 = position(dm, QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("01"), QStringLiteral("30"));
+    dmfixture::raum(dm, QStringLiteral("100"), QStringLiteral("K1"));
+    dmfixture::raum(dm, QStringLiteral("100"), QStringLiteral("K2"));
+    return u;
+}
+
+void fensterOeffnen(Umgebung& u) {
+    projektOeffnen(*u.dm, QStringLiteral("100"));
+    u.dm->Rel_TabPosition_TabProjekt();
+    u.dm->Rel_TabRaum_TabProjekt();
+    u.w = std::make_unique<TErfassungFormBaustelle>(u.dm.get());
+    u.w->DialogZeigen = [&u](QDialog& d) {
+        u.gezeigt << d.objectName();
+        d.show();
+        if (auto f = u.skript.value(d.objectName())) f(d);
+        if (d.isVisible()) d.reject();
+        return d.result();
+    };
+    u.w->show();
+    QCoreApplication::processEvents();
+}
+
+Zeile zeile(const QString& blatt, int lfdposnr, const QString& posnr) {
+    Zeile z;
+    z.blattnr = blatt;
+    z.lfdposnr = lfdposnr;
+    z.posnr = posnr;
+    return z;
+}
+
+int zeilenVon(TDatenModul& dm, const QString& blatt) {
+    return anzahl(dm, QStringLiteral("select count(*) from erfass where kommnr = '100' and blattnr = ?"), {blatt});
+}
+
+}  // namespace
+
+class TestErfassungFenster : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { IniVorbelegen(); }
+
+    // A project without rows: the sheet dialog first, then a new row and its
+    // position picker; the position chosen under Los 2 lands in the row. A
+    // cancelled sheet dialog still starts the row, with an empty sheet number.
+    void leeresProjekt_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("blattOk");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(": sheet 7"))) << engine << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": sheet dialog cancelled"))) << engine << false;
+        }
+    }
+    void leeresProjekt() {
+        TESTDB_FRESH(s);
+        QFETCH(bool, blattOk);
+        auto u = aufbauen(s);
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& d) {
+            if (!blattOk) return;
+            kind<QLineEdit>(d, "EditBlattNr")->setText(QStringLiteral("7"));
+            kind<QLineEdit>(d, "EditMonteur")->setText(QStringLiteral("Maier"));
+            klick(d, "OKBtn");
+        };
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& d) {
+            auto& p = static_cast<TPositionFormBaustelle&>(d);
+            QTreeWidget* baum = p.aktuellerBaum();
+            QCOMPARE(baum->objectName(), QStringLiteral("DCInfoGridlos"));
+            baum->setCurrentItem(knoten(baum, QStringLiteral("20")));
+            klick(d, "OKBtn");
+        };
+        fensterOeffnen(*u);
+        QCOMPARE(u->gezeigt, (QStringList{QStringLiteral("BlattFormBaustelle"), QStringLiteral("PositionFormBaustelle")}));
+        QSqlQuery q = u->dm->Verbindung().exec(QStringLiteral("select blattnr, monteur, lfdposnr, posnr, einheit, bearbeitet from erfass"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), blattOk ? QStringLiteral("7") : QString());
+        QVERIFY(!q.value(0).isNull());  // an empty number is stored as ""
+        QCOMPARE(q.value(2).toInt(), u->p20);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("20"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("m²"));
+        QCOMPARE(q.value(5).toDateTime().date(), kHeute);
+        QCOMPARE(kind<QLabel>(*u->w, "LblPosnr")->text(), QStringLiteral("20"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), blattOk ? QStringLiteral("7") : QString());
+    }
+
+    // A project with rows shows the first sheet with its room numbers as the
+    // value-column titles; "Raum:" shows the room of the focused value column
+    // and nothing elsewhere.
+    void ersteBlattMitRaeumen_data() { testdb::addEngineRows(); }
+    void ersteBlattMitRaeumen() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.raum = {{1, QStringLiteral("EG")}, {3, QStringLiteral("OG")}};
+        erfass(*u->dm, a);
+        erfass(*u->dm, a);
+        erfass(*u->dm, zeile(QStringLiteral("B"), u->p10, QStringLiteral("10")));
+        Zeile fremd = a;
+        fremd.kommnr = QStringLiteral("200");
+        erfass(*u->dm, fremd);
+        fensterOeffnen(*u);
+        QVERIFY(u->gezeigt.isEmpty());
+        QCOMPARE(u->dm->TabErfass->recordCount(), 2);
+        TDBBGrid* g = u->w->grid();
+        QCOMPARE(g->spaltenTitel(QStringLiteral("wert01")), QStringLiteral("EG"));
+        QCOMPARE(g->spaltenTitel(QStringLiteral("wert02")).trimmed(), QString());
+        QCOMPARE(g->spaltenTitel(QStringLiteral("wert03")), QStringLiteral("OG"));
+        QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString().trimmed(), QStringLiteral("Bezeichnung"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), QStringLiteral("A"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattMonteur")->text(), QStringLiteral("Huber"));
+        g->setCurrentIndex(g->model()->index(0, 5));  // wert03
+        QCOMPARE(kind<QLabel>(*u->w, "DBText6")->text(), QStringLiteral("OG"));
+        QCOMPARE(kind<QLabel>(*u->w, "DBText7")->text(), QStringLiteral("Raum OG"));
+        g->setCurrentIndex(g->model()->index(0, 1));  // posbez1
+        QCOMPARE(kind<QLabel>(*u->w, "DBText6")->text(), QString());
+        QVERIFY(!kind<TDBBGrid>(*u->w, "DBGrid1")->isVisibleTo(u->w.get()));
+    }
+
+    // F10 with no, one or several sheets; F10 always reads the sheets anew.
+    void uebersichtTaste_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("blaetter");
+        QTest::addColumn<QString>("meldung");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(": none"))) << engine << 0 << QStringLiteral("Kein Ravezuzblatt vorhanden");
+            QTest::newRow(qPrintable(engine + QStringLiteral(": one"))) << engine << 1 << QStringLiteral("Kein weiteres Ravezuzblatt vorhanden");
+            QTest::newRow(qPrintable(engine + QStringLiteral(": two, one made since"))) << engine << 2 << QString();
+        }
+    }
+    void uebersichtTaste() {
+        TESTDB_FRESH(s);
+        QFETCH(int, blaetter);
+        QFETCH(QString, meldung);
+        auto u = aufbauen(s);
+        if (blaetter > 0) erfass(*u->dm, zeile(QStringLiteral("A"), u->p10, QStringLiteral("10")));
+        fensterOeffnen(*u);
+        if (blaetter == 2) erfass(*u->dm, zeile(QStringLiteral("B"), u->p10, QStringLiteral("10")));
+        u->gezeigt.clear();
+        ScriptedDialogs d;
+        taste(u->w.get(), Qt::Key_F10);
+        QCOMPARE(d.texts(), meldung.isEmpty() ? QStringList() : QStringList{meldung});
+        QCOMPARE(u->gezeigt, blaetter == 2 ? QStringList{QStringLiteral("TreeFormBaustelle")} : QStringList());
+        QVERIFY(!u->dm->QErfass->isActive());
+    }
+
+    // F8 turns the row into a supplement: position gone, values and remark kept.
+    void nachtragTaste_data() { testdb::addEngineRows(); }
+    void nachtragTaste() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.matbez = QStringLiteral("Sockel");
+        a.wert = {{2, 4.5}};
+        erfass(*u->dm, a);
+        fensterOeffnen(*u);
+        taste(u->w.get(), Qt::Key_F8);
+        QSqlQuery q = u->dm->Verbindung().exec(
+            QStringLiteral("select lfdposnr, posnr, posbez1, einheit, wert02, matbez, bearbeitet from erfass"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Nachtrag"));
+        QCOMPARE(q.value(2).toString(), QString());
+        QCOMPARE(q.value(3).toString(), QString());
+        QCOMPARE(q.value(4).toDouble(), 4.5);
+        QCOMPARE(q.value(5).toString(), QStringLiteral("Sockel"));
+        QCOMPARE(q.value(6).toDateTime().date(), kHeute);
+        QCOMPARE(kind<QLabel>(*u->w, "LblPosnr")->text(), QStringLiteral("Nachtrag"));
+    }
+
+    // Leaving by the close box or by Esc + Ja cleans up like "Beenden": the
+    // rows are unfiltered and the sheet list closed; Esc + Nein changes nothing.
+    void verlassen_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("weg");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+            for (const char* weg : {"close box", "Esc yes", "Esc no", "Beenden"})
+                QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QLatin1String(weg))) << engine << QString::fromLatin1(weg);
+    }
+    void verlassen() {
+        TESTDB_FRESH(s);
+        QFETCH(QString, weg);
+        auto u = aufbauen(s);
+        erfass(*u->dm, zeile(QStringLiteral("A"), u->p10, QStringLiteral("10")));
+        erfass(*u->dm, zeile(QStringLiteral("B"), u->p10, QStringLiteral("10")));
+        fensterOeffnen(*u);
+        QCOMPARE(u->dm->TabErfass->recordCount(), 1);
+        ScriptedDialogs d;
+        if (weg == QLatin1String("close box")) {
+            u->w->close();
+        } else if (weg == QLatin1String("Beenden")) {
+            klick(*u->w, "BtnBeenden");
+        } else {
+            d.answer(weg == QLatin1String("Esc yes"));
+            taste(u->w.get(), Qt::Key_Escape);
+            QCOMPARE(d.texts(), QStringList{QStringLiteral("Programm wirklich beenden?")});
+        }
+        const bool bleibt = weg == QLatin1String("Esc no");
+        QCOMPARE(u->w->isVisible(), bleibt);
+        QCOMPARE(u->w->Aktiv(), bleibt);
+        QCOMPARE(u->dm->TabErfass->recordCount(), bleibt ? 1 : 2);
+        QCOMPARE(u->dm->QErfass->isActive(), bleibt);
+    }
+
+    // F5 with the position copy: the chosen rows go into the new sheet with
+    // its header, without values, unmarked, dated today; twice in a row works;
+    // a copy beyond 16 rows copies nothing.
+    void blattNeuMitKopie_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("vorhanden");  // rows already stored under the new number
+        QTest::addColumn<bool>("kopiert");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(": new number"))) << engine << 0 << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": 13 + 3 fit"))) << engine << 13 << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": 14 + 3 too many"))) << engine << 14 << false;
+        }
+    }
+    void blattNeuMitKopie() {
+        TESTDB_FRESH(s);
+        QFETCH(int, vorhanden);
+        QFETCH(bool, kopiert);
+        auto u = aufbauen(s);
+        for (int i = 0; i < 4; ++i) {
+            Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("1%1").arg(i));
+            a.matbez = QStringLiteral("M%1").arg(i);
+            a.raum = {{2, QStringLiteral("K%1").arg(i)}};
+            a.wert = {{2, 1.0 + i}};
+            a.uebergeben = true;
+            erfass(*u->dm, a);
+        }
+        for (int i = 0; i < vorhanden; ++i) erfass(*u->dm, zeile(QStringLiteral("N"), u->p10, QStringLiteral("99")));
+        fensterOeffnen(*u);
+        ScriptedDialogs d;
+        auto f5 = [&](const QList<int>& auswahl) {
+            u->skript[QStringLiteral("BlattFormBaustelle")] = [&, auswahl](QDialog& dlg) {
+                kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("N"));
+                kind<QLineEdit>(dlg, "EditBlattBez1")->setText(QStringLiteral("Neu"));
+                kind<QCheckBox>(dlg, "cbPositionKopie")->setChecked(true);
+                QVERIFY(kind<QCheckBox>(dlg, "cbAllePositionen")->isVisible());
+                auto* g = kind<TDBBGrid>(dlg, "DBBGrid1");
+                QCOMPARE(g->model()->rowCount(), 4);
+                for (int r : auswahl) g->selectionModel()->select(g->model()->index(r, 0),
+                                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                QCOMPARE(kind<QStatusBar>(dlg, "StatusBar1")->findChild<QLabel*>()->text(),
+                         QStringLiteral("%1 Positionen ausgewählt.").arg(auswahl.size()));
+                klick(dlg, "OKBtn");
+            };
+            taste(u->w.get(), Qt::Key_F5);
+        };
+        f5({0, 2, 3});
+        if (!kopiert) {
+            QCOMPARE(d.texts(), QStringList{TErfassRegeln::kBlattVoll});
+            QCOMPARE(zeilenVon(*u->dm, QStringLiteral("N")), vorhanden);
+            return;
+        }
+        QVERIFY(d.texts().isEmpty());
+        QCOMPARE(zeilenVon(*u->dm, QStringLiteral("N")), vorhanden + 3);
+        QSqlQuery q = u->dm->Verbindung().exec(QStringLiteral(
+            "select posnr, matbez, raum02, wert02, uebergeben, bearbeitet, blattbez1 from erfass where blattnr = 'N' and posnr <> '99' order by lfdnr"));
+        QStringList posnr;
+        while (q.next()) {
+            posnr << q.value(0).toString();
+            QCOMPARE(q.value(1).toString(), QStringLiteral("M") + q.value(0).toString().right(1));
+            QCOMPARE(q.value(2).toString(), QStringLiteral("K") + q.value(0).toString().right(1));
+            QVERIFY(q.value(3).isNull());
+            QVERIFY(!q.value(4).toBool());
+            QCOMPARE(q.value(5).toDateTime().date(), kHeute);
+            QCOMPARE(q.value(6).toString(), QStringLiteral("Neu"));
+        }
+        QCOMPARE(posnr, (QStringList{QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("13")}));
+        QCOMPARE(u->dm->TabErfass->recordCount(), vorhanden + 3);  // the grid shows the new sheet
+        QCOMPARE(IniDaten.LetzteBlattNr, QStringLiteral("N"));
+        if (vorhanden == 0) {
+            // Only this key reached the file: an unsaved change of the record did not.
+            IniDaten.FirmaName = QStringLiteral("ungespeichert");
+            u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+                QCOMPARE(kind<QLabel>(dlg, "lbLetzteBlattnr")->text(), QStringLiteral("N"));
+                klick(dlg, "CancelBtn");
+            };
+            taste(u->w.get(), Qt::Key_F4);
+            IniDaten.LetzteBlattNr.clear();
+            IniLesen();
+            QCOMPARE(IniDaten.LetzteBlattNr, QStringLiteral("N"));
+            QVERIFY(IniDaten.FirmaName != QStringLiteral("ungespeichert"));
+        }
+        if (vorhanden == 0) {
+            // A second copy (rows of sheet N now) into another new sheet.
+            u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+                kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("P"));
+                kind<QCheckBox>(dlg, "cbPositionKopie")->setChecked(true);  // the setting unchecked it
+                kind<QCheckBox>(dlg, "cbAllePositionen")->setChecked(true);
+                klick(dlg, "OKBtn");
+            };
+            taste(u->w.get(), Qt::Key_F5);
+            QCOMPARE(zeilenVon(*u->dm, QStringLiteral("P")), 3);
+        }
+    }
+
+    // F4 renames and re-dates the whole sheet (a long number cut to 15), a
+    // rename onto another sheet's number is refused; Abbrechen after F5 goes
+    // back to the sheet before; "Blatt ändern" keeps the other sheets.
+    void blattAendern_data() { testdb::addEngineRows(); }
+    void blattAendern() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        for (int i = 0; i < 3; ++i) erfass(*u->dm, zeile(QStringLiteral("A"), u->p10, QStringLiteral("10")));
+        erfass(*u->dm, zeile(QStringLiteral("B"), u->p10, QStringLiteral("10")));
+        fensterOeffnen(*u);
+        ScriptedDialogs d;
+        QString nummer = QStringLiteral("B");
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            QCOMPARE(kind<QLineEdit>(dlg, "EditBlattNr")->text(), QStringLiteral("A"));
+            QCOMPARE(kind<QDateEdit>(dlg, "EditDatum")->date(), kHeute);
+            kind<QLineEdit>(dlg, "EditBlattNr")->setText(nummer);
+            klick(dlg, "OKBtn");
+            if (dlg.isVisible()) klick(dlg, "CancelBtn");
+        };
+        taste(u->w.get(), Qt::Key_F4);
+        QCOMPARE(d.texts(), QStringList{TBlattFormBaustelle::kNummerVergeben.arg(QStringLiteral("B"))});
+        QCOMPARE(zeilenVon(*u->dm, QStringLiteral("A")), 3);
+        d.clear();
+        nummer = QStringLiteral("A-1234567890123456");
+        taste(u->w.get(), Qt::Key_F4);
+        QVERIFY(d.texts().isEmpty());
+        QCOMPARE(zeilenVon(*u->dm, QStringLiteral("A-1234567890123")), 3);
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select count(*) from erfass where blattnr = 'A-1234567890123' and datum = ?"),
+                        {QDateTime(kHeute, QTime(0, 0))}),
+                 3);
+        QCOMPARE(u->w->Zustand_.AktBlattnr, QStringLiteral("A-1234567890123"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), QStringLiteral("A-1234567890123"));
+
+        // F5, then Abbrechen: back on the sheet before.
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            QCOMPARE(u->dm->TabErfass->recordCount(), 0);  // the grid is empty meanwhile
+            kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("Z"));
+            klick(dlg, "CancelBtn");
+        };
+        taste(u->w.get(), Qt::Key_F5);
+        QCOMPARE(u->w->Zustand_.AktBlattnr, QStringLiteral("A-1234567890123"));
+        QCOMPARE(u->dm->TabErfass->recordCount(), 3);
+    }
+
+    // F5 with both boxes unchecked and number 7: an empty sheet; the next row
+    // takes the new header and the slots the state had. Unchecking the room
+    // box empties the titles even when the dialog is cancelled.
+    void blattNeuLeer_data() { testdb::addEngineRows(); }
+    void blattNeuLeer() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.raum = {{1, QStringLiteral("EG")}};
+        erfass(*u->dm, a);
+        fensterOeffnen(*u);
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("7"));
+            klick(dlg, "OKBtn");
+        };
+        taste(u->w.get(), Qt::Key_F5);
+        QCOMPARE(u->dm->TabErfass->recordCount(), 0);
+        taste(u->w->grid(), Qt::Key_Insert);
+        QCOMPARE(u->dm->TabErfass->state(), data::DataSetState::Insert);
+        QCOMPARE(u->dm->TabErfass->fieldByName(QStringLiteral("blattnr")).asString(), QStringLiteral("7"));
+        QCOMPARE(u->dm->TabErfass->fieldByName(QStringLiteral("raum01")).asString(), QStringLiteral("EG"));
+        u->dm->TabErfass->cancel();
+
+        IniDaten.RaumKopie = true;
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            kind<QCheckBox>(dlg, "cbRaumKopie")->setChecked(false);
+            klick(dlg, "CancelBtn");
+        };
+        taste(u->w.get(), Qt::Key_F5);
+        QCOMPARE(u->w->grid()->spaltenTitel(QStringLiteral("wert01")).trimmed(), QString());
+    }
+
+    // The room slots: OK writes them into the state and into every row of the
+    // sheet (values stay), F2 fills the slot of the current grid row from the
+    // room picker, Esc asks whether to keep the input.
+    void raumDialog_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("weg");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+            for (const char* weg : {"OK", "Esc yes", "Esc no"})
+                QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QLatin1String(weg))) << engine << QString::fromLatin1(weg);
+    }
+    void raumDialog() {
+        TESTDB_FRESH(s);
+        QFETCH(QString, weg);
+        auto u = aufbauen(s);
+        for (int i = 0; i < 2; ++i) {
+            Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+            a.raum = {{4, QStringLiteral("ALT")}};
+            a.wert = {{4, 2.0 + i}};
+            erfass(*u->dm, a);
+        }
+        Zeile b = zeile(QStringLiteral("B"), u->p10, QStringLiteral("10"));
+        b.raum = {{4, QStringLiteral("ALT")}};
+        erfass(*u->dm, b);
+        fensterOeffnen(*u);
+        ScriptedDialogs d;
+        int raeumeImPicker = -1;
+        u->skript[QStringLiteral("RaumFormBaustelle")] = [&](QDialog& dlg) {
+            auto& r = static_cast<TRaumFormBaustelle&>(dlg);
+            QCOMPARE(r.StringGrid1->item(3, 0)->text(), QStringLiteral("ALT"));
+            r.DialogZeigen = [&](QDialog& picker) {
+                picker.show();
+                auto* g = kind<TDBBGrid>(picker, "DBGrid1");
+                raeumeImPicker = g->model()->rowCount();
+                g->setCurrentIndex(g->model()->index(1, 0));
+                taste(g, Qt::Key_Return);  // Enter takes the room
+                if (!static_cast<TFormRaumauswahl&>(picker).RaumUebernommen) raeumeImPicker = -2;
+                return picker.result();
+            };
+            r.StringGrid1->setCurrentCell(3, 0);
+            taste(&r, Qt::Key_F2);
+            QCOMPARE(r.StringGrid1->item(3, 0)->text(), QStringLiteral("K2"));
+            QCOMPARE(r.StringGrid1->item(3, 1)->text(), QStringLiteral("Raum K2"));
+            r.StringGrid1->setItem(0, 0, new QTableWidgetItem(QStringLiteral("EG")));
+            if (weg == QLatin1String("OK")) {
+                klick(r, "OKBtn");
+            } else {
+                d.answer(weg == QLatin1String("Esc yes"));
+                taste(&r, Qt::Key_Escape);
+            }
+        };
+        taste(u->w.get(), Qt::Key_F7);
+        QCOMPARE(raeumeImPicker, 2);
+        const bool gespeichert = weg != QLatin1String("Esc no");
+        if (weg != QLatin1String("OK")) QCOMPARE(d.texts(), QStringList{QStringLiteral("Eingaben speichern ?")});
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select count(*) from erfass where blattnr = 'A' and raum04 = 'K2' and "
+                                               "raumbez04 = 'Raum K2' and raum01 = 'EG' and wert04 is not null")),
+                 gespeichert ? 2 : 0);
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select count(*) from erfass where blattnr = 'B' and raum04 = 'ALT'")), 1);
+        QCOMPARE(u->w->Zustand_.AktRaum[3], gespeichert ? QStringLiteral("K2") : QStringLiteral("ALT"));
+        QCOMPARE(u->w->grid()->spaltenTitel(QStringLiteral("wert04")), gespeichert ? QStringLiteral("K2") : QStringLiteral("ALT"));
+    }
+
+    // The position picker: titles hang under their own Los, positions under
+    // their own Los and title; OK on a Los or title node does nothing; the
+    // page follows what the project has.
+    void positionPicker_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("stufen");  // 2: Lose and titles, 1: titles only, 0: neither
+        QTest::addColumn<QString>("baum");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(": Lose"))) << engine << 2 << QStringLiteral("DCInfoGridlos");
+            QTest::newRow(qPrintable(engine + QStringLiteral(": titles"))) << engine << 1 << QStringLiteral("DCInfoGridTitel");
+            QTest::newRow(qPrintable(engine + QStringLiteral(": flat"))) << engine << 0 << QStringLiteral("DCInfoGridPosition");
+        }
+    }
+    void positionPicker() {
+        TESTDB_FRESH(s);
+        QFETCH(int, stufen);
+        QFETCH(QString, baum);
+        auto u = aufbauen(s);
+        if (stufen < 2) u->dm->Verbindung().exec(QStringLiteral("delete from los"));
+        if (stufen < 1) u->dm->Verbindung().exec(QStringLiteral("delete from titel"));
+        erfass(*u->dm, zeile(QStringLiteral("A"), u->p10, QStringLiteral("10")));
+        fensterOeffnen(*u);
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) {
+            auto& p = static_cast<TPositionFormBaustelle&>(dlg);
+            QTreeWidget* t = p.aktuellerBaum();
+            QCOMPARE(t->objectName(), baum);
+            if (stufen == 2) {
+                QCOMPARE(t->topLevelItemCount(), 2);
+                QTreeWidgetItem* titel1 = t->topLevelItem(0)->child(0);
+                QTreeWidgetItem* titel2 = t->topLevelItem(1)->child(0);
+                QCOMPARE(titel1->text(0), QStringLiteral("01"));
+                QCOMPARE(titel1->childCount(), 1);
+                QCOMPARE(titel1->child(0)->text(0), QStringLiteral("10"));
+                QCOMPARE(titel2->childCount(), 2);
+                t->setCurrentItem(titel2);
+                klick(dlg, "OKBtn");
+                QVERIFY(dlg.isVisible());  // a title is no position
+            }
+            t->setCurrentItem(knoten(t, QStringLiteral("30")));
+            klick(dlg, "OKBtn");
+            QVERIFY(!dlg.isVisible());
+        };
+        taste(u->w.get(), Qt::Key_F6);
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select lfdposnr from erfass")), u->p30);
+    }
+
+    // The overview: Del on a sheet removes only this project's rows of it
+    // (after the question), Del on a row does nothing; deleting the sheet being
+    // captured moves the window to a remaining sheet.
+    void uebersichtLoeschen_data() { testdb::addEngineRows(); }
+    void uebersichtLoeschen() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        for (const char* b : {"A", "A", "B'x"}) erfass(*u->dm, zeile(QString::fromLatin1(b), u->p10, QStringLiteral("10")));
+        Zeile fremd = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        fremd.kommnr = QStringLiteral("200");
+        erfass(*u->dm, fremd);
+        fensterOeffnen(*u);
+        ScriptedDialogs d;
+        u->skript[QStringLiteral("TreeFormBaustelle")] = [&](QDialog& dlg) {
+            QTreeWidget* t = qobject_cast<TTreeFormBaustelle*>(&dlg)->baum();
+            QCOMPARE(t->topLevelItemCount(), 2);
+            QVERIFY(t->topLevelItem(0)->font(0).bold());
+            QCOMPARE(t->topLevelItem(0)->childCount(), 2);
+            QCOMPARE(t->topLevelItem(0)->child(0)->text(0), QStringLiteral("10;"));
+            t->setCurrentItem(t->topLevelItem(0)->child(0));
+            taste(t, Qt::Key_Delete);
+            QVERIFY(d.texts().isEmpty());
+            t->setCurrentItem(t->topLevelItem(0));
+            d.answer(true);
+            taste(t, Qt::Key_Delete);
+            QCOMPARE(d.texts(), QStringList{QStringLiteral("Datensatz löschen ?")});
+            QCOMPARE(t->topLevelItemCount(), 1);
+            klick(dlg, "BtnOK");
+        };
+        taste(u->w.get(), Qt::Key_F10);
+        QCOMPARE(zeilenVon(*u->dm, QStringLiteral("A")), 0);
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select count(*) from erfass where kommnr = '200'")), 1);
+        QCOMPARE(u->w->Zustand_.AktBlattnr, QStringLiteral("B'x"));
+        QCOMPARE(u->dm->TabErfass->recordCount(), 1);
+    }
+
+    // The supplement dialog in mode 1 assigns to the measurement position (its
+    // unit included); the search jumps to the first number at or after the
+    // text; with no positions "Zuordnen" cannot be pressed.
+    void nachtragDialog_data() { testdb::addEngineRows(); }
+    void nachtragDialog() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        const int blatt = dmfixture::blatt(dm, QStringLiteral("100"), QStringLiteral("1"), 0);
+        const int raum = dmfixture::raum(dm, QStringLiteral("100"), QStringLiteral("R"));
+        const int auf = dmfixture::aufpos(dm, QStringLiteral("100"), 0, blatt, raum, QStringLiteral("Stk"));
+        projektOeffnen(dm, QStringLiteral("100"));
+        dm.Clear_Rel_TabPosition();  // another window left it unlinked
+        QVERIFY(dm.TabRavezuzPos->locate(QStringLiteral("lfdnr"), {auf}));
+        TNachtragFormBaustelle n(&dm);
+        n.ZuordnungsModus = 1;
+        n.show();
+        kind<QLineEdit>(n, "EditPosition")->setText(QStringLiteral("25"));
+        QCOMPARE(dm.TabPosition->fieldByName(QStringLiteral("posnr")).asString(), QStringLiteral("30"));
+        kind<QLineEdit>(n, "EditPosition")->setText(QStringLiteral("9"));
+        QCOMPARE(dm.TabPosition->fieldByName(QStringLiteral("posnr")).asString(), QStringLiteral("30"));  // the last
+        kind<QLineEdit>(n, "EditPosition")->setText(QStringLiteral("2"));
+        QCOMPARE(dm.TabPosition->fieldByName(QStringLiteral("posnr")).asString(), QStringLiteral("20"));
+        taste(kind<QLineEdit>(n, "EditPosition"), Qt::Key_Return);  // Enter means skip
+        QCOMPARE(n.result(), int(QDialog::Rejected));
+        QCOMPARE(anzahl(dm, QStringLiteral("select lfdposnr from aufpos where lfdnr = ?"), {auf}), 0);
+        n.show();
+        klick(n, "Button1");
+        QSqlQuery q = dm.Verbindung().exec(
+            QStringLiteral("select lfdposnr, losnr, titelnr, posnr, bezeichnung1, einheit from aufpos where lfdnr = ?"), {auf});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), u->p20);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("20"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("Text 20"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("m²"));  // the unit changes, the lines keep theirs
+
+        dm.TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("200")});
+        dm.Verbindung().exec(QStringLiteral("delete from position where kommnr = '200'"));
+        dm.TabPosition->refresh();
+        TNachtragFormBaustelle leer(&dm);
+        leer.show();
+        QVERIFY(!kind<QPushButton>(leer, "Button1")->isEnabled());
+    }
+
+    // Capture a sheet through the window and transfer it through the transfer
+    // window: sheet, rooms, measurement positions, lines and measured quantities.
+    void endeZuEnde_data() { testdb::addEngineRows(); }
+    void endeZuEnde() {
+        TESTDB_FRESH(s);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("12"));
+            kind<QLineEdit>(dlg, "EditBlattBez1")->setText(QStringLiteral("Keller"));
+            kind<QLineEdit>(dlg, "EditMonteur")->setText(QStringLiteral("Maier"));
+            klick(dlg, "OKBtn");
+        };
+        QString pos = QStringLiteral("10");
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) {
+            QTreeWidget* t = static_cast<TPositionFormBaustelle&>(dlg).aktuellerBaum();
+            t->setCurrentItem(knoten(t, pos));
+            klick(dlg, "OKBtn");
+        };
+        u->skript[QStringLiteral("RaumFormBaustelle")] = [&](QDialog& dlg) {
+            auto& r = static_cast<TRaumFormBaustelle&>(dlg);
+            r.StringGrid1->setItem(0, 0, new QTableWidgetItem(QStringLiteral("K1")));
+            r.StringGrid1->setItem(1, 0, new QTableWidgetItem(QStringLiteral("NEU")));
+            r.StringGrid1->setItem(1, 1, new QTableWidgetItem(QStringLiteral("Heizraum")));
+            klick(r, "OKBtn");
+        };
+        fensterOeffnen(*u);  // sheet dialog, first row, picker
+        taste(u->w.get(), Qt::Key_F7);
+        data::DataSet& t = *dm.TabErfass;
+        t.edit();
+        t.fieldByName(QStringLiteral("wert01")).setText(QStringLiteral("2,5"));
+        t.fieldByName(QStringLiteral("wert02")).setText(QStringLiteral("1,255"));
+        t.fieldByName(QStringLiteral("matbez")).setText(QStringLiteral("Boden"));
+        t.post();
+        pos = QStringLiteral("20");
+        taste(u->w->grid(), Qt::Key_Insert);
+        QCoreApplication::processEvents();  // the picker of the new row
+        t.edit();
+        t.fieldByName(QStringLiteral("wert02")).setText(QStringLiteral("3,333"));
+        t.post();
+        klick(*u->w, "BtnBeenden");
+        QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from erfass where blattnr = '12' and kommnr = '100'")), 2);
+
+        TCopyFormBaustelle c(nullptr, &dm);
+        c.show();
+        QCOMPARE(dm.TabErfass->recordCount(), 2);
+        c.findChild<TDBBGrid*>(QStringLiteral("DBBGrid1"))->setCurrentIndex(c.findChild<TDBBGrid*>(QStringLiteral("DBBGrid1"))->model()->index(0, 0));
+        c.DBBGrid1CellClick();
+        auto* felder = kind<QTableWidget>(c, "StringGrid1");
+        QCOMPARE(felder->item(2, 0)->text(), QStringLiteral("blattnr"));
+        QCOMPARE(felder->item(2, 1)->text(), QStringLiteral("12"));
+        QCOMPARE(felder->rowCount(), 44);
+        klick(c, "ButtonAlle");
+        klick(c, "ButtonEnde");
+        QCOMPARE(dm.TabRavezuzPos->masterSource(), dm.DSProjekt);
+
+        QSqlQuery b = dm.Verbindung().exec(QStringLiteral("select blattnr, bezeichnung1, monteur from blatt"));
+        QVERIFY(b.next());
+        QCOMPARE(b.value(0).toString(), QStringLiteral("12"));
+        QCOMPARE(b.value(1).toString(), QStringLiteral("Keller"));
+        QCOMPARE(b.value(2).toString(), QStringLiteral("Maier"));
+        QVERIFY(!b.next());
+        QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from raum")), 3);  // K1, K2 and the new one
+        QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from raum where raumnr = 'NEU' and bezeichnung1 = 'Heizraum'")), 1);
+        QSqlQuery z = dm.Verbindung().exec(QStringLiteral(
+            "select a.posnr, r.raumnr, l.anzahl, l.gesamt, a.aufmenge, l.text, l.lfdznr from aufpos a "
+            "join raum r on r.lfdnr = a.lfdraumnr join berech l on l.aufmassposnr = a.lfdnr order by a.posnr, r.raumnr"));
+        QStringList zeilen;
+        while (z.next()) {
+            QCOMPARE(z.value(4).toDouble(), z.value(3).toDouble());
+            QCOMPARE(z.value(6).toInt(), 1);
+            zeilen << QStringLiteral("%1/%2: %3 -> %4 %5")
+                          .arg(z.value(0).toString(), z.value(1).toString(), QString::number(z.value(2).toDouble()),
+                               QString::number(z.value(3).toDouble()), z.value(5).toString());
+        }
+        QCOMPARE(zeilen, (QStringList{QStringLiteral("10/K1: 2.5 -> 2.5 Boden"), QStringLiteral("10/NEU: 1.255 -> 1.26 Boden"),
+                                      QStringLiteral("20/NEU: 3.333 -> 3.33 ")}));
+        QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from erfass where uebergeben = ?"), {true}), 2);
+    }
+};
+
+QTEST_MAIN(TestErfassungFenster)
+#include "tst_erfassungfenster.moc"
