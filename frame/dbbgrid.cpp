@@ -186,8 +186,16 @@ void TDBBGrid::neuBinden() {
     }
     delete alt;
     spaltenAnwenden();
-    if (m_model) connect(m_model, &QAbstractItemModel::modelReset, this, [this] { SpaltenbreitenAnpassen(*this); });
-    SpaltenbreitenAnpassen(*this);
+    if (m_model)
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+            if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
+        });
+    if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
+}
+
+void TDBBGrid::setBreitenAnpassen(bool on) {
+    m_breitenAnpassen = on;
+    if (on) SpaltenbreitenAnpassen(*this);
 }
 
 void TDBBGrid::SpaltenbreitenAnpassen(QTableView& view) {
@@ -219,7 +227,7 @@ void TDBBGrid::setSpalteSichtbar(const QString& feld, bool sichtbar) {
             m_spalten[c].sichtbar = sichtbar;
             setColumnHidden(c, !sichtbar);
         }
-    SpaltenbreitenAnpassen(*this);
+    if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
 }
 
 bool TDBBGrid::spalteSichtbar(const QString& feld) const {

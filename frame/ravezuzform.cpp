@@ -241,6 +241,8 @@ TDBBGrid* TRavezuzForm::tabGrid(const QString& name, QWidget* parent) {
     auto* g = new TDBBGrid(parent);
     g->setObjectName(name);
     g->setAltColor(kStreifen);
+    // No widths of their own: the columns fit their content.
+    g->setBreitenAnpassen(true);
     g->viewport()->installEventFilter(this);
     m_tabGrids << g;
     return g;
