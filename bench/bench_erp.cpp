@@ -13,10 +13,13 @@
 #include "platform/dbadmin/dbadmin.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -208,6 +211,37 @@ void BM_Uebergabe(benchmark::State& state) {
 }
 BENCHMARK(BM_Uebergabe)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The transfer's own statements bare: one position statement per record
+// through a prepared query, the protocol line written, the record updated.
+void BM_UebergabeNacktEinzeln(benchmark::State& state) {
+    Umgebung& u = umgebung();
+    transferVorbereiten(u);
+    const QString pfad = u.dir.filePath("protokoll-nackt.txt");
+    for (auto _ : state) {
+        QFile protokoll(pfad);
+        protokoll.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QSqlQuery q(u.dm->Verbindung().database());
+        q.prepare("SELECT m.lfdposnr, m.kennzeichen, m.mengenr, m.menge FROM posmenge m "
+                  "WHERE (m.kommnr = ?) and (m.kennzeichen = 'TR' ) and (m.mengenr = 1) and (m.lfdposnr = ?)");
+        erp::ErpDateien erp(erp::ErpEinstellungenAusIni());
+        erp.LtpOeffnen();
+        int n = 0;
+        for (int st = erp.LtpAbSuchen(kKommnr); st == 0; st = erp.LtpNaechster()) {
+            if (erp.LtpRecord.art() != 'P') continue;
+            q.addBindValue(kKommnr);
+            q.addBindValue(int(erp.LtpRecord.lfdnr()));
+            q.exec();
+            const double m = q.next() ? q.value(3).toDouble() : 0.0;
+            protokoll.write("OK! Komm.Nr: " + kKommnr.toLatin1() + "  Menge: " + QByteArray::number(m) + "\r\n");
+            erp.LtpRecord.setMenge(1, m);
+            if (erp.LtpAendern() == 0) ++n;
+        }
+        if (n != kPositionen) state.SkipWithError("records not written");
+    }
+    state.SetItemsProcessed(state.iterations() * kPositionen);
+}
+BENCHMARK(BM_UebergabeNacktEinzeln)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same quantities read with one statement and written into the records.
 void BM_UebergabeNackt(benchmark::State& state) {
     Umgebung& u = umgebung();
@@ -233,10 +267,42 @@ BENCHMARK(BM_UebergabeNackt)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
+// Prints the runs as usual and, at the end, the ratios the targets name.
+class Verhaeltnisse : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                m_ms[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the run's unit (ms)
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto zeit = [this](const char* name) {
+            for (const auto& [k, v] : m_ms)
+                if (k.rfind(name, 0) == 0) return v;
+            return 0.0;
+        };
+        const double import = zeit("BM_Import/"), nackt = zeit("BM_ImportNackt/0/"), einzeln = zeit("BM_ImportNackt/1/");
+        const double ueb = zeit("BM_Uebergabe/"), uebTeil = zeit("BM_UebergabeNacktEinzeln/"), uebEins = zeit("BM_UebergabeNackt/");
+        if (import > 0 && nackt > 0)
+            std::printf("Import %.0f ms: %.2f x bare in one transaction (target <= 3, < 1000 ms), %.2f x bare per position\n",
+                        import, import / nackt, einzeln > 0 ? import / einzeln : 0.0);
+        if (ueb > 0 && uebTeil > 0)
+            std::printf("Transfer %.0f ms: %.2f x bare with one position statement per record (target <= 3), "
+                        "%.2f x bare with one statement\n",
+                        ueb, ueb / uebTeil, uebEins > 0 ? ueb / uebEins : 0.0);
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Verhaeltnisse reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,10 +2,12 @@
 
 #include "frame/datenmodul.h"
 #include "frame/tools.h"
+#include "platform/data/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QRegularExpression>
 
 namespace erp {
@@ -124,7 +126,9 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
     }
     if (!dialogs::question(QStringLiteral("Daten an Quorbex übergeben ?"))) return Ausgang::Abgelehnt;
 
-    // Emptied only now that the user wants the transfer.
+    // Emptied only now that the user wants the transfer: "Nein" keeps the
+    // protocol of the last transfer, the record of what was last written
+    // into the ERP, instead of leaving an empty file.
     QFile protokoll(protokollPfad);
     if (!protokoll.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         dialogs::error(QStringLiteral("Die Datei protokoll.txt kann nicht angelegt werden."));
@@ -143,7 +147,12 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
     if (!m_erp.Ok(m_erp.LtpAbSuchen(kommnr))) return Ausgang::Fehler;
 
     TLtpRecord& r = m_erp.LtpRecord;
-    data::QueryDataSet* q = m_dm.QRueckTemp;
+    // The position statement, prepared once with the record's number bound:
+    // the same statement for every record without preparing it anew.
+    QStringList vorlage = PositionsSql(a, 0);
+    vorlage[3] = QStringLiteral(" and (m.lfdposnr = ?) ");
+    const QString positionsSql = vorlage.join(QLatin1Char('\n')).replace(QStringLiteral(":kommnr"), QStringLiteral("?"));
+    data::Connection& verbindung = m_dm.Verbindung();
     while (m_erp.BtrieveStatus == 0 && OemNachAnsi(r.text(TLtpRecord::Kommnr)).trimmed() == gesucht) {
         if (r.art() == 'P') {
             const QByteArray pKommnr = r.text(TLtpRecord::Kommnr);
@@ -155,18 +164,12 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
             QList<Menge> mengen;
             if (link > 0) {
                 try {
-                    const QStringList sql = PositionsSql(a, link);
-                    if (SqlAnzeigen) SqlAnzeigen(sql);
-                    q->close();
-                    q->setSql(sql);
-                    q->open();
-                    const int fLfdposnr = q->fieldByName(QStringLiteral("lfdposnr")).index();
-                    const int fKennz = q->fieldByName(QStringLiteral("kennzeichen")).index();
-                    const int fMengenr = q->fieldByName(QStringLiteral("mengenr")).index();
-                    const int fMenge = q->fieldByName(QStringLiteral("menge")).index();
-                    for (int i = 0; i < q->recordCount(); ++i)
-                        mengen << Menge{q->valueAt(i, fLfdposnr).toLongLong(), q->valueAt(i, fKennz).toString(),
-                                        q->valueAt(i, fMengenr).toLongLong(), q->valueAt(i, fMenge).toDouble()};
+                    if (SqlAnzeigen) SqlAnzeigen(PositionsSql(a, link));
+                    QSqlQuery& q = verbindung.execCached(positionsSql, {kommnr, int(link)});
+                    while (q.next())
+                        mengen << Menge{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(),
+                                        q.value(3).toDouble()};
+                    q.finish();
                 } catch (const data::DbError& e) {
                     dialogs::error(e.message());
                     return Ausgang::Fehler;
@@ -174,6 +177,7 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
             }
 
             QList<QByteArray> zeilen;
+            QStringList meldungen;
             int neu = 0;
             if (mengen.isEmpty()) zeilen << ProtokollZeile(false, pKommnr, pPosnr, link, 0, 0, 0.0);
             for (const Menge& m : mengen) {
@@ -185,8 +189,12 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
                 const int slot = TLtpRecord::MengenSlot(m.kennzeichen, m.mengenr);
                 bool ok = slot >= 0;
                 if (ok && (Ueberschreiben || r.menge(slot) == 0.0)) {
-                    ok = r.setMenge(slot, m.menge);
+                    QString fehler;
+                    ok = r.setMengeFuer(m.kennzeichen, m.mengenr, m.menge, &fehler);
                     if (ok) ++neu;
+                    // Beyond the ERP's 6-byte real: shown, not only logged.
+                    else meldungen << QStringLiteral("Position %1: %2")
+                                          .arg(OemNachAnsi(pPosnr).trimmed(), fehler);
                 }
                 if (ok && Fortschritt) Fortschritt(Anzeige{pKommnr, pPosnr, link, m.lfdposnr, m.mengenr, m.menge});
                 zeilen << ProtokollZeile(ok, pKommnr, pPosnr, link, m.lfdposnr, m.mengenr, m.menge);
@@ -198,6 +206,10 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
                     for (int i = 0; i < neu; ++i) Schritt();
             }
             for (const QByteArray& z : zeilen) schreiben(z);
+            if (!meldungen.isEmpty()) {
+                protokoll.flush();  // the protocol line first, then the message
+                for (const QString& m : std::as_const(meldungen)) dialogs::error(m);
+            }
         }
         if (!m_erp.Ok(m_erp.LtpNaechster(), true)) return Ausgang::Fehler;
     }

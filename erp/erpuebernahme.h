@@ -38,13 +38,17 @@ ProjektListe ProjekteAuflisten(ErpDateien& erp, int key);
 
 // ---- One position -----------------------------------------------------------
 
-// Takes the current record of the position file over: the POSITION row, its
-// offer quantity ("ANG", 0, slot 0) and the link in the ERP record (+0x414 := 1,
-// +0x412 := the new running number), as one database transaction committed
-// only after the ERP record was updated. A running number that does not fit
-// the record, a failing update or an engine error is shown; nothing of the
-// position stays then and false is returned. *lfdnr gets the new number.
-bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr, qint64* lfdnr = nullptr);
+// Takes the current record of the position file over: the POSITION row and
+// its offer quantity ("ANG", 0, slot 0) with the link kept in flight, in one
+// transaction; after the commit the link goes into the ERP record (+0x414 :=
+// 1, +0x412 := the new running number) and the link in flight is cleared.
+// kommnr is the project's number, erpKommnr the ERP key, ordnung the record's
+// place among the project's bill positions. A running number that does not
+// fit the record or an engine error is shown and nothing stays; a failing
+// update is shown and leaves the link in flight for the next matching. False
+// on any failure. *lfdnr gets the new number.
+bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr, const QString& erpKommnr,
+                         int ordnung, qint64* lfdnr = nullptr);
 
 // ---- Import of a project ----------------------------------------------------
 
@@ -64,7 +68,11 @@ public:
 
     // Imports the ERP project into the current (blank) project row of
     // TabProjekt. The project file must be open; the position file is opened
-    // and closed here.
+    // and closed here. Everything is checked first (key width, existing
+    // project, ERP project, running numbers up to 32,767); then the header,
+    // Lose, titles, positions and quantities go in one transaction, and the
+    // ERP records get their links afterwards (links in flight are kept until
+    // then, see PositionenAbgleichen).
     Ausgang Importieren(const QString& kommnr);
 
     int Lose = 0;
@@ -72,7 +80,7 @@ public:
     int Positionen = 0;
 
 private:
-    bool kopfUebernehmen(const QString& kommnr);
+    void kopfUebernehmen(const QString& kommnr);
     TDatenModul& m_dm;
     ErpDateien& m_erp;
 };
@@ -89,17 +97,27 @@ struct AbgleichListe {
     int uebernommen = 0;        // records with a running number
 };
 
-// The bill-position records of the project (kommnr already filled to 10
-// characters). Opens both files and shows no status: files that cannot be
-// read give an empty list.
-AbgleichListe AbgleichAuflisten(ErpDateien& erp, const QString& kommnr);
+// The ERP key of a project as the import used it: its number as stored when
+// the project file knows it so, else filled with blanks to 10 characters;
+// empty for a number longer than the key (SchluesselFehlerText says why).
+// Opens the project file when needed; shows no status.
+QString ErpSchluessel(ErpDateien& erp, const QString& kommnr);
+QString SchluesselFehlerText(const QString& kommnr);
+
+// The bill-position records of the project (kommnr: the ERP key). Opens both
+// files and shows no status: files that cannot be read give an empty list.
+// With the data module, links still in flight count as taken over.
+AbgleichListe AbgleichAuflisten(ErpDateien& erp, const QString& kommnr, TDatenModul* dm = nullptr);
 // "Es wurden keine neuen Positionen gefunden." or "n von m Positionen übernommen."
 QString AbgleichStatusText(const AbgleichListe& liste);
 
-// Takes over every bill-position record of the project without running
-// number; kommnr is the ERP key (filled to 10 characters), the new rows get
-// the current project's own number so that they belong to it. Shows the first
-// failure and answers false; true when all went through.
+// Completes the project from the ERP: first the links in flight go into
+// their records, then the Lose and titles the project lacks are added and
+// every bill-position record without running number is taken over. kommnr
+// is the ERP key (see ErpSchluessel); the new rows get the current project's
+// own number. Records whose position was deleted on purpose keep their link
+// and are not taken over again. Shows the first failure and answers false;
+// true when all went through.
 bool PositionenAbgleichen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr, int* neu = nullptr);
 
 // Closes what the windows opened and ends the session: the first failing

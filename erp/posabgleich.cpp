@@ -3,6 +3,7 @@
 #include "erp/erpuebernahme.h"
 #include "frame/datenmodul.h"
 #include "frame/tools.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/help/help.h"
 
 #include <QEvent>
@@ -86,8 +87,8 @@ void TPosAbgleichForm::changeEvent(QEvent* e) {
 
 void TPosAbgleichForm::FormActivate() {
     m_geschlossen = false;
-    QuorbexKommnr = Kommnr();
-    const erp::AbgleichListe liste = erp::AbgleichAuflisten(*m_erp, QuorbexKommnr);
+    QuorbexKommnr = erp::ErpSchluessel(*m_erp, m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString());
+    const erp::AbgleichListe liste = erp::AbgleichAuflisten(*m_erp, QuorbexKommnr, m_dm);
 
     StringGrid1->clearContents();
     StringGrid1->setRowCount(1);
@@ -116,7 +117,12 @@ void TPosAbgleichForm::FormActivate() {
 }
 
 void TPosAbgleichForm::SpeedButtonUebernehmenClick() {
-    QuorbexKommnr = Kommnr();
+    const QString kommnr = m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
+    QuorbexKommnr = erp::ErpSchluessel(*m_erp, kommnr);
+    if (QuorbexKommnr.isEmpty()) {
+        dialogs::error(erp::SchluesselFehlerText(kommnr));
+        return;
+    }
     if (erp::PositionenAbgleichen(*m_dm, *m_erp, QuorbexKommnr)) accept();
 }
 

@@ -48,17 +48,23 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Label8, 1, 1);
     layout->addLayout(grid);
 
-    // Publisher: the first line grey, the others dark red.
-    layout->addWidget(label(this, QStringLiteral("Label10"), QStringLiteral("Herausgeber:"),
-                            QStringLiteral("color: grey;")));
+    // Publisher at the left (the first line grey, the others dark red), the
+    // credits beside it: both fit the fixed client area unclipped.
+    auto* mitte = new QHBoxLayout;
+    auto* herausgeber = new QVBoxLayout;
+    herausgeber->addWidget(label(this, QStringLiteral("Label10"), QStringLiteral("Herausgeber:"),
+                                 QStringLiteral("color: grey;")));
     const QStringList adresse = {QStringLiteral("Musterfirma Software GmbH"), QStringLiteral("Musterstraße 1"),
                                  QStringLiteral("12345 Musterstadt"), QStringLiteral("Tel. 01234 / 56789-0")};
     for (int i = 0; i < adresse.size(); ++i)
-        layout->addWidget(label(this, QStringLiteral("Label%1").arg(11 + i), adresse.at(i),
-                                QStringLiteral("color: #800000;")));
+        herausgeber->addWidget(label(this, QStringLiteral("Label%1").arg(11 + i), adresse.at(i),
+                                     QStringLiteral("color: #800000;")));
+    herausgeber->addStretch();
+    mitte->addLayout(herausgeber, 1);
 
     // Credits, hidden while the window opens; the flat button lies over the heading.
     auto* credits = new QGridLayout;
+    credits->setVerticalSpacing(2);
     Label7 = label(this, QStringLiteral("Label7"), QStringLiteral("Programmierung"), QStringLiteral("font-weight: bold;"));
     Label7->installEventFilter(this);
     credits->addWidget(Label7, 0, 0);
@@ -78,7 +84,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
         credits->addWidget(l, i + 1, 0);
         m_credits << l;
     }
-    layout->addLayout(credits);
+    credits->setRowStretch(namen.size() + 1, 1);
+    mitte->addLayout(credits, 1);
+    layout->addLayout(mitte);
     layout->addStretch();
 
     auto* buttons = new QHBoxLayout;

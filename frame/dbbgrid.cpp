@@ -63,6 +63,8 @@ public:
         if (!g.DefaultDrawing() && g.OnDrawColumnCell) {
             painter->fillRect(opt.rect, farbe);
             g.OnDrawColumnCell(g, *painter, opt, index);
+            // 4. special fields over the content, whoever drew it
+            spezial(painter, opt, index, farbe);
             return;
         }
         if (spezial(painter, opt, index, farbe)) return;
@@ -184,6 +186,30 @@ void TDBBGrid::neuBinden() {
     }
     delete alt;
     spaltenAnwenden();
+    if (m_model)
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+            if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
+        });
+    if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
+}
+
+void TDBBGrid::setBreitenAnpassen(bool on) {
+    m_breitenAnpassen = on;
+    if (on) SpaltenbreitenAnpassen(*this);
+}
+
+void TDBBGrid::SpaltenbreitenAnpassen(QTableView& view) {
+    QHeaderView* h = view.horizontalHeader();
+    h->setStretchLastSection(true);
+    const int grenze = qMax(60, view.viewport()->width() / 2);
+    int letzte = -1;
+    for (int c = 0; c < h->count(); ++c)
+        if (!view.isColumnHidden(c)) letzte = c;
+    for (int c = 0; c < h->count(); ++c) {
+        if (view.isColumnHidden(c) || c == letzte) continue;
+        view.resizeColumnToContents(c);
+        view.setColumnWidth(c, qMin(view.columnWidth(c) + 8, grenze));
+    }
 }
 
 void TDBBGrid::setSpalten(const QList<Spalte>& spalten) {
@@ -201,6 +227,7 @@ void TDBBGrid::setSpalteSichtbar(const QString& feld, bool sichtbar) {
             m_spalten[c].sichtbar = sichtbar;
             setColumnHidden(c, !sichtbar);
         }
+    if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
 }
 
 bool TDBBGrid::spalteSichtbar(const QString& feld) const {

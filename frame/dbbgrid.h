@@ -81,6 +81,14 @@ public:
     // (what SpaltenIndex takes).
     QStringList SpaltenFelder() const;
 
+    // Column widths of a grid: each column as wide as its title and the
+    // visible rows need (at most half the grid), the last visible column
+    // takes the rest. Also for plain table views.
+    static void SpaltenbreitenAnpassen(QTableView& view);
+    // The grid fits its columns so whenever its rows are read (off by
+    // default: windows with widths of their own keep them).
+    void setBreitenAnpassen(bool on);
+
     // Cells are not edited in the grid.
     void setNurLesen(bool on);
     bool nurLesen() const { return m_nurLesen; }
@@ -147,6 +155,7 @@ private:
     bool m_defaultDrawing = true;
     bool m_nurLesen = false;
     bool m_loeschen = false;
+    bool m_breitenAnpassen = false;
     bool m_einfuegen = false;
     QPointer<data::DataSource> m_source;
     QMetaObject::Connection m_sourceConnection;

@@ -3,9 +3,13 @@
 #include "frame/formel.h"
 
 #include "frame/aboutbox.h"
+#include "frame/befehlstabelle.h"
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
+#include "frame/hilfehook.h"
 #include "frame/inidaten.h"
+#include "frame/projektregeln.h"
+#include "frame/projektsperre.h"
 #include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/fieldbinding.h"
@@ -27,6 +31,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,21 +43,11 @@ TRavezuzForm* RavezuzForm = nullptr;
 
 namespace {
 
-const char* const kHilfeKontext = "HelpContext";
-const char* const kRegel = "freigabeRegel";
-
 const QColor kBlau(0, 0, 255);
 const QColor kGelb(255, 255, 0);
 const QColor kWeiss(255, 255, 255);
 const QColor kHellrot(255, 128, 128);
 const QColor kStreifen(236, 255, 236);
-
-const QStringList kFenster = {
-    QStringLiteral("ProjektPosForm"),         QStringLiteral("BlattForm"),        QStringLiteral("RaumForm"),
-    QStringLiteral("MonteurForm"),            QStringLiteral("CopyFormBaustelle"), QStringLiteral("NachtragFormBaustelle"),
-    QStringLiteral("ErfassungFormBaustelle"), QStringLiteral("BerechnungForm"),   QStringLiteral("AusgabeForm"),
-    QStringLiteral("RavezuzRueckForm"),       QStringLiteral("EinstellungenForm"), QStringLiteral("TabellenStruktur"),
-    QStringLiteral("DreieckForm"),            QStringLiteral("SucheQuorbex"),     QStringLiteral("PosAbgleichForm")};
 
 void farbeSetzen(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe) {
     QPalette p = w->palette();
@@ -63,7 +59,9 @@ void farbeSetzen(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe) {
 
 // --- Building -------------------------------------------------------------------------
 
-TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent) : QMainWindow(parent), dm(datenModul) {
+TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent)
+    : QMainWindow(parent), dm(datenModul),
+      m_sperre(std::make_unique<TProjektSperre>([datenModul]() -> data::Connection& { return datenModul->Verbindung(); })) {
     setObjectName(QStringLiteral("RavezuzForm"));
     setWindowTitle(QStringLiteral("Aufmaß"));
     setMinimumSize(633, 480);
@@ -72,13 +70,13 @@ TRavezuzForm::TRavezuzForm(TDatenModul* datenModul, QWidget* parent) : QMainWind
     CalcExpress1->setObjectName(QStringLiteral("CalcExpress1"));
     CalcExpress1->setFormula(QStringLiteral("0"));
     SetCalcExpress1(CalcExpress1);  // the formula check evaluates on this one
+    m_befehle = new TBefehlsTabelle(this);
     aufbauen();
     RavezuzForm = this;
     FormCreate();
 }
 
 TRavezuzForm::~TRavezuzForm() {
-    // Help hook freed with the window.
     qApp->removeEventFilter(this);
     ProjektAbkoppeln();
     if (RavezuzForm == this) RavezuzForm = nullptr;
@@ -98,9 +96,20 @@ void TRavezuzForm::aufbauen() {
 
     m_splitterUnten = new QSplitter(Qt::Vertical, zentral);
     auto* oben = new QSplitter(Qt::Horizontal, m_splitterUnten);
-    oben->addWidget(linksAufbauen());
+    // The left panel scrolls when the window is low, so that its height does
+    // not keep the search list from its own.
+    auto* links = new QScrollArea(oben);
+    links->setObjectName(QStringLiteral("ScrollBoxLinks"));
+    links->setFrameShape(QFrame::NoFrame);
+    links->setWidgetResizable(true);
+    links->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    links->setWidget(linksAufbauen());
+    links->setMinimumWidth(Panel4->sizeHint().width() + links->verticalScrollBar()->sizeHint().width());
+    oben->addWidget(links);
     oben->addWidget(tabsAufbauen());
     oben->setStretchFactor(1, 1);
+    // Wide enough for most of a subject line.
+    oben->setSizes({300, 600});
     m_splitterUnten->addWidget(oben);
     m_splitterUnten->addWidget(untenAufbauen());
     m_splitterUnten->setStretchFactor(0, 1);
@@ -232,6 +241,8 @@ TDBBGrid* TRavezuzForm::tabGrid(const QString& name, QWidget* parent) {
     auto* g = new TDBBGrid(parent);
     g->setObjectName(name);
     g->setAltColor(kStreifen);
+    // No widths of their own: the columns fit their content.
+    g->setBreitenAnpassen(true);
     g->viewport()->installEventFilter(this);
     m_tabGrids << g;
     return g;
@@ -373,6 +384,8 @@ QWidget* TRavezuzForm::untenAufbauen() {
                                 {QStringLiteral("Projekt-Nr."), QStringLiteral("Kundennr."), QStringLiteral("Bezeichnung"),
                                  QStringLiteral("Baustelle"), QStringLiteral("Betreff")});
     m_projektModell->attachView(DBGrid1);
+    connect(m_projektModell, &QAbstractItemModel::modelReset, DBGrid1,
+            [this] { TDBBGrid::SpaltenbreitenAnpassen(*DBGrid1); });
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { ausfuehren([this] { SpeedButtonProjektOpenClick(); }); });
@@ -403,16 +416,7 @@ QWidget* TRavezuzForm::untenAufbauen() {
 
 QAction* TRavezuzForm::aktion(const QString& name, const QString& text, const QString& hinweis, const QString& fenster,
                               std::function<void()> handler) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setToolTip(hinweis.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hinweis);
-    a->setStatusTip(hinweis);
-    a->setProperty(kRegel, true);
-    m_befehle.insert(name, a);
-    if (!fenster.isEmpty()) m_fensterVon.insert(a, fenster);
-    if (handler) connect(a, &QAction::triggered, this, [this, handler] { ausfuehren(handler); });
-    aktualisieren(a);
-    return a;
+    return m_befehle->aktion(name, text, hinweis, fenster, std::move(handler));
 }
 
 QPushButton* TRavezuzForm::knopf(QAction* a, QWidget* parent) {
@@ -519,8 +523,7 @@ void TRavezuzForm::menueAufbauen() {
         auto* m = new QMenu(titel, parent);
         m->setObjectName(name + QStringLiteral("Menu"));
         m->menuAction()->setObjectName(name);
-        m->menuAction()->setProperty(kRegel, true);
-        m_befehle.insert(name, m->menuAction());
+        m_befehle->aufnehmen(name, m->menuAction());
         return m;
     };
     QMenu* stamm = menue(mb, QStringLiteral("Stammdaten1"), QStringLiteral("Stammdaten"));
@@ -570,6 +573,16 @@ void TRavezuzForm::menueAufbauen() {
         PopupMenuGrid1->popup(DBGrid1->viewport()->mapToGlobal(pos));
     });
 
+    // "Auf&m. erf." opens site capture or the line editor, "&Quorbex" the
+    // import or the matching: each needs the window it would open.
+    m_befehle->verbundenWenn(QStringLiteral("SpeedButtonErfassen"), [this] {
+        return fensterVerbunden(IniDaten.RavezuzBaustelle ? QStringLiteral("ErfassungFormBaustelle")
+                                                          : QStringLiteral("BerechnungForm"));
+    });
+    m_befehle->verbundenWenn(QStringLiteral("SpeedButtonQuorbex"), [this] {
+        return fensterVerbunden(QStringLiteral("SucheQuorbex")) && fensterVerbunden(QStringLiteral("PosAbgleichForm"));
+    });
+
     PopupMenuErfass = new QMenu(this);
     PopupMenuErfass->setObjectName(QStringLiteral("PopupMenuErfass"));
     PopupMenuErfass->addAction(aktion(QStringLiteral("Baustellenerfassung1"), QStringLiteral("Baustellenerfassung"), {},
@@ -585,76 +598,33 @@ void TRavezuzForm::menueAufbauen() {
 
 // --- Commands -----------------------------------------------------------------------------
 
-QAction* TRavezuzForm::befehl(const QString& objectName) const { return m_befehle.value(objectName, nullptr); }
+QAction* TRavezuzForm::befehl(const QString& objectName) const { return m_befehle->befehl(objectName); }
 
-QStringList TRavezuzForm::fensterNamen() { return kFenster; }
+QStringList TRavezuzForm::fensterNamen() { return TBefehlsTabelle::fensterNamen(); }
 
 bool TRavezuzForm::fensterVerbinden(const QString& fensterName, std::function<void()> oeffnen) {
-    if (!kFenster.contains(fensterName)) return false;
-    if (oeffnen) m_oeffner.insert(fensterName, std::move(oeffnen));
-    else m_oeffner.remove(fensterName);
-    for (QAction* a : std::as_const(m_befehle)) aktualisieren(a);
-    return true;
+    return m_befehle->fensterVerbinden(fensterName, std::move(oeffnen));
 }
 
-bool TRavezuzForm::fensterVerbunden(const QString& fensterName) const { return m_oeffner.contains(fensterName); }
+bool TRavezuzForm::fensterVerbunden(const QString& fensterName) const { return m_befehle->fensterVerbunden(fensterName); }
 
-void TRavezuzForm::freigeben(QAction* a, bool an) {
-    if (!a) return;
-    a->setProperty(kRegel, an);
-    aktualisieren(a);
-}
+void TRavezuzForm::BefehleAktualisieren() { m_befehle->alleAktualisieren(); }
 
-void TRavezuzForm::aktualisieren(QAction* a) {
-    bool verbunden = true;
-    const QString name = a->objectName();
-    if (name == QLatin1String("SpeedButtonErfassen"))
-        verbunden = fensterVerbunden(IniDaten.RavezuzBaustelle ? QStringLiteral("ErfassungFormBaustelle")
-                                                               : QStringLiteral("BerechnungForm"));
-    else if (name == QLatin1String("SpeedButtonQuorbex"))
-        verbunden = fensterVerbunden(QStringLiteral("SucheQuorbex")) && fensterVerbunden(QStringLiteral("PosAbgleichForm"));
-    else if (m_fensterVon.contains(a))
-        verbunden = fensterVerbunden(m_fensterVon.value(a));
-    a->setEnabled(a->property(kRegel).toBool() && verbunden);
-}
+void TRavezuzForm::freigeben(QAction* a, bool an) { m_befehle->freigeben(a, an); }
 
-void TRavezuzForm::ausfuehren(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const data::Abort&) {
-    } catch (const data::DbError& e) {
-        dialogs::error(e.message());
-    } catch (const std::exception& e) {
-        dialogs::error(QString::fromLocal8Bit(e.what()));
-    }
-}
+void TRavezuzForm::ausfuehren(const std::function<void()>& f) { TBefehlsTabelle::ausfuehren(f); }
 
-void TRavezuzForm::oeffnen(const QString& fensterName) {
-    const auto it = m_oeffner.constFind(fensterName);
-    if (it == m_oeffner.constEnd()) return;
-    const std::function<void()> f = it.value();
-    f();
-}
+void TRavezuzForm::oeffnen(const QString& fensterName) { m_befehle->oeffnen(fensterName); }
 
 // --- Help -------------------------------------------------------------------------------------
 
-void TRavezuzForm::HilfeKontextSetzen(QWidget* fenster, int kontext) { fenster->setProperty(kHilfeKontext, kontext); }
+void TRavezuzForm::HilfeKontextSetzen(QWidget* fenster, int kontext) { THilfeHook::kontextSetzen(fenster, kontext); }
 
-int TRavezuzForm::HilfeKontext(const QWidget* w) {
-    // The window's own context, else that of the window it belongs to.
-    while (w) {
-        const QWidget* fenster = w->window();
-        const QVariant k = fenster->property(kHilfeKontext);
-        if (k.isValid()) return k.toInt();
-        w = fenster->parentWidget();
-    }
-    return 0;
-}
+int TRavezuzForm::HilfeKontext(const QWidget* w) { return THilfeHook::kontext(w); }
 
 void TRavezuzForm::FormCreate() {
-    // The help file beside the program; a missing one is reported once. The
-    // hook: F1 in any window opens that window's help context.
-    help::install();
+    // The help hook, freed with the window; the window sees its own keys first (F2).
+    m_hilfeHook = new THilfeHook(this);
     qApp->installEventFilter(this);
 }
 
@@ -667,19 +637,12 @@ void TRavezuzForm::Info1Click() {
 
 bool TRavezuzForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
-    if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && watched->isWidgetType()) {
-        // The key goes to the focus widget of the active window: its context.
-        if (const int k = HilfeKontext(static_cast<QWidget*>(watched))) {
-            help::showContext(k);
-            return true;
-        }
-        return false;
-    }
     // F2 from every view: the window sees it before its controls.
     if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
-        // Only where the search command is offered: editing and deleting end
-        // with their own choice first.
+        // Only where the search command is offered, not while editing or
+        // deleting: a search from there would skip the choice to save or
+        // discard the header (or to delete or keep the project).
         if (QAction* a = befehl(QStringLiteral("SpeedButtonSuchen")); a && a->isEnabled())
             ausfuehren([this] { SpeedButtonSuchenClick(); });
         return true;
@@ -746,42 +709,31 @@ void TRavezuzForm::FormShow() {
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();
 
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelSuchenAus();
-    PanelBearbeitenEin();
+    ansichtZeigen(Ansicht::Start);
     suchModus(false);
-    FelderSperren();
     DBGridPosition->setFocus();
     befehl(QStringLiteral("Datenstruktur1"))->setVisible(IniDaten.Entwicklerversion);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetRavezuzBaustelle), !IniDaten.RavezuzNotebook);
     ProjektAbkoppeln();
-    dm->OffenesProjekt.clear();
+    // Leaving a project releases the lock held here; nothing else is touched.
+    sperreFreigeben();
     DBGrid1->setEnabled(false);
     LabelLock->hide();
     DBGridPosition->setSpalteSichtbar(QStringLiteral("posnr_oz"), false);
-    m_ansicht = Ansicht::Start;
 }
 
 void TRavezuzForm::SpeedButtonSuchenEndeClick() { FormShow(); }
 
 void TRavezuzForm::SpeedButtonSuchenClick() {
     dm->TabProjekt->setIndexName(QStringLiteral("IxKommNr"));
-    if (!dm->TabProjekt->isEmpty() && !dm->OffenesProjekt.isEmpty() && dm->OffenesProjekt == aktuelleKommnr()) {
-        projektSperreSetzen(0);
-        dm->OffenesProjekt.clear();
-    }
+    // The lock held here goes, whichever row the index change made current.
+    sperreFreigeben();
     sperreAnzeigen();
     repaint();
     DBGrid1->setEnabled(true);
     ProjektAbkoppeln();
     panel5Hoehe(350);
-    PanelBearbeitenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelSuchenEin();
-    FelderSperren();
-    m_ansicht = Ansicht::Suche;
+    ansichtZeigen(Ansicht::Suche);
     suchModus(true);
     EditProjektnummer->setFocus();
 }
@@ -797,9 +749,7 @@ void TRavezuzForm::EditSuchbegriffChange() {
 }
 
 bool TRavezuzForm::ProjektSperren(data::Connection& verbindung, const QString& kommnr) {
-    QSqlQuery q = verbindung.exec(
-        QStringLiteral("update projekt set lock = 1 where kommnr = ? and (lock is null or lock <> 1)"), {kommnr});
-    return q.numRowsAffected() == 1;
+    return TProjektSperre::setzen(verbindung, kommnr);
 }
 
 void TRavezuzForm::SpeedButtonProjektOpenClick() {
@@ -808,65 +758,70 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
     dm->TabProjekt->refresh();
     const QString kommnr = aktuelleKommnr();
     // Test and set in one statement: of two workstations only one gets it.
-    if (!ProjektSperren(dm->Verbindung(), kommnr)) {
+    if (!m_sperre->nehmen(kommnr)) {
         dm->TabProjekt->refresh();
         sperreAnzeigen();
         dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
         return;
     }
     // Ours from here on: whatever fails below, searching or closing releases it.
-    dm->OffenesProjekt = kommnr;
+    dm->OffenesProjekt = m_sperre->offen();
     try {
         dm->TabProjekt->refresh();
     } catch (...) {
         try {
-            dm->Verbindung().exec(QStringLiteral("update projekt set lock = 0 where kommnr = ?"), {kommnr});
-            dm->OffenesProjekt.clear();
+            m_sperre->freigeben();
         } catch (const data::DbError&) {
         }
+        dm->OffenesProjekt = m_sperre->offen();
         throw;
     }
     panel5Hoehe(32);
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
+    ansichtZeigen(Ansicht::Offen);
     suchModus(false);
     ProjektAnkoppeln();
     DBGrid1->setEnabled(false);
     LabelLock->hide();
     DBGridPosition->setSpalteSichtbar(QStringLiteral("posnr_oz"),
                                       dm->TabProjekt->fieldByName(QStringLiteral("pos_oz")).asBoolean());
-    m_ansicht = Ansicht::Offen;
 }
 
 void TRavezuzForm::SpeedButtonBearbeitenClick() {
-    PanelBearbeitenAus();
-    PanelSuchenAus();
-    PanelLoeschenAus();
-    PanelSpeichernEin();
-    FelderFreigeben();
+    // Saving released the lock; another workstation may have opened the
+    // project since. The header is edited only under this workstation's lock.
+    const QString kommnr = aktuelleKommnr();
+    if (!m_sperre->haelt(kommnr)) {
+        if (!m_sperre->nehmen(kommnr)) {
+            sperreGeschrieben();
+            dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
+            return;
+        }
+        sperreGeschrieben();
+    }
+    ansichtZeigen(Ansicht::Bearbeiten);
+    m_kommnrBeimBearbeiten = kommnr;
     DBEditProjektnummer->setEnabled(false);
     DBEditSuchbegriff->setFocus();
-    m_ansicht = Ansicht::Bearbeiten;
 }
 
 void TRavezuzForm::SpeedButtonSpeichernClick() {
     bindungenSchreiben();
     if (!aktuelleKommnr().isEmpty()) {
-        // Saving the header releases the lock; the project stays open here but
-        // is no longer this workstation's: searching or closing must not write
-        // the lock again once another workstation has taken it.
-        projektSperreSetzen(0);
-        dm->OffenesProjekt.clear();
-        PanelSuchenAus();
-        PanelSpeichernAus();
-        PanelLoeschenAus();
-        PanelBearbeitenEin();
-        FelderSperren();
+        // A number given here must be new, trailing blanks aside.
+        const QString neu = aktuelleKommnr();
+        if (neu != m_kommnrBeimBearbeiten && TProjektRegeln(*dm).nummerVorhanden(neu)) {
+            dialogs::information(QStringLiteral("Projekt schon vorhanden!"));
+            DBEditProjektnummer->setFocus();
+            return;
+        }
         if (dm->TabProjekt->isEditing()) dm->TabProjekt->post();
-        m_ansicht = Ansicht::Offen;
+        // Saving the header releases the lock. Unlike a project kept open after
+        // saving, the project is forgotten as opened here: a later search or
+        // close must not write the lock over another workstation's lock.
+        m_sperre->nummerErhalten(aktuelleKommnr());
+        m_sperre->freigeben();
+        sperreGeschrieben();
+        ansichtZeigen(Ansicht::Offen);
     } else if (dialogs::question(QStringLiteral("Datensatz enthält keine Projektnummer! Bitte erst löschen!"))) {
         SpeedButtonLoeschenClick();
     }
@@ -874,113 +829,55 @@ void TRavezuzForm::SpeedButtonSpeichernClick() {
 }
 
 void TRavezuzForm::SpeedButtonNichtSpeichernClick() {
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
+    ansichtZeigen(Ansicht::Offen);
     if (dm->TabProjekt->isEditing()) dm->TabProjekt->cancel();
     for (data::FieldBinding* b : std::as_const(m_bindungen)) b->refresh();
     zurPositionsliste();
-    m_ansicht = Ansicht::Offen;
 }
 
 void TRavezuzForm::SpeedButtonNeuClick() {
     ProjektAnkoppeln();
-    PanelBearbeitenAus();
-    PanelSuchenAus();
-    PanelLoeschenAus();
-    PanelSpeichernEin();
-    FelderFreigeben();
+    ansichtZeigen(Ansicht::Bearbeiten);
     DBEditProjektnummer->setFocus();
-    m_ansicht = Ansicht::Bearbeiten;
     data::TableDataSet* t = dm->TabProjekt;
+    m_kommnrBeimBearbeiten.clear();
     t->first();
     if (t->isEmpty() || !aktuelleKommnr().isEmpty()) {
         t->append();
         t->fieldByName(QStringLiteral("kommnr")).setValue(QString());
         t->fieldByName(QStringLiteral("pos_oz")).setValue(false);
-        t->fieldByName(QStringLiteral("lock")).setValue(1);
+        t->fieldByName(QStringLiteral("lock")).setValue(0);
         t->post();
+        // The blank project is locked by this workstation until it is saved.
+        m_sperre->freigeben();
+        m_sperre->nehmen(QString());
+        sperreGeschrieben();
     } else if (dialogs::question(QStringLiteral("Datensatz ohne Projektnummer vorhanden! Bitte erst löschen!"))) {
         SpeedButtonLoeschenClick();
     }
 }
 
 void TRavezuzForm::SpeedButtonLoeschenClick() {
-    PanelBearbeitenAus();
-    PanelSpeichernAus();
-    PanelSuchenAus();
-    PanelLoeschenEin();
-    FelderLoeschAnsicht();
-    m_ansicht = Ansicht::Loeschen;
+    ansichtZeigen(Ansicht::Loeschen);
 }
 
 void TRavezuzForm::SpeedButtonNeinLoeschenClick() {
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
+    ansichtZeigen(Ansicht::Offen);
     zurPositionsliste();
-    m_ansicht = Ansicht::Offen;
 }
 
 void TRavezuzForm::SpeedButtonJaLoeschenClick() {
-    PanelSuchenAus();
-    PanelSpeichernAus();
-    PanelLoeschenAus();
-    PanelBearbeitenEin();
-    FelderSperren();
-    m_ansicht = Ansicht::Offen;
+    ansichtZeigen(Ansicht::Offen);
     data::TableDataSet* t = dm->TabProjekt;
     if (t->isEditing()) t->cancel();
-    if (!t->isEmpty()) projektLoeschen(aktuelleKommnr());
-    // The row that became current was never locked here: back to the start view.
-    dm->OffenesProjekt.clear();
-    FormShow();
-}
-
-void TRavezuzForm::projektLoeschen(const QString& kommnr) {
-    // The project and everything that belongs to it, by its number and in one
-    // transaction: a failure leaves the project whole. Site-capture rows,
-    // groups and structure levels stay.
-    data::Connection& c = dm->Verbindung();
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm->TabBerechnung), static_cast<data::DataSet*>(dm->TabPosMenge),
-                              static_cast<data::DataSet*>(dm->TabRavezuzPos), static_cast<data::DataSet*>(dm->TabPosition),
-                              static_cast<data::DataSet*>(dm->TabLos), static_cast<data::DataSet*>(dm->TabTitel),
-                              static_cast<data::DataSet*>(dm->TabBlatt), static_cast<data::DataSet*>(dm->TabRaum)})
-        if (ds->isActive()) ds->checkBrowseMode();
-    try {
-        data::Transaction tx(c);
-        if (!kommnr.isEmpty()) {
-            const QVariantList k{kommnr};
-            c.exec(QStringLiteral("delete from los where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from titel where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from posmenge where lfdposnr in (select lfdnr from position where kommnr = ?)"), k);
-            c.exec(QStringLiteral("delete from berech where aufmassposnr in (select lfdnr from aufpos where kommnr = ?)"), k);
-            c.exec(QStringLiteral("delete from aufpos where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from position where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from blatt where kommnr = ?"), k);
-            c.exec(QStringLiteral("delete from raum where kommnr = ?"), k);
-        }
-        dm->TabProjekt->deleteRecord();
-        tx.commit();
-    } catch (...) {
-        tabellenNachladen();
-        dm->TabProjekt->refresh();
-        throw;
+    if (!t->isEmpty()) {
+        const QString kommnr = aktuelleKommnr();
+        TProjektRegeln(*dm).projektLoeschen(kommnr);
+        if (m_sperre->haelt(kommnr)) m_sperre->vergessen();
     }
-    tabellenNachladen();
-}
-
-void TRavezuzForm::tabellenNachladen() {
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm->TabLos), static_cast<data::DataSet*>(dm->TabTitel),
-                              static_cast<data::DataSet*>(dm->TabPosition), static_cast<data::DataSet*>(dm->TabPosMenge),
-                              static_cast<data::DataSet*>(dm->TabRavezuzPos),
-                              static_cast<data::DataSet*>(dm->TabBerechnung), static_cast<data::DataSet*>(dm->TabBlatt),
-                              static_cast<data::DataSet*>(dm->TabRaum)})
-        if (ds->isActive()) ds->refresh();
+    // Unlike showing the next project, the window returns to its start view:
+    // the row that became current was never locked here and must not look open.
+    FormShow();
 }
 
 void TRavezuzForm::SpeedButtonQuorbexClick() {
@@ -989,7 +886,9 @@ void TRavezuzForm::SpeedButtonQuorbexClick() {
         dm->TabProjekt->post();
     }
     oeffnen(aktuelleKommnr().isEmpty() ? QStringLiteral("SucheQuorbex") : QStringLiteral("PosAbgleichForm"));
-    dm->OffenesProjekt = aktuelleKommnr();
+    // The imported blank project keeps its lock under its new number.
+    m_sperre->nummerErhalten(aktuelleKommnr());
+    sperreGeschrieben();
 }
 
 void TRavezuzForm::PopupMenuGrid1Popup() { freigeben(QStringLiteral("Sperrelschen1"), IniDaten.Satzsperre); }
@@ -997,21 +896,61 @@ void TRavezuzForm::PopupMenuGrid1Popup() { freigeben(QStringLiteral("Sperrelsche
 void TRavezuzForm::Sperrelschen1Click() {
     if (!IniDaten.Satzsperre || dm->TabProjekt->isEmpty()) return;
     dialogs::information(QStringLiteral("ACHTUNG ! Kein anderer Arbeitsplatz darf das Programm benutzen."));
-    projektSperreSetzen(0);
+    m_sperre->loeschen(aktuelleKommnr());
+    sperreGeschrieben();
     sperreAnzeigen();
     repaint();
 }
 
 void TRavezuzForm::FormClose() {
-    if (!dm->TabProjekt->isEmpty() && !dm->OffenesProjekt.isEmpty() && dm->OffenesProjekt == aktuelleKommnr()) {
-        projektSperreSetzen(0);
+    try {
+        m_sperre->freigeben();
+    } catch (const data::DbError&) {
+        // The sessions close anyway; the lock can be released by hand.
         dm->OffenesProjekt.clear();
+        ProjektAbkoppeln();
+        dm->SitzungenSchliessen();
+        throw;
     }
+    dm->OffenesProjekt.clear();
     ProjektAbkoppeln();
     dm->SitzungenSchliessen();
 }
 
 // --- Private operations ------------------------------------------------------------------------------
+
+namespace {
+// What each view shows and enables: its button row and the header fields.
+enum class Felder { Gesperrt, Frei, Loeschansicht };
+struct AnsichtZeile {
+    TRavezuzForm::Ansicht ansicht;
+    void (TRavezuzForm::*reihe)();
+    Felder felder;
+};
+}  // namespace
+
+void TRavezuzForm::ansichtZeigen(Ansicht a) {
+    static const AnsichtZeile kAnsichten[] = {
+        {Ansicht::Start, &TRavezuzForm::PanelBearbeitenEin, Felder::Gesperrt},
+        {Ansicht::Suche, &TRavezuzForm::PanelSuchenEin, Felder::Gesperrt},
+        {Ansicht::Offen, &TRavezuzForm::PanelBearbeitenEin, Felder::Gesperrt},
+        {Ansicht::Bearbeiten, &TRavezuzForm::PanelSpeichernEin, Felder::Frei},
+        {Ansicht::Loeschen, &TRavezuzForm::PanelLoeschenEin, Felder::Loeschansicht},
+    };
+    for (const AnsichtZeile& z : kAnsichten) {
+        if (z.ansicht != a) continue;
+        PanelBearbeitenAus();
+        PanelSpeichernAus();
+        PanelLoeschenAus();
+        PanelSuchenAus();
+        (this->*z.reihe)();
+        if (z.felder == Felder::Gesperrt) FelderSperren();
+        else if (z.felder == Felder::Frei) FelderFreigeben();
+        else FelderLoeschAnsicht();
+    }
+    m_ansicht = a;
+}
+
 
 void TRavezuzForm::PanelBearbeitenEin() {
     PanelRavezuz->show();
@@ -1061,11 +1000,15 @@ void TRavezuzForm::PanelSuchenAus() {
 }
 
 void TRavezuzForm::felderFaerben(bool aktiv, const QColor& farbe) {
+    // Fields the user may not change keep dark text on their colour: they are
+    // read every day in the open view, not greyed out.
     for (const auto& [edit, feld] : std::as_const(m_kopfFelder)) {
         edit->setEnabled(aktiv);
         farbeSetzen(edit, QPalette::Base, farbe);
+        farbeSetzen(edit, QPalette::Text, Qt::black);
     }
     DBCBPosNr->setEnabled(aktiv);
+    farbeSetzen(DBCBPosNr, QPalette::WindowText, Qt::black);
 }
 
 void TRavezuzForm::FelderSperren() { felderFaerben(false, kWeiss); }
@@ -1154,11 +1097,19 @@ void TRavezuzForm::sperreAnzeigen() {
     LabelLock->setVisible(gesperrt);
 }
 
-void TRavezuzForm::projektSperreSetzen(int wert) {
+void TRavezuzForm::sperreFreigeben() {
+    if (!m_sperre->haeltEine()) {
+        dm->OffenesProjekt.clear();
+        return;
+    }
+    m_sperre->freigeben();
+    sperreGeschrieben();
+}
+
+void TRavezuzForm::sperreGeschrieben() {
+    dm->OffenesProjekt = m_sperre->offen();
     data::TableDataSet* t = dm->TabProjekt;
-    if (!t->isEditing()) t->edit();
-    t->fieldByName(QStringLiteral("lock")).setValue(wert);
-    t->post();
+    if (t->isActive() && !t->isEditing()) t->refresh();
 }
 
 void TRavezuzForm::bindungenSchreiben() {
@@ -1225,22 +1176,31 @@ void TRavezuzForm::SpeedButtonMengenClick() { dm->Mengen_Zusammenfassen(); }
 
 void TRavezuzForm::TRSummenberechnen1Click() {
     if (dm->TabProjekt->isEmpty()) return;
-    // Lock, summary and release in one transaction; afterwards the project is
-    // unlocked, also when it was opened here.
+    // Summed under the lock: this workstation's, or taken for the summary; a
+    // project another workstation holds is left to it.
+    const QString kommnr = aktuelleKommnr();
+    const bool gehalten = m_sperre->haelt(kommnr);
+    if (!gehalten && !m_sperre->nehmen(kommnr)) {
+        sperreGeschrieben();
+        dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
+        return;
+    }
     try {
         data::Transaction tx(dm->Verbindung());
-        projektSperreSetzen(1);
         dm->Mengen_Zusammenfassen();
-        projektSperreSetzen(0);
         tx.commit();
     } catch (...) {
-        if (dm->TabProjekt->isEditing()) dm->TabProjekt->cancel();
-        dm->TabProjekt->refresh();
         if (dm->TabPosMenge->isActive()) dm->TabPosMenge->refresh();
+        // A lock taken only for the summary goes again.
+        if (!gehalten) m_sperre->freigeben();
+        sperreGeschrieben();
         throw;
     }
-    // The lock is released: a later search or close leaves it to others.
-    if (dm->OffenesProjekt == aktuelleKommnr()) dm->OffenesProjekt.clear();
+    // Afterwards the project is unlocked, also when it was opened here, and no
+    // longer counts as opened here: a later search or close leaves the lock to
+    // whichever workstation takes it next.
+    m_sperre->freigeben();
+    sperreGeschrieben();
 }
 
 void TRavezuzForm::DBCBPosNrClick() {
@@ -1258,40 +1218,8 @@ void TRavezuzForm::DBCBPosNrClick() {
     };
     if (an && !aktuellesOz().isEmpty() &&
         dialogs::question(QStringLiteral("Positionsnummern sind bereits umgerechnet. Neu übernehmen")))
-        positionenNummerieren(maske);
-    if (an && aktuellesOz().isEmpty()) positionenNummerieren(maske);
-}
-
-void TRavezuzForm::positionenNummerieren(const QString& maske) {
-    // Every bill and measurement position of the project, in one transaction.
-    const QString kommnr = aktuelleKommnr();
-    data::Connection& c = dm->Verbindung();
-    dm->TabPosition->checkBrowseMode();
-    dm->TabRavezuzPos->checkBrowseMode();
-    auto groesse = [](data::TableDataSet* t) { return t->fieldByName(QStringLiteral("posnr_oz")).size(); };
-    const int posGroesse = groesse(dm->TabPosition);
-    const int aufGroesse = groesse(dm->TabRavezuzPos);
-    try {
-        data::Transaction tx(c);
-        for (const auto& [tabelle, laenge] : {std::pair{QStringLiteral("position"), posGroesse},
-                                              std::pair{QStringLiteral("aufpos"), aufGroesse}}) {
-            QList<QPair<int, QString>> zeilen;
-            QSqlQuery q = c.exec(QStringLiteral("select lfdnr, posnr from %1 where kommnr = ?").arg(tabelle), {kommnr});
-            while (q.next()) zeilen << qMakePair(q.value(0).toInt(), q.value(1).toString());
-            for (const auto& [lfdnr, posnr] : std::as_const(zeilen)) {
-                QString oz = OzFormatieren(maske, posnr);
-                if (laenge > 0) oz.truncate(laenge);
-                c.exec(QStringLiteral("update %1 set posnr_oz = ? where lfdnr = ?").arg(tabelle), {oz, lfdnr});
-            }
-        }
-        tx.commit();
-    } catch (...) {
-        if (dm->TabPosition->isActive()) dm->TabPosition->refresh();
-        if (dm->TabRavezuzPos->isActive()) dm->TabRavezuzPos->refresh();
-        throw;
-    }
-    if (dm->TabPosition->isActive()) dm->TabPosition->refresh();
-    if (dm->TabRavezuzPos->isActive()) dm->TabRavezuzPos->refresh();
+        TProjektRegeln(*dm).positionenNummerieren(aktuelleKommnr(), maske);
+    if (an && aktuellesOz().isEmpty()) TProjektRegeln(*dm).positionenNummerieren(aktuelleKommnr(), maske);
 }
 
 void TRavezuzForm::PageControl1Change() {

@@ -28,6 +28,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -41,6 +42,9 @@ class QTabWidget;
 class QTableView;
 class TDBBGrid;
 class TDatenModul;
+class TProjektSperre;
+class THilfeHook;
+class TBefehlsTabelle;
 
 namespace data {
 class Connection;
@@ -63,9 +67,7 @@ public:
     bool fensterVerbinden(const QString& fensterName, std::function<void()> oeffnen);
     bool fensterVerbunden(const QString& fensterName) const;
     // Applies the enable rules of every command again (after a settings change).
-    void BefehleAktualisieren() {
-        for (QAction* a : std::as_const(m_befehle)) aktualisieren(a);
-    }
+    void BefehleAktualisieren();
     static QStringList fensterNamen();
 
     // The views of the window.
@@ -112,7 +114,6 @@ private:
     // --- enable rules -------------------------------------------------------------
     void freigeben(QAction* a, bool an);
     void freigeben(const QString& name, bool an) { freigeben(befehl(name), an); }
-    void aktualisieren(QAction* a);
     void ausfuehren(const std::function<void()>& f);
     void oeffnen(const QString& fensterName);
 
@@ -134,6 +135,8 @@ private:
     void Sperrelschen1Click();
     void FormClose();
 
+    // The view's button row and header fields, from one table.
+    void ansichtZeigen(Ansicht a);
     void PanelBearbeitenEin();
     void PanelBearbeitenAus();
     void PanelSpeichernEin();
@@ -152,12 +155,13 @@ private:
     void suchModus(bool suche);
     void panel5Hoehe(int hoehe);
     void sperreAnzeigen();
-    void projektSperreSetzen(int wert);
+    // After a lock write: OffenesProjekt follows the held lock, the project table is re-read.
+    void sperreGeschrieben();
+    // Releases the lock held here, if any (leaving a project).
+    void sperreFreigeben();
     void bindungenSchreiben();
     void zurPositionsliste();
     QString aktuelleKommnr() const;
-    void projektLoeschen(const QString& kommnr);
-    void tabellenNachladen();
 
     // --- tab half -------------------------------------------------------------------
     void Bearbeiten1Click();
@@ -171,18 +175,18 @@ private:
     void SpeedButtonMengenClick();
     void TRSummenberechnen1Click();
     void DBCBPosNrClick();
-    void positionenNummerieren(const QString& maske);
     void PageControl1Change();
     void Hilfe2Click();
     void Info1Click();
     void FormCreate();
 
     TDatenModul* dm;
+    std::unique_ptr<TProjektSperre> m_sperre;
+    THilfeHook* m_hilfeHook = nullptr;
+    QString m_kommnrBeimBearbeiten;  // the project's number when its header edit began
     Ansicht m_ansicht = Ansicht::Start;
     bool m_popupAuto = false;
-    QHash<QString, QAction*> m_befehle;
-    QHash<QAction*, QString> m_fensterVon;  // command -> window it opens
-    QHash<QString, std::function<void()>> m_oeffner;
+    TBefehlsTabelle* m_befehle;
     QList<data::FieldBinding*> m_bindungen;
     QList<QObject*> m_textBindungen;
 

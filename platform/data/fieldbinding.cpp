@@ -134,6 +134,8 @@ void LineEditBinding::refresh() {
     m_updating = true;
     if (f && f->size() > 0 && f->dataType() == FieldType::String) m_edit->setMaxLength(f->size());
     m_edit->setText(f ? (m_edit->hasFocus() ? f->editText() : f->displayText()) : QString());
+    // A text longer than the edit shows its start.
+    if (!m_edit->hasFocus()) m_edit->setCursorPosition(0);
     m_updating = false;
     m_pending = false;
 }

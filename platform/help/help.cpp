@@ -35,7 +35,10 @@ bool showContext(int context) {
         dialogs::information(QStringLiteral("Hilfedatei nicht gefunden !\r") + file);
         return false;
     }
-    return opener()(file, context);
+    if (opener()(file, context)) return true;
+    // No program on this machine opens the file: say so instead of nothing.
+    dialogs::information(QStringLiteral("Die Hilfedatei kann nicht geöffnet werden:\r") + file);
+    return false;
 }
 
 Opener setOpener(Opener o) {

@@ -14,7 +14,10 @@ QString helpFile();
 // ("Hilfedatei nicht gefunden !" and the path) and the program goes on.
 void install();
 
-// Opens the help file for a window's context; false when it could not be opened.
+// Opens the help file for a window's context; false when it could not be
+// opened, which is reported ("Hilfedatei nicht gefunden !" for a missing
+// file, "Die Hilfedatei kann nicht geöffnet werden:" and the path when no
+// program opens it).
 bool showContext(int context);
 
 // Replaces the opener (tests record the calls instead of starting a viewer).

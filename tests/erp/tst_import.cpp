@@ -4,6 +4,7 @@
 #include "erp/erpuebernahme.h"
 #include "frame/tools.h"
 #include "platform/data/tabledataset.h"
+#include "platform/records/recordfile.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 
@@ -181,14 +182,95 @@ private slots:
         TQuorbexImport import(*dm, erp);
         QCOMPARE(import.Importieren(QStringLiteral("4711      ")), TQuorbexImport::Ausgang::Fehler);
         QCOMPARE(dialoge.messages().size(), 1);
+        // Refused before anything is written, saying why.
         if (zuGross)
-            QCOMPARE(dialoge.texts().first(), TLtpRecord::LfdnrFehlerText(32768));
+            QVERIFY2(dialoge.texts().first().contains(QStringLiteral("nur Nummern bis 32.767")) &&
+                         dialoge.texts().first().contains(QStringLiteral("32769")),
+                     qPrintable(dialoge.texts().first()));
         QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position WHERE kommnr = ?", {"4711      "}).toInt(), 0);
         if (zuGross) QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM posmenge").toInt(), 0);
         QCOMPARE(erpfix::saetze(erpfix::ltpPfad(ordner())), vorher);
         QVERIFY(!erp.LtpOffen());
-        // The header and the Los before the position stay.
-        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM los").toInt(), 1);
+        // No Los, no title and no header are left behind: the blank project stays blank.
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM los").toInt(), 0);
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM titel").toInt(), 0);
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM projekt WHERE kommnr = ''").toInt(), 1);
+        QCOMPARE(dm->TabProjekt->fieldByName("kommnr").asString(), QString());
+    }
+
+    // The ERP key as the ERP stores it: a number of another width than 10 is
+    // imported and matched with the same key; one longer than the key is
+    // refused before anything is written; a project typed by hand with the
+    // same number (blanks aside) stops the import.
+    void schluessel_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("erpNummer");
+        QTest::addColumn<QString>("vorhanden");
+        QTest::addColumn<QString>("meldung");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("%s kurz", e) << e << "4711" << QString() << QString();
+            QTest::addRow("%s 11 Zeichen", e) << e << "47110000001" << QString() << "mehr als 10 Zeichen";
+            QTest::addRow("%s von Hand vorhanden", e)
+                << e << "4711      " << "4711" << "Projekt schon vorhanden! Bitte den Positionsabgleich benutzen.";
+        }
+    }
+    void schluessel() {
+        QFETCH(QString, erpNummer);
+        QFETCH(QString, vorhanden);
+        QFETCH(QString, meldung);
+        TESTDB_FRESH(settings);
+        const QByteArray nr = erpNummer.toLatin1();
+        TFktRecord p;
+        p.setText({TFktRecord::Kommnr.offset, 20}, nr);
+        records::createFile(ordner() + "/QX_FKT_1.DAT", TFktRecord::layout(), {p.daten()});
+        QList<QByteArray> saetze;
+        for (const char* posnr : {"0010", "0020"}) {
+            TLtpRecord r;
+            r.setByte(TLtpRecord::Art, 'P');
+            r.daten().replace(TLtpRecord::Kommnr.offset, 1 + nr.size(), char(nr.size()) + nr);
+            r.setText(TLtpRecord::Posnr, posnr);
+            r.setMenge(0, 2.0);
+            saetze << r.daten();
+        }
+        records::createFile(erpfix::ltpPfad(ordner()), TLtpRecord::layout(), saetze);
+        auto dm = erpfix::datenModul(settings, ordner());
+        if (!vorhanden.isEmpty()) erpfix::projektAnlegen(*dm, vorhanden);
+        erpfix::projektAnlegen(*dm, QString());
+        const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(ordner()));
+
+        ScriptedDialogs dialoge;
+        ErpDateien erp(ErpEinstellungenAusIni());
+        QCOMPARE(erp.FktOeffnen(), 0);
+        TQuorbexImport import(*dm, erp);
+        const auto ausgang = import.Importieren(erpNummer);
+        if (!meldung.isEmpty()) {
+            QVERIFY(ausgang != TQuorbexImport::Ausgang::Importiert);
+            QCOMPARE(dialoge.texts().size(), 1);
+            QVERIFY2(dialoge.texts().first().contains(meldung), qPrintable(dialoge.texts().first()));
+            QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position").toInt(), 0);
+            QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM projekt WHERE kommnr = ''").toInt(), 1);
+            QCOMPARE(erpfix::saetze(erpfix::ltpPfad(ordner())), vorher);
+            return;
+        }
+        QCOMPARE(ausgang, TQuorbexImport::Ausgang::Importiert);
+        QCOMPARE(import.Positionen, 2);
+        // A new record in the ERP; the matching finds the project by the same key.
+        TLtpRecord neu;
+        neu.daten() = saetze.last();
+        neu.setText(TLtpRecord::Posnr, "0030");
+        QList<QByteArray> jetzt = erpfix::saetze(erpfix::ltpPfad(ordner()));
+        jetzt << neu.daten();
+        records::createFile(erpfix::ltpPfad(ordner()), TLtpRecord::layout(), jetzt);
+        QVERIFY(dm->TabProjekt->locate("kommnr", {erpNummer}));
+        ErpDateien erp2(ErpEinstellungenAusIni());
+        const QString k = ErpSchluessel(erp2, dm->TabProjekt->fieldByName("kommnr").asString());
+        QCOMPARE(k, erpNummer);
+        QCOMPARE(AbgleichStatusText(AbgleichAuflisten(erp2, k, dm.get())), QStringLiteral("2 von 3 Positionen übernommen."));
+        int n = 0;
+        QVERIFY(PositionenAbgleichen(*dm, erp2, k, &n));
+        QCOMPARE(n, 1);
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position WHERE kommnr = ?", {erpNummer}).toInt(), 3);
     }
 
     // Matching takes over exactly the records without a number; the list shows

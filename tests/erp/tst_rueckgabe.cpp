@@ -3,6 +3,7 @@
 
 #include "erp/erprueckgabe.h"
 #include "erp/erpuebernahme.h"
+#include "platform/dialogs/dialogs.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 #include "testfiles.h"
@@ -164,6 +165,39 @@ private slots:
         x.replace(TLtpRecord::Mengen + 6 * slot, 6, "......");
         y.replace(TLtpRecord::Mengen + 6 * slot, 6, "......");
         QCOMPARE(y, x);
+    }
+
+    // A quantity beyond the ERP's 6-byte real: an error line in the protocol,
+    // then the message, and the record keeps its slot; the transfer goes on.
+    void ueberlauf_data() { testdb::addEngineRows(); }
+    void ueberlauf() {
+        TESTDB_FRESH(settings);
+        auto dm = vorbereiten(settings);
+        erpfix::positionenSchreiben(m_erp.path(), json(positionen(-1, 0)));
+        menge(*dm, 5, "TR", 2, 1e39);
+        QStringList meldungen;
+        QByteArray protokollBeiMeldung;
+        const auto vorher = dialogs::setAnswerer([&](dialogs::Kind kind, const QString&, const QString& text) {
+            if (kind == dialogs::Kind::Error) {
+                meldungen << text;
+                protokollBeiMeldung = readBytes(protokoll());
+            }
+            return true;
+        });
+        ErpDateien erp(ErpEinstellungenAusIni());
+        TRueckUebergabe u(*dm, erp);
+        u.Ueberschreiben = true;
+        const auto ausgang = u.Uebertragen(RueckAuswahl{false, "2", "", true}, protokoll());
+        dialogs::setAnswerer(vorher);
+        QCOMPARE(ausgang, TRueckUebergabe::Ausgang::Fertig);
+        QCOMPARE(meldungen.size(), 1);
+        QVERIFY2(meldungen.first().contains(QStringLiteral("0010")) && meldungen.first().contains(QStringLiteral("zu groß")),
+                 qPrintable(meldungen.first()));
+        QVERIFY(protokollBeiMeldung.startsWith("FEHLER! Komm.Nr: 4711        Pos.Nr: 0010"));
+        QVERIFY(readBytes(protokoll()).contains("FEHLER! Komm.Nr: 4711        Pos.Nr: 0\x8e"));
+        TLtpRecord r;
+        r.daten() = erpfix::saetze(erpfix::ltpPfad(m_erp.path()))[2];
+        QCOMPARE(r.menge(2), 0.0);
     }
 
     // A range writes every partial invoice into its slot; quantity 0 and a

@@ -2,6 +2,7 @@
 #include "frame/aboutbox.h"
 #include "frame/inidaten.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -29,6 +30,30 @@ private Q_SLOTS:
             box.findChild<QPushButton*>(QStringLiteral("SpeedButton2"))->click();
             QVERIFY(!box.isVisible());
         }
+    }
+
+    // With the credits shown, every text has its full height and width inside
+    // the client area of 428 x 314.
+    void nothingClipped() {
+        IniVorbelegen();
+        TAboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.size(), QSize(428, 314));
+        box.findChild<QPushButton*>(QStringLiteral("SpeedButton3"))->click();
+        QApplication::processEvents();
+        const QList<QWidget*> teile = box.findChildren<QWidget*>();
+        for (QWidget* w : teile) {
+            auto* l = qobject_cast<QLabel*>(w);
+            auto* b = qobject_cast<QPushButton*>(w);
+            if ((!l && !b) || !w->isVisible() || (b && b->text().isEmpty())) continue;
+            const QRect r = w->geometry();
+            QVERIFY2(box.rect().contains(r), qPrintable(w->objectName()));
+            QVERIFY2(r.height() >= w->sizeHint().height() && r.width() >= w->minimumSizeHint().width(),
+                     qPrintable(w->objectName() + QStringLiteral(" %1x%2").arg(r.width()).arg(r.height())));
+        }
+        if (const QString ordner = qEnvironmentVariable("AUFMASS_SCREENSHOTS"); !ordner.isEmpty())
+            box.grab().save(ordner + QStringLiteral("/info.png"));
     }
 };
 

@@ -16,7 +16,7 @@ namespace {
 // A data set over rows held in memory: no database needed to paint a grid.
 class ListDataSet : public data::DataSet {
 public:
-    explicit ListDataSet(int zeilen) : m_zeilen(zeilen) {
+    explicit ListDataSet(int zeilen, const QString& notiz = QString()) : m_zeilen(zeilen), m_notiz(notiz) {
         // A data set wants a connection, though these rows never touch it.
         data::ServerSettings s;
         s.databaseName = QStringLiteral("GRID");
@@ -27,17 +27,19 @@ public:
         addDataField(QStringLiteral("nr"), data::FieldType::Integer);
         addDataField(QStringLiteral("text"), data::FieldType::String, 20);
         addDataField(QStringLiteral("notiz"), data::FieldType::Memo);
+        addDataField(QStringLiteral("fertig"), data::FieldType::Boolean);
     }
 
 protected:
     QList<Row> loadRows() override {
         QList<Row> out;
-        for (int i = 0; i < m_zeilen; ++i) out << Row{i + 1, QStringLiteral("Zeile %1").arg(i + 1), QString()};
+        for (int i = 0; i < m_zeilen; ++i) out << Row{i + 1, QStringLiteral("Zeile %1").arg(i + 1), m_notiz, true};
         return out;
     }
 
 private:
     int m_zeilen;
+    QString m_notiz;
     QTemporaryDir m_dir;
     std::unique_ptr<data::Connection> m_verbindung;
 };
@@ -54,6 +56,8 @@ private slots:
     void memoLine();
     void pictureAndBytes();
     void handlerTwiceWithoutDefaultDrawing();
+    void specialFieldsWithOwnDrawing_data();
+    void specialFieldsWithOwnDrawing();
     void columnFieldNames();
     void germanButtons();
 };
@@ -170,6 +174,51 @@ void TestDBBGrid::handlerTwiceWithoutDefaultDrawing() {
     QCOMPARE(aufrufe, 2);
 }
 
+// Memos and check boxes are drawn over the content also when the grid's own
+// drawing is off and a handler draws the cells instead.
+void TestDBBGrid::specialFieldsWithOwnDrawing_data() {
+    QTest::addColumn<int>("spalte");
+    QTest::addColumn<bool>("defaultDrawing");
+    QTest::addColumn<bool>("schalter");
+    QTest::addColumn<bool>("gezeichnet");
+    QTest::newRow("Memo") << 2 << true << true << true;
+    QTest::newRow("Memo, eigene Zeichnung") << 2 << false << true << true;
+    QTest::newRow("Memo ausgeschaltet, eigene Zeichnung") << 2 << false << false << false;
+    QTest::newRow("Häkchen, eigene Zeichnung") << 3 << false << true << true;
+    QTest::newRow("Häkchen ausgeschaltet, eigene Zeichnung") << 3 << false << false << false;
+}
+
+void TestDBBGrid::specialFieldsWithOwnDrawing() {
+    QFETCH(int, spalte);
+    QFETCH(bool, defaultDrawing);
+    QFETCH(bool, schalter);
+    QFETCH(bool, gezeichnet);
+    ListDataSet ds(3, QStringLiteral("Hallo Welt"));
+    ds.open();
+    data::DataSource quelle(&ds);
+    TDBBGrid g;
+    g.setDataSource(&quelle);
+    g.setDefaultDrawing(defaultDrawing);
+    g.setAutoDisp_Memo(schalter);
+    g.setAutoDisp_Bool(schalter);
+    g.OnDrawColumnCell = [](TDBBGrid&, QPainter&, QStyleOptionViewItem&, const QModelIndex&) {};
+    QImage bild(120, 30, QImage::Format_ARGB32);
+    bild.fill(Qt::white);
+    QPainter p(&bild);
+    QStyleOptionViewItem opt;
+    opt.initFrom(&g);
+    opt.widget = &g;
+    opt.rect = QRect(0, 0, 120, 30);
+    g.itemDelegate()->paint(&p, opt, g.model()->index(1, spalte));
+    p.end();
+    // Anything but the background: the text or the box.
+    const QColor grund = bild.pixelColor(119, 29);
+    bool anders = false;
+    for (int y = 0; y < 30 && !anders; ++y)
+        for (int x = 0; x < 120 && !anders; ++x) anders = bild.pixelColor(x, y) != grund;
+    QCOMPARE(anders, gezeichnet);
+}
+
 void TestDBBGrid::columnFieldNames() {
     ListDataSet ds(2);
     ds.open();
@@ -177,7 +226,7 @@ void TestDBBGrid::columnFieldNames() {
     TDBBGrid g;
     g.setDataSource(&quelle);
     // Without a column list: the data set's fields.
-    QCOMPARE(g.SpaltenFelder(), (QStringList{"nr", "text", "notiz"}));
+    QCOMPARE(g.SpaltenFelder(), (QStringList{"nr", "text", "notiz", "fertig"}));
     g.setSpalten({{"text", "Text", true}, {"nr", "Nr.", false}, {"text", "Nochmal", true}});
     QCOMPARE(g.SpaltenFelder(), (QStringList{"text", "nr", "text"}));
     QVERIFY(g.isColumnHidden(1));

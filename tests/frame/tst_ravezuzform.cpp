@@ -6,6 +6,7 @@
 #include "platform/data/dberror.h"
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
+#include "frame/projektsperre.h"
 #include "frame/ravezuzform.h"
 #include "platform/help/help.h"
 #include "scripteddialogs.h"
@@ -94,6 +95,8 @@ private slots:
     void openFailureReleasesLock();
     void lockRace_data() { testdb::addEngineRows(); }
     void lockRace();
+    void twoWorkstations_data() { testdb::addEngineRows(); }
+    void twoWorkstations();
     void saveHeader_data() { testdb::addEngineRows(); }
     void saveHeader();
     void newProject_data() { testdb::addEngineRows(); }
@@ -110,6 +113,8 @@ private slots:
     void quantitySummary();
     void gridCommands_data() { testdb::addEngineRows(); }
     void gridCommands();
+    void layoutAtDefaultSize_data() { testdb::addEngineRows(); }
+    void layoutAtDefaultSize();
     void helpAndSettings_data() { testdb::addEngineRows(); }
     void helpAndSettings();
 
@@ -365,6 +370,8 @@ void TestRavezuzForm::openUnderLock_data() {
     for (const char* e : {"sqlite", "postgres"}) {
         QTest::addRow("%s frei", e) << e << "1000" << true;
         QTest::addRow("%s gesperrt", e) << e << "1200" << false;
+        // Not the first project in number order: leaving it releases it too.
+        QTest::addRow("%s letztes", e) << e << "2000" << true;
     }
 }
 
@@ -394,6 +401,7 @@ void TestRavezuzForm::openUnderLock() {
     QCOMPARE(sperre(*m_dm, kommnr), 0);
     QVERIFY(m_dm->OffenesProjekt.isEmpty());
     // Closing the window after a new open releases it too.
+    m_w->findChild<QLineEdit*>(QStringLiteral("EditProjektnummer"))->setText(kommnr);
     knopf(*m_w, "SpeedButtonProjektOpen")->click();
     QCOMPARE(sperre(*m_dm, kommnr), 1);
     m_w->close();
@@ -442,6 +450,61 @@ void TestRavezuzForm::lockRace() {
     QVERIFY(TRavezuzForm::ProjektSperren(b, QStringLiteral("2000")));
 }
 
+// This window is workstation A; B is another workstation on its own session.
+void TestRavezuzForm::twoWorkstations() {
+    TESTDB_FRESH(s);
+    starten(s);
+    data::Connection verbindungB(s);
+    verbindungB.open();
+    TProjektSperre platzB([&verbindungB]() -> data::Connection& { return verbindungB; });
+    const QString k = QStringLiteral("2000");
+    // A opens and saves: released.
+    oeffnen(k);
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    // B opens it; A's header edit is refused and writes nothing.
+    QVERIFY(platzB.nehmen(k));
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Projekt wird bereits bearbeitet.")});
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
+    QVERIFY(!sichtbarUndFrei(*m_w, "SpeedButtonSpeichern"));
+    QCOMPARE(sperre(*m_dm, k), 1);
+    // Nor may A sum the quantities under B's lock.
+    m_dialoge->clear();
+    m_w->befehl(QStringLiteral("TRSummenberechnen1"))->trigger();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Projekt wird bereits bearbeitet.")});
+    QCOMPARE(sperre(*m_dm, k), 1);
+    // F2 and closing on A leave B's lock.
+    QTest::keyClick(m_w.get(), Qt::Key_F2);
+    QCOMPARE(sperre(*m_dm, k), 1);
+    // B leaves; A opens again, saves, edits again: the edit takes the lock,
+    // B is refused, and A's save releases it.
+    platzB.freigeben();
+    m_w->findChild<QLineEdit*>(QStringLiteral("EditProjektnummer"))->setText(k);
+    knopf(*m_w, "SpeedButtonProjektOpen")->click();
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    QVERIFY(m_dialoge->texts().isEmpty());
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Bearbeiten);
+    QCOMPARE(sperre(*m_dm, k), 1);
+    QVERIFY(!platzB.nehmen(k));
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    // A lock taken by the edit is released by leaving like one taken on opening.
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonNichtSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, k), 1);
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, k), 0);
+    QVERIFY(platzB.nehmen(k));
+}
+
 void TestRavezuzForm::saveHeader() {
     TESTDB_FRESH(s);
     starten(s);
@@ -456,14 +519,22 @@ void TestRavezuzForm::saveHeader() {
     QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
     QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
     QVERIFY(m_dm->OffenesProjekt.isEmpty());
-    // Discarding drops the input.
+    // Discarding drops the input; editing took the lock again, F2 releases it.
     knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
     ort->setFocus();
     ort->selectAll();
     QTest::keyClicks(ort, QStringLiteral("Bonn"));
     knopf(*m_w, "SpeedButtonNichtSpeichern")->click();
     QCOMPARE(ort->text(), QStringLiteral("Essen"));
     QCOMPARE(wert(*m_dm, QStringLiteral("select ort from projekt where kommnr = '1000'")).toString(), QStringLiteral("Essen"));
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 1);
+    QTest::keyClick(m_w.get(), Qt::Key_F2);
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
+    oeffnen(QStringLiteral("1000"));
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(sperre(*m_dm, QStringLiteral("1000")), 0);
 
     // Another workstation opens the released project: F2 and closing here leave its lock.
     data::Connection andere(s);
@@ -500,6 +571,30 @@ void TestRavezuzForm::newProject() {
     QCOMPARE(sperre(*m_dm, QStringLiteral("3000")), 0);
     QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("")), 0);
     QVERIFY(m_dm->OffenesProjekt.isEmpty());
+
+    // A number that exists, trailing blanks aside, is refused.
+    m_dm->Verbindung().exec(QStringLiteral("insert into projekt (kommnr, lock, pos_oz) values ('4711      ', 0, ?)"), {false});
+    knopf(*m_w, "SpeedButtonSuchen")->click();
+    knopf(*m_w, "SpeedButtonSuchenEnde")->click();
+    knopf(*m_w, "SpeedButtonNeu")->click();
+    nummer->setFocus();
+    QTest::keyClicks(nummer, QStringLiteral("4711"));
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Projekt schon vorhanden!")});
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Bearbeiten);
+    QCOMPARE(wert(*m_dm, QStringLiteral("select count(*) from projekt where rtrim(kommnr) = '4711'")).toInt(), 1);
+    nummer->setFocus();
+    nummer->selectAll();
+    QTest::keyClicks(nummer, QStringLiteral("4712"));
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("4712")), 1);
+    // Saving an existing project's header again is no new number.
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    m_dialoge->clear();
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QVERIFY(m_dialoge->texts().isEmpty());
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
 
     // A record without number left behind: the next "Neu" asks to delete it.
     knopf(*m_w, "SpeedButtonSuchen")->click();
@@ -737,6 +832,60 @@ void TestRavezuzForm::gridCommands() {
     QTest::keyClick(baustelle, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Datensatz löschen?")});
     QCOMPARE(anzahl(*m_dm, QStringLiteral("erfass"), QStringLiteral("1000")), 0);
+}
+
+// At the default 900 x 700: the search list has its height, columns fit their
+// content with the last one taking the rest, header texts stay readable and
+// long subject lines show their start. AUFMASS_SCREENSHOTS names a folder for
+// pictures of both views.
+void TestRavezuzForm::layoutAtDefaultSize() {
+    TESTDB_FRESH(s);
+    starten(s);
+    const QString lang = QStringLiteral("Erneuerung der Heizungsanlage, Bauabschnitt Nord 2");
+    m_dm->Verbindung().exec(QStringLiteral("update projekt set betr_1 = ?, baustelle = 'Schulstraße 12' where kommnr = '1000'"),
+                            {lang});
+    m_dm->Verbindung().exec(QStringLiteral("update position set posbez1 = 'Heizkörper Typ 22, 600 x 1000, montiert'"));
+    m_w->hide();
+    m_w->show();
+    QCOMPARE(m_w->size(), QSize(900, 700));
+    const QString ordner = qEnvironmentVariable("AUFMASS_SCREENSHOTS");
+    oeffnen(QStringLiteral("1000"));
+    QApplication::processEvents();
+    auto* betreff = m_w->findChild<QLineEdit*>(QStringLiteral("DBEdit9"));
+    QCOMPARE(betreff->text(), lang);
+    QCOMPARE(betreff->cursorPosition(), 0);
+    // Read-only header fields keep dark text on white.
+    auto* baustelle = m_w->findChild<QLineEdit*>(QStringLiteral("DBEdit3"));
+    QVERIFY(!baustelle->isEnabled() || baustelle->isReadOnly());
+    QVERIFY(baustelle->palette().color(QPalette::Disabled, QPalette::Text).lightness() < 100);
+    QVERIFY(baustelle->palette().color(QPalette::Current, QPalette::Text).lightness() < 100);
+    auto* grid = m_w->findChild<TDBBGrid*>(QStringLiteral("DBGridPosition"));
+    const int letzte = grid->model()->columnCount() - 1;
+    int summe = 0;
+    for (int c = 0; c <= letzte; ++c)
+        if (!grid->isColumnHidden(c)) summe += grid->columnWidth(c);
+    // The columns fill the grid; the position number is narrow, the text wide.
+    QVERIFY2(summe >= grid->viewport()->width() - 2, qPrintable(QString::number(summe)));
+    QVERIFY(grid->columnWidth(0) < 100);
+    QVERIFY(grid->columnWidth(4) > grid->columnWidth(0) * 2);
+    if (!ordner.isEmpty()) m_w->grab().save(ordner + QStringLiteral("/offen.png"));
+    // Delete confirmation: still dark text, now on light red.
+    knopf(*m_w, "SpeedButtonBearbeiten")->click();
+    knopf(*m_w, "SpeedButtonLoeschen")->click();
+    QVERIFY(baustelle->palette().color(QPalette::Current, QPalette::Text).lightness() < 100);
+    QCOMPARE(baustelle->palette().color(QPalette::Current, QPalette::Base), QColor(255, 128, 128));
+    if (!ordner.isEmpty()) m_w->grab().save(ordner + QStringLiteral("/loeschen.png"));
+    knopf(*m_w, "SpeedButtonNeinLoeschen")->click();
+
+    knopf(*m_w, "SpeedButtonSuchen")->click();
+    QApplication::processEvents();
+    auto* liste = m_w->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    QCOMPARE(m_w->findChild<QWidget*>(QStringLiteral("Panel5"))->height(), 350);
+    QVERIFY2(liste->height() >= 300, qPrintable(QString::number(liste->height())));
+    int projektSumme = 0;
+    for (int c = 0; c < liste->model()->columnCount(); ++c) projektSumme += liste->columnWidth(c);
+    QVERIFY(projektSumme >= liste->viewport()->width() - 2);
+    if (!ordner.isEmpty()) m_w->grab().save(ordner + QStringLiteral("/suche.png"));
 }
 
 void TestRavezuzForm::helpAndSettings() {

@@ -1,0 +1,84 @@
+#include "frame/projektregeln.h"
+
+#include "frame/datenmodul.h"
+#include "frame/tools.h"
+#include "platform/data/connection.h"
+#include "platform/data/tabledataset.h"
+
+#include <QSqlQuery>
+
+void TProjektRegeln::projektLoeschen(const QString& kommnr) {
+    data::Connection& c = dm.Verbindung();
+    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabBerechnung), static_cast<data::DataSet*>(dm.TabPosMenge),
+                              static_cast<data::DataSet*>(dm.TabRavezuzPos), static_cast<data::DataSet*>(dm.TabPosition),
+                              static_cast<data::DataSet*>(dm.TabLos), static_cast<data::DataSet*>(dm.TabTitel),
+                              static_cast<data::DataSet*>(dm.TabBlatt), static_cast<data::DataSet*>(dm.TabRaum)})
+        if (ds->isActive()) ds->checkBrowseMode();
+    try {
+        data::Transaction tx(c);
+        if (!kommnr.isEmpty()) {
+            const QVariantList k{kommnr};
+            c.exec(QStringLiteral("delete from los where kommnr = ?"), k);
+            c.exec(QStringLiteral("delete from titel where kommnr = ?"), k);
+            c.exec(QStringLiteral("delete from posmenge where lfdposnr in (select lfdnr from position where kommnr = ?)"), k);
+            c.exec(QStringLiteral("delete from berech where aufmassposnr in (select lfdnr from aufpos where kommnr = ?)"), k);
+            c.exec(QStringLiteral("delete from aufpos where kommnr = ?"), k);
+            c.exec(QStringLiteral("delete from position where kommnr = ?"), k);
+            c.exec(QStringLiteral("delete from blatt where kommnr = ?"), k);
+            c.exec(QStringLiteral("delete from raum where kommnr = ?"), k);
+        }
+        dm.TabProjekt->deleteRecord();
+        tx.commit();
+    } catch (...) {
+        tabellenNachladen();
+        dm.TabProjekt->refresh();
+        throw;
+    }
+    tabellenNachladen();
+}
+
+bool TProjektRegeln::nummerVorhanden(const QString& kommnr) {
+    QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select count(*) from projekt where rtrim(kommnr) = rtrim(?)"),
+                                       {kommnr});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+void TProjektRegeln::tabellenNachladen() {
+    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabLos), static_cast<data::DataSet*>(dm.TabTitel),
+                              static_cast<data::DataSet*>(dm.TabPosition), static_cast<data::DataSet*>(dm.TabPosMenge),
+                              static_cast<data::DataSet*>(dm.TabRavezuzPos), static_cast<data::DataSet*>(dm.TabBerechnung),
+                              static_cast<data::DataSet*>(dm.TabBlatt), static_cast<data::DataSet*>(dm.TabRaum)})
+        if (ds->isActive()) ds->refresh();
+}
+
+void TProjektRegeln::positionenNummerieren(const QString& kommnr, const QString& maske) {
+    data::Connection& c = dm.Verbindung();
+    dm.TabPosition->checkBrowseMode();
+    dm.TabRavezuzPos->checkBrowseMode();
+    auto groesse = [](data::TableDataSet* t) { return t->fieldByName(QStringLiteral("posnr_oz")).size(); };
+    const int posGroesse = groesse(dm.TabPosition);
+    const int aufGroesse = groesse(dm.TabRavezuzPos);
+    const auto nachladen = [this] {
+        if (dm.TabPosition->isActive()) dm.TabPosition->refresh();
+        if (dm.TabRavezuzPos->isActive()) dm.TabRavezuzPos->refresh();
+    };
+    try {
+        data::Transaction tx(c);
+        for (const auto& [tabelle, laenge] : {std::pair{QStringLiteral("position"), posGroesse},
+                                              std::pair{QStringLiteral("aufpos"), aufGroesse}}) {
+            QList<QPair<int, QString>> zeilen;
+            QSqlQuery q = c.exec(QStringLiteral("select lfdnr, posnr from %1 where kommnr = ?").arg(tabelle), {kommnr});
+            while (q.next()) zeilen << qMakePair(q.value(0).toInt(), q.value(1).toString());
+            for (const auto& [lfdnr, posnr] : std::as_const(zeilen)) {
+                QString oz = OzFormatieren(maske, posnr);
+                if (laenge > 0) oz.truncate(laenge);
+                c.exec(QStringLiteral("update %1 set posnr_oz = ? where lfdnr = ?").arg(tabelle), {oz, lfdnr});
+            }
+        }
+        tx.commit();
+    } catch (...) {
+        nachladen();
+        throw;
+    }
+    nachladen();
+}
