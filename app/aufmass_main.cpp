@@ -86,6 +86,7 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     });
     w.fensterVerbinden(QStringLiteral("TabellenStruktur"), [&w, &dm] {
         TTabellenStruktur f(&w, &dm);
+        f.SperrenGeloescht = [&w](const QStringList& kommnrn) { w.SperrenGeloescht(kommnrn); };
         f.exec();
     });
     // The line editor is shown modelessly: maximised, or centred in its size.

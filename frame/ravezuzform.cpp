@@ -610,6 +610,12 @@ bool TRavezuzForm::fensterVerbunden(const QString& fensterName) const { return m
 
 void TRavezuzForm::BefehleAktualisieren() { m_befehle->alleAktualisieren(); }
 
+void TRavezuzForm::SperrenGeloescht(const QStringList& kommnrn) {
+    for (const QString& k : kommnrn)
+        if (m_sperre->haelt(k)) m_sperre->vergessen();
+    dm->OffenesProjekt = m_sperre->offen();
+}
+
 void TRavezuzForm::freigeben(QAction* a, bool an) { m_befehle->freigeben(a, an); }
 
 void TRavezuzForm::ausfuehren(const std::function<void()>& f) { TBefehlsTabelle::ausfuehren(f); }

@@ -68,6 +68,10 @@ public:
     bool fensterVerbunden(const QString& fensterName) const;
     // Applies the enable rules of every command again (after a settings change).
     void BefehleAktualisieren();
+    // Locks cleared by hand elsewhere (the maintenance view): a lock this
+    // workstation held among them is no longer its own, so leaving the project
+    // later writes nothing over a lock another workstation took meanwhile.
+    void SperrenGeloescht(const QStringList& kommnrn);
     static QStringList fensterNamen();
 
     // The views of the window.

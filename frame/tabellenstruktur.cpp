@@ -21,10 +21,10 @@
 
 namespace wartung {
 
-int SperrenLoeschen(TDatenModul& dm) {
+QStringList SperrenLoeschen(TDatenModul& dm) {
     data::TableDataSet* p = dm.TabProjekt;
     p->checkBrowseMode();
-    if (!p->isActive() || p->isEmpty()) return 0;
+    if (!p->isActive() || p->isEmpty()) return {};
     const int spalte = p->fieldByName(QStringLiteral("kommnr")).index();
     QVariantList nummern;
     for (int r = qMax(0, p->recNo()); r < p->recordCount(); ++r) nummern << p->valueAt(r, spalte);
@@ -41,10 +41,13 @@ int SperrenLoeschen(TDatenModul& dm) {
     }
     // A project of this workstation whose lock is gone is no longer its own:
     // closing it later must not clear a lock another workstation took meanwhile.
-    for (const QVariant& k : std::as_const(nummern))
+    QStringList out;
+    for (const QVariant& k : std::as_const(nummern)) {
+        out << k.toString();
         if (k.toString() == dm.OffenesProjekt) dm.OffenesProjekt.clear();
+    }
     p->refresh();
-    return int(nummern.size());
+    return out;
 }
 
 void AufposIndexNeu(TDatenModul& dm) {
@@ -223,7 +226,10 @@ void TTabellenStruktur::SpeedButton3Click() {
 }
 
 void TTabellenStruktur::SpeedButton4Click() {
-    ausfuehren([this] { wartung::SperrenLoeschen(*m_dm); });
+    ausfuehren([this] {
+        const QStringList frei = wartung::SperrenLoeschen(*m_dm);
+        if (SperrenGeloescht) SperrenGeloescht(frei);
+    });
 }
 
 void TTabellenStruktur::SpeedButton5Click() {

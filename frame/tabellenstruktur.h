@@ -3,6 +3,8 @@
 // plain, read-only grids, and five commands (quantity query, position-quantity
 // lookup, transfer query, clearing project locks, rebuilding AUFPOS's indexes).
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 class QToolButton;
 class TDatenModul;
@@ -26,6 +28,9 @@ public:
     void SpeedButton4Click();
     void SpeedButton5Click();
 
+    // Told the numbers of the projects whose locks "Unlock" cleared.
+    std::function<void(const QStringList& kommnrn)> SperrenGeloescht;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -41,8 +46,8 @@ private:
 namespace wartung {
 // Clears the lock of every project from the current row of TabProjekt to the
 // end in its current order, in one bound statement; forgets the project
-// opened here when it is among them. Returns how many projects were unlocked.
-int SperrenLoeschen(TDatenModul& dm);
+// opened here when it is among them. Returns the numbers of those projects.
+QStringList SperrenLoeschen(TDatenModul& dm);
 // Drops and creates every index of AUFPOS but its running-number index, in one
 // transaction (a missing index is created again).
 void AufposIndexNeu(TDatenModul& dm);

@@ -97,6 +97,8 @@ private slots:
     void lockRace();
     void twoWorkstations_data() { testdb::addEngineRows(); }
     void twoWorkstations();
+    void locksClearedElsewhere_data() { testdb::addEngineRows(); }
+    void locksClearedElsewhere();
     void saveHeader_data() { testdb::addEngineRows(); }
     void saveHeader();
     void newProject_data() { testdb::addEngineRows(); }
@@ -451,6 +453,27 @@ void TestRavezuzForm::lockRace() {
 }
 
 // This window is workstation A; B is another workstation on its own session.
+// The maintenance view clears the open project's lock; another workstation
+// takes it; leaving the project here must not write 0 over that lock.
+void TestRavezuzForm::locksClearedElsewhere() {
+    TESTDB_FRESH(s);
+    starten(s);
+    data::Connection verbindungB(s);
+    verbindungB.open();
+    TProjektSperre platzB([&verbindungB]() -> data::Connection& { return verbindungB; });
+    const QString k = QStringLiteral("2000");
+    oeffnen(k);
+    QCOMPARE(sperre(*m_dm, k), 1);
+    TProjektSperre hand([this]() -> data::Connection& { return m_dm->Verbindung(); });
+    hand.loeschen(k);
+    m_w->SperrenGeloescht({QStringLiteral("1000"), k});
+    QVERIFY(m_dm->OffenesProjekt.isEmpty());
+    QVERIFY(platzB.nehmen(k));
+    QTest::keyClick(m_w.get(), Qt::Key_F2);
+    m_w->close();
+    QCOMPARE(sperre(*m_dm, k), 1);
+}
+
 void TestRavezuzForm::twoWorkstations() {
     TESTDB_FRESH(s);
     starten(s);

@@ -61,8 +61,12 @@ private slots:
         QVERIFY(dm->TabProjekt->locate("kommnr", {ab}));
         ScriptedDialogs dialoge;
         TTabellenStruktur w(nullptr, dm.get());
+        QStringList gemeldet;
+        w.SperrenGeloescht = [&](const QStringList& k) { gemeldet = k; };
         w.show();
         w.SpeedButton4->click();
+        QCOMPARE(gemeldet.size(), 3 - uebrig);
+        QCOMPARE(gemeldet.first(), ab);
         QVERIFY(dialoge.texts().isEmpty());
         QCOMPARE(sperren(*dm), uebrig);
         // The project opened here lost its lock: it is no longer this workstation's.
