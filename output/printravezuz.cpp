@@ -1,0 +1,221 @@
+#include "output/printravezuz.h"
+
+#include "frame/datenmodul.h"
+
+using report::Align;
+using report::Item;
+
+namespace {
+
+const QString kBlatt = QStringLiteral("Blatt");
+const QString kRaum = QStringLiteral("Raum");
+const QString kPosition = QStringLiteral("Position");
+
+data::DataSet* massenzus(TDatenModul* dm) {
+    TDatenModul* d = dm ? dm : DatenModul;
+    return d ? d->QPrintMassenzus : nullptr;
+}
+
+}  // namespace
+
+// ---- Measurement list ----------------------------------------------------------------
+
+TPrintRavezuzlisteForm::TPrintRavezuzlisteForm(const AusgabeOptionen& optionen, TDatenModul* dm)
+    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    QuickRep1.title = QStringLiteral("Ravezuzliste");
+    QuickRep1.emptyMode = report::EmptyMode::DetailOnce;
+    seitenkopfBauen(QStringLiteral("Aufmaßliste"), true, true);
+
+    report::Group& blatt = QuickRep1.addGroup(kBlatt);
+    blatt.keyField = QStringLiteral("lfdblattnr");
+    report::Band& bk = blatt.header;
+    bk.height = 6.1;
+    bk.add(label(QStringLiteral("Blatt"), 0, 0, 15, 8, true));
+    bk.add(feld(QStringLiteral("blattnr"), 15.9, 0, 14, 8, true));
+    bk.add(label(QStringLiteral("vom:"), 30.4, 0, 6.5));
+    bk.add(feld(QStringLiteral("datum"), 37.0, 0, 15.5));
+    bk.add(feld(QStringLiteral("blattbez"), 52.9, 0, 96.8));
+    bk.add(label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
+    bk.add(feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
+    bk.add(linie(0, 4.0, QuickRep1.printableWidth()));
+
+    report::Group& raum = QuickRep1.addGroup(kRaum);
+    raum.keyField = QStringLiteral("lfdraumnr");
+    report::Band& rk = raum.header;
+    rk.height = 6.6;
+    rk.add(label(QStringLiteral("Raum"), 0, 0, 15, 8, true));
+    rk.add(feld(QStringLiteral("raumnr"), 15.9, 0, 36, 8, true));
+    rk.add(feld(QStringLiteral("raumbez"), 52.9, 0, 96.8));
+    rk.add(linie(0, 4.0, QuickRep1.printableWidth()));
+
+    report::Group& pos = QuickRep1.addGroup(kPosition);
+    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    report::Band& pk = pos.header;
+    pk.height = 10.1;
+    pk.add(label(QStringLiteral("Position"), 0, 0, 17));
+    pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
+    pk.add(feld(QStringLiteral("titelnr"), 25.7, 0, 11.7));
+    posNrBauen(pk, 37.6, 19.8);
+    pk.add(feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
+    pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, 53.2));
+    pk.add(linie(0, 4.0, QuickRep1.printableWidth()));
+    spaltenTitelBauen(pk, 5.3, Zeilenart::Standard, 83.6);
+    pos.footer.enabled = true;
+    summenFussBauen(pos.footer, 6.3, QStringLiteral("Summe:"), 108.5, 23.0, 21.7);
+
+    zeileBauen(Zeilenart::Standard, 4.2, 83.6);
+
+    // Held together: sheet with room, room with position, position with the
+    // first line, each line with the position footer.
+    bk.keepWithNext = rk.keepWithNext = pk.keepWithNext = true;
+    QuickRep1.detail.keepWithNext = true;
+    QuickRep1.detail.keepWithOnly = QStringList{pos.footer.name};
+}
+
+void TPrintRavezuzlisteForm::optionenAnwenden(report::Report& r) {
+    r.group(kBlatt)->header.enabled = m_opt.CheckBoxBlatt;
+    r.group(kRaum)->header.enabled = m_opt.CheckBoxRaum;
+    r.detail.enabled = !m_opt.CheckBoxBerech;
+}
+
+// ---- Sheets, grouped by sheet, room, position ------------------------------------------
+
+namespace {
+
+// The sheet heading of the four sheets: a framed bold row.
+void blattKopf(report::Band& bk, double breite, const std::function<Item(const QString&, double, double)>& lab,
+               const std::function<Item(const QString&, double, double)>& fld) {
+    bk.height = 11.4;
+    Item rahmen;
+    rahmen.kind = Item::Rect;
+    rahmen.x = 0;
+    rahmen.y = 2.6;
+    rahmen.w = breite;
+    rahmen.h = 6.9;
+    rahmen.pen = kLinieDuenn;
+    bk.add(rahmen);
+    bk.add(lab(QStringLiteral("Blatt-Nr.:"), 1.0, 14));
+    bk.add(fld(QStringLiteral("blattnr"), 15.3, 16));
+    bk.add(lab(QStringLiteral("vom:"), 31.8, 8));
+    bk.add(fld(QStringLiteral("datum"), 40.0, 20));
+    bk.add(fld(QStringLiteral("blattbez"), 60.9, 89.4));
+    bk.add(lab(QStringLiteral("Teilrechnung:"), 157.4, 21));
+    bk.add(fld(QStringLiteral("teilrechnr"), 178.6, 11));
+}
+
+}  // namespace
+
+TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm)
+    : TPrintRavezuzBlattForm(optionen, dm, false) {}
+
+TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm, bool links)
+    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    QuickRep1.title = QStringLiteral("Ravezuzblatt");
+    QuickRep1.emptyMode = report::EmptyMode::NoPage;
+    seitenkopfBauen(QStringLiteral("Aufmaßblatt"));
+    const double breite = QuickRep1.printableWidth();
+    const Zeilenart art = links ? Zeilenart::BemerkungLinks : Zeilenart::Standard;
+
+    report::Group& blatt = QuickRep1.addGroup(kBlatt);
+    blatt.keyField = QStringLiteral("lfdblattnr");
+    blattKopf(
+        blatt.header, breite, [](const QString& t, double x, double w) { return label(t, x, 4.0, w, 8, true); },
+        [](const QString& f, double x, double w) { return feld(f, x, 4.0, w, 8, true); });
+
+    report::Group& raum = QuickRep1.addGroup(kRaum);
+    raum.keyField = QStringLiteral("lfdraumnr");
+    raumKopfBauen(raum.header, 6.6, 0, links ? 114.8 : 114.6, 4.0);
+
+    report::Group& pos = QuickRep1.addGroup(kPosition);
+    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    pos.repeatOnNewPage = !links;
+    report::Band& pk = pos.header;
+    pk.height = 10.1;
+    pk.add(label(QStringLiteral("Position"), 0, 0, 17));
+    pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
+    pk.add(feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
+    posNrBauen(pk, 38.1, 19.1);
+    pk.add(feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
+    if (links) {
+        pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, 53.2));
+        pk.add(feld(QStringLiteral("posbez2"), 124.4, 0, 61.1));
+    } else {
+        pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, 58.2));
+        pk.add(feld(QStringLiteral("posbez2"), 130.7, 0, 58.2));
+    }
+    pk.add(linie(0, 4.0, breite));
+    spaltenTitelBauen(pk, 5.3, art);
+    pos.footer.enabled = true;
+    summenFussBauen(pos.footer, 6.3, QStringLiteral("Summe:"), 108.5, 23.0, 15.6);
+
+    zeileBauen(art, 4.2);
+}
+
+// The sheet headings of the sheets: both boxes or neither give both headings.
+static void blattRaumKoepfe(report::Report& r, const AusgabeOptionen& o) {
+    const bool beide = o.CheckBoxBlatt == o.CheckBoxRaum;
+    r.group(kBlatt)->header.enabled = beide || o.CheckBoxBlatt;
+    r.group(kRaum)->header.enabled = beide || o.CheckBoxRaum;
+    r.group(kBlatt)->forceNewPage = o.CheckBoxVorschub;
+    // Without lines the position heading loses its column titles.
+    r.detail.enabled = !o.CheckBoxBerech;
+    r.group(kPosition)->header.height = o.CheckBoxBerech ? 5.3 : 10.1;
+}
+
+void TPrintRavezuzBlattForm::optionenAnwenden(report::Report& r) { blattRaumKoepfe(r, m_opt); }
+
+TPrintRavezuzBlatt_AForm::TPrintRavezuzBlatt_AForm(const AusgabeOptionen& optionen, TDatenModul* dm)
+    : TPrintRavezuzBlattForm(optionen, dm, true) {}
+
+// ---- Sheets, grouped by sheet, position, room -------------------------------------------
+
+TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen, TDatenModul* dm)
+    : TPrintRavezuzblatt1Form(optionen, dm, false) {}
+
+TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen, TDatenModul* dm, bool links)
+    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    QuickRep1.title = links ? QString() : QStringLiteral("Ravezuzblatt");
+    QuickRep1.emptyMode = links ? report::EmptyMode::DetailOnce : report::EmptyMode::NoPage;
+    m_druckdatumLesen = !links;
+    seitenkopfBauen(QStringLiteral("Aufmaßblatt"));
+    const double breite = QuickRep1.printableWidth();
+    const Zeilenart art = links ? Zeilenart::BemerkungLinks : Zeilenart::Standard;
+
+    report::Group& blatt = QuickRep1.addGroup(kBlatt);
+    blatt.keyField = QStringLiteral("lfdblattnr");
+    blattKopf(
+        blatt.header, breite, [](const QString& t, double x, double w) { return label(t, x, 4.0, w, 8, true); },
+        [](const QString& f, double x, double w) { return feld(f, x, 4.0, w, 8, true); });
+
+    report::Group& pos = QuickRep1.addGroup(kPosition);
+    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    report::Band& pk = pos.header;
+    pk.height = 10.1;
+    pk.add(label(QStringLiteral("Position"), 0, 0, 17));
+    pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
+    pk.add(feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
+    posNrBauen(pk, 38.1, 19.1);
+    pk.add(feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
+    pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, 53.2));
+    pk.add(feld(QStringLiteral("posbez2"), 124.4, 0, 61.1));
+    pk.add(linie(0, 4.0, breite));
+    spaltenTitelBauen(pk, 5.3, art);
+    pos.footer.enabled = true;
+    summenFussBauen(pos.footer, 6.6, QStringLiteral("Summe - Position:"), 103.2, 28.0, 15.6);
+
+    report::Group& raum = QuickRep1.addGroup(kRaum);
+    raum.keyField = QStringLiteral("lfdraumnr");
+    raumKopfBauen(raum.header, 7.7, 1.3, links ? 114.8 : 108.5, 5.3);
+    summenFussBauen(raum.footer, 6.6, QStringLiteral("Summe - Raum:"), 103.2, 28.0, 15.6);
+
+    zeileBauen(art, links ? 5.0 : 4.2);
+}
+
+void TPrintRavezuzblatt1Form::optionenAnwenden(report::Report& r) {
+    blattRaumKoepfe(r, m_opt);
+    // The room sum follows the room heading.
+    r.group(kRaum)->footer.enabled = r.group(kRaum)->header.enabled;
+}
+
+TPrintRavezuzblatt1_AForm::TPrintRavezuzblatt1_AForm(const AusgabeOptionen& optionen, TDatenModul* dm)
+    : TPrintRavezuzblatt1Form(optionen, dm, true) {}

@@ -1,0 +1,654 @@
+#include "platform/report/report.h"
+
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/text/numberformat.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QGuiApplication>
+#include <cmath>
+#include <map>
+
+namespace report {
+
+// ---- Rows -------------------------------------------------------------------
+
+int DataSetRows::count() const { return m_ds ? m_ds->recordCount() : 0; }
+
+bool DataSetRows::has(const QString& field) const { return m_ds && m_ds->findField(field); }
+
+QVariant DataSetRows::value(int row, const QString& field) const {
+    if (!m_ds || row < 0 || row >= m_ds->recordCount()) return {};
+    const data::Field* f = m_ds->findField(field);
+    return f ? m_ds->valueAt(row, f->index()) : QVariant();
+}
+
+bool MemoryRows::has(const QString& field) const { return m_fields.contains(field, Qt::CaseInsensitive); }
+
+QVariant MemoryRows::value(int row, const QString& field) const {
+    if (row < 0 || row >= count()) return {};
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0) return i < m_rows[row].size() ? m_rows[row][i] : QVariant();
+    return {};
+}
+
+// ---- Definitions ------------------------------------------------------------
+
+Item& Band::add(const Item& i) {
+    items.push_back(i);
+    return items.back();
+}
+
+Item* Band::item(const QString& itemName) {
+    for (Item& i : items)
+        if (i.name == itemName) return &i;
+    return nullptr;
+}
+
+Band& Band::addChild(const QString& childName, double childHeight) {
+    child = std::make_shared<Band>();
+    child->name = childName;
+    child->height = childHeight;
+    return *child;
+}
+
+Report::Report() {
+    // Switched on by the reports that have them.
+    pageFooter.enabled = false;
+    summary.enabled = false;
+}
+
+Group& Report::addGroup(const QString& groupName) {
+    Group g;
+    g.name = groupName;
+    g.header.name = groupName + QStringLiteral("Header");
+    g.footer.name = groupName + QStringLiteral("Footer");
+    g.footer.enabled = false;
+    groups.push_back(std::move(g));
+    return groups.back();
+}
+
+Group* Report::group(const QString& groupName) {
+    for (Group& g : groups)
+        if (g.name == groupName) return &g;
+    return nullptr;
+}
+
+Band* Report::band(const QString& bandName) {
+    std::vector<Band*> all{&pageHeader, &pageFooter, &detail, &summary};
+    for (Group& g : groups) {
+        all.push_back(&g.header);
+        all.push_back(&g.footer);
+    }
+    for (Band* b : all)
+        for (Band* c = b; c; c = c->child.get())
+            if (c->name == bandName) return c;
+    return nullptr;
+}
+
+// ---- Text measurement ---------------------------------------------------------
+
+namespace {
+
+constexpr double kReferenceDpi = 1200.0;
+constexpr double kMmPerDot = 25.4 / kReferenceDpi;
+
+struct Metrics {
+    std::unique_ptr<QFontMetricsF> fm;
+    double lineHeight = 0;
+    QHash<QChar, double> advance;  // simple glyph advances for speed
+};
+
+QImage& referenceDevice() {
+    static QImage img = [] {
+        QImage i(4, 4, QImage::Format_RGB32);
+        const int dpm = int(std::lround(kReferenceDpi / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return img;
+}
+
+Metrics& metrics(const Font& font) {
+    static std::map<std::tuple<double, bool, bool>, Metrics> cache;
+    auto key = std::make_tuple(font.size, font.bold, font.italic);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    QFont f(fontFamily());
+    f.setPointSizeF(font.size);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    Metrics m;
+    m.fm = std::make_unique<QFontMetricsF>(f, &referenceDevice());
+    m.lineHeight = m.fm->height() * kMmPerDot;
+    return cache.emplace(key, std::move(m)).first->second;
+}
+
+}  // namespace
+
+QString fontFamily() {
+    static const QString family = [] {
+        const QString wanted = QStringLiteral("Liberation Sans");
+        if (!QFontDatabase::families().contains(wanted)) {
+            for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+                                     "LiberationSans-BoldItalic.ttf"})
+                QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/liberation2/") +
+                                                  QLatin1String(file));
+            if (!QFontDatabase::families().contains(wanted))
+                qWarning("report: Liberation Sans is missing; texts are measured with a substitute");
+        }
+        return wanted;
+    }();
+    return family;
+}
+
+double textWidth(const Font& font, const QString& text) {
+    return metrics(font).fm->horizontalAdvance(text) * kMmPerDot;
+}
+
+double lineHeight(const Font& font) { return metrics(font).lineHeight; }
+
+QStringList wrapText(const Font& font, const QString& text, double width) {
+    QStringList out;
+    QString norm = text;
+    norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    norm.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = norm.split(QLatin1Char('\n'));
+    const QFontMetricsF& fm = *metrics(font).fm;
+    const double limit = width / kMmPerDot + 1e-6;
+    for (const QString& para : paragraphs) {
+        if (fm.horizontalAdvance(para) <= limit) {
+            out << para;
+            continue;
+        }
+        QString line;
+        int i = 0;
+        const int n = int(para.size());
+        while (i < n) {
+            // The next word with the blanks before it.
+            int j = i;
+            while (j < n && para[j] == QLatin1Char(' ')) ++j;
+            while (j < n && para[j] != QLatin1Char(' ')) ++j;
+            const QString piece = para.mid(i, j - i);
+            if (fm.horizontalAdvance(line + piece) <= limit) {
+                line += piece;
+                i = j;
+                continue;
+            }
+            const QString word = piece.trimmed();
+            if (!line.trimmed().isEmpty()) {
+                out << line;
+                line.clear();
+                // The blanks at the break vanish.
+                while (i < n && para[i] == QLatin1Char(' ')) ++i;
+                continue;
+            }
+            // A word wider than the whole line: cut it where it must be cut.
+            QString part;
+            int k = i;
+            while (k < n && para[k] == QLatin1Char(' ')) ++k;
+            while (k < j && fm.horizontalAdvance(part + para[k]) <= limit) part += para[k++];
+            if (part.isEmpty()) part = para[k++];
+            out << part;
+            line.clear();
+            i = k;
+            Q_UNUSED(word);
+        }
+        if (!line.isEmpty() || out.isEmpty()) out << line;
+    }
+    return out;
+}
+
+QString formatValue(const QVariant& value, const QString& mask) {
+    if (!mask.isEmpty()) return text::formatFloat(mask, value.isNull() ? 0.0 : value.toDouble());
+    if (value.isNull()) return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? text::formatDate(dt.date()) : text::formatDateTime(dt);
+    }
+    case QMetaType::QDate:
+        return text::formatDate(value.toDate());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return text::floatToStr(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
+    default:
+        return value.toString();
+    }
+}
+
+// ---- Layout -------------------------------------------------------------------
+
+namespace {
+
+// One band printed once: its ops relative to the band's top, in a stream that
+// the paging step then puts onto pages.
+struct Entry {
+    QString name;
+    double height = 0;
+    std::vector<Op> ops;         // y relative to the band; PageNumber texts marked by pen < 0
+    bool keepWithNext = false;
+    QStringList keepWithOnly;
+    bool forceNewPage = false;
+    bool isChild = false;
+    int row = -1;
+    std::shared_ptr<const std::vector<int>> repeat;  // header entries to print again after a break
+};
+
+constexpr double kPageNumberMark = -1;  // Op::pen of a text that is completed with the page number
+
+double round01(double v) { return std::round(v * 10.0) / 10.0; }
+
+QString itemText(Item& item, const RowRef& ref, const QDate& date) {
+    switch (item.kind) {
+    case Item::Label:
+        return item.text;
+    case Item::Field:
+        if (!ref.has(item.field)) return {};
+        return formatValue(ref.value(item.field), item.mask);
+    case Item::Expr:
+        return formatValue(item.function ? item.function(ref) : QVariant(), item.mask);
+    case Item::Sum: {
+        const double v = item.afterSum ? item.afterSum(item.sum) : item.sum;
+        return formatValue(v, item.mask.isEmpty() ? QString() : item.mask);
+    }
+    case Item::PageNumber:
+        return item.text;
+    case Item::PrintDate:
+        return item.text + text::formatDate(date);
+    default:
+        return {};
+    }
+}
+
+// Renders a band for a row: runs its hook, lays out its items, measures its
+// height. Returns false when the band (or its hook) is switched off.
+bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
+    if (!band.enabled) return false;
+    if (band.beforePrint) band.beforePrint(band, ref);
+    if (!band.enabled) return false;
+    e.name = band.name;
+    e.row = ref.row;
+    e.keepWithNext = band.keepWithNext;
+    e.keepWithOnly = band.keepWithOnly;
+    e.ops.clear();
+    double height = band.height;
+    for (Item& item : band.items) {
+        if (!item.enabled) continue;
+        if (item.kind == Item::Rect) {
+            e.ops.push_back(Op{Op::Rect, item.x, item.y, item.w, item.h, {}, Align::Left, item.pen, {}});
+            continue;
+        }
+        if (item.kind == Item::HLine) {
+            if (!item.atBandBottom) e.ops.push_back(Op{Op::Line, item.x, item.y, item.w, 0, {}, Align::Left, item.pen, {}});
+            continue;
+        }
+        QString t = itemText(item, ref, date);
+        if (item.onPrint) t = item.onPrint(t);
+        const double lh = lineHeight(item.font);
+        QStringList lines;
+        if (item.wordWrap) {
+            lines = wrapText(item.font, t, item.w);
+            if (item.maxLines > 0 && lines.size() > item.maxLines) lines = lines.mid(0, item.maxLines);
+        } else if (item.grow) {
+            QString norm = t;
+            norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            lines = norm.split(QLatin1Char('\n'));
+        } else {
+            lines << t;
+        }
+        const double w = item.autoSize ? textWidth(item.font, lines.value(0)) : item.w;
+        const double h = item.h > 0 && lines.size() == 1 ? item.h : lh;
+        double y = item.y;
+        for (const QString& line : std::as_const(lines)) {
+            Op op{Op::Text, item.x, y, w, h, item.font, item.align, 0, line};
+            if (item.kind == Item::PageNumber) op.pen = kPageNumberMark;
+            e.ops.push_back(op);
+            y += lh;
+        }
+        if (item.grow) height = std::max(height, item.y + lines.size() * lh);
+        if (item.ruleAbove) e.ops.push_back(Op{Op::Line, item.x, item.y, w, 0, {}, Align::Left, item.pen, {}});
+        if (item.ruleBelow) e.ops.push_back(Op{Op::Line, item.x, item.y + h, w, 0, {}, Align::Left, item.pen, {}});
+    }
+    e.height = height;
+    for (const Item& item : band.items)
+        if (item.enabled && item.kind == Item::HLine && item.atBandBottom)
+            e.ops.push_back(Op{Op::Line, item.x, height, item.w, 0, {}, Align::Left, item.pen, {}});
+    // Sums start again once their band has printed.
+    for (Item& item : band.items)
+        if (item.kind == Item::Sum) item.sum = 0;
+    return true;
+}
+
+void resetSums(Band& band) {
+    for (Item& item : band.items)
+        if (item.kind == Item::Sum) item.sum = 0;
+}
+
+void addToSums(Band& band, const RowRef& ref) {
+    for (Item& item : band.items) {
+        if (item.kind != Item::Sum) continue;
+        QVariant v;
+        if (item.function)
+            v = item.function(ref);
+        else if (ref.has(item.field))
+            v = ref.value(item.field);
+        if (!v.isNull()) item.sum += v.toDouble();
+    }
+}
+
+class Builder {
+public:
+    Builder(Report& r, const RowSource& rows) : m_r(r), m_rows(rows) {
+        m_date = r.printDate.isValid() ? r.printDate : QDate::currentDate();
+    }
+
+    std::vector<Entry> stream() {
+        const int n = m_ignore ? 0 : m_rows.count();
+        const int groups = int(m_r.groups.size());
+        m_openHeaders.assign(groups, -1);
+        m_repeat = std::make_shared<std::vector<int>>();
+        for (Group& g : m_r.groups) {
+            resetSums(g.footer);
+            resetSums(g.header);
+        }
+        resetSums(m_r.summary);
+        resetSums(m_r.detail);
+        if (n == 0) {
+            if (m_r.emptyMode == EmptyMode::DetailOnce && !m_ignore) {
+                put(m_r.detail, RowRef{&m_rows, -1});
+                put(m_r.summary, RowRef{&m_rows, -1});
+            }
+            return std::move(m_entries);
+        }
+        std::vector<QVariant> keys(groups);
+        for (int row = 0; row < n; ++row) {
+            const RowRef ref{&m_rows, row};
+            int changed = groups;
+            for (int g = 0; g < groups; ++g) {
+                const QVariant k = key(m_r.groups[g], ref);
+                if (changed == groups && (row == 0 || !data::sameValue(k, keys[g]))) changed = g;
+                keys[g] = k;
+            }
+            if (row > 0) close(changed, RowRef{&m_rows, row - 1});
+            for (int g = changed; g < groups; ++g) open(g, ref);
+            for (Group& g : m_r.groups) addToSums(g.footer, ref);
+            addToSums(m_r.summary, ref);
+            addToSums(m_r.detail, ref);
+            put(m_r.detail, ref);
+        }
+        close(0, RowRef{&m_rows, n - 1});
+        put(m_r.summary, RowRef{&m_rows, n - 1});
+        return std::move(m_entries);
+    }
+
+    bool m_ignore = false;
+
+private:
+    QVariant key(const Group& g, const RowRef& ref) const {
+        if (g.keyFunction) return g.keyFunction(ref);
+        if (!ref.has(g.keyField)) return QStringLiteral("\x01constant");
+        return ref.value(g.keyField);
+    }
+
+    void open(int g, const RowRef& ref) {
+        Group& grp = m_r.groups[g];
+        const int before = int(m_entries.size());
+        const bool printed = put(grp.header, ref, grp.forceNewPage);
+        m_openHeaders[g] = printed && grp.repeatOnNewPage ? before : -1;
+        updateRepeat();
+    }
+
+    void close(int from, const RowRef& last) {
+        for (int g = int(m_r.groups.size()) - 1; g >= from; --g) {
+            Group& grp = m_r.groups[g];
+            // A footer that begins a page still has its group's header above it.
+            if (!put(grp.footer, last)) resetSums(grp.footer);
+            m_openHeaders[g] = -1;
+            updateRepeat();
+        }
+    }
+
+    // The headers to print again after a break: those of the open groups.
+    void updateRepeat() {
+        auto v = std::make_shared<std::vector<int>>();
+        for (int g = 0; g < int(m_openHeaders.size()); ++g)
+            if (m_openHeaders[g] >= 0) v->push_back(m_openHeaders[g]);
+        m_repeat = v;
+    }
+
+    bool put(Band& band, const RowRef& ref, bool forceNewPage = false) {
+        Entry e;
+        if (!renderBand(band, ref, m_date, e)) return false;
+        e.forceNewPage = forceNewPage;
+        e.repeat = m_repeat;
+        m_entries.push_back(std::move(e));
+        for (Band* c = band.child.get(); c; c = c->child.get()) {
+            Entry ce;
+            if (!renderBand(*c, ref, m_date, ce)) break;
+            ce.isChild = true;
+            ce.repeat = m_repeat;
+            m_entries.push_back(std::move(ce));
+        }
+        return true;
+    }
+
+    Report& m_r;
+    const RowSource& m_rows;
+    QDate m_date;
+    std::vector<Entry> m_entries;
+    std::vector<int> m_openHeaders;
+    std::shared_ptr<const std::vector<int>> m_repeat;
+};
+
+class Pager {
+public:
+    Pager(Report& r, const RowSource& rows, std::vector<Entry>& entries, Document& doc)
+        : m_r(r), m_rows(rows), m_entries(entries), m_doc(doc) {
+        m_date = r.printDate.isValid() ? r.printDate : QDate::currentDate();
+        m_footerHeight = r.pageFooter.enabled ? r.pageFooter.height : 0;
+        m_bottom = r.paperHeight() - r.marginBottom - m_footerHeight;
+    }
+
+    // Lays the entries onto pages; always at least one page.
+    void run() {
+        if (m_entries.empty()) {
+            newPage(-1, false);
+            finishPage();
+            return;
+        }
+        for (int i = 0; i < int(m_entries.size()); ++i) {
+            Entry& e = m_entries[i];
+            if (m_doc.pages.empty()) {
+                newPage(i, false);
+            } else if (m_content && e.forceNewPage && !e.isChild) {
+                finishPage();
+                newPage(i, false);
+            } else if (m_content && m_y + needed(i) > m_bottom + 1e-9) {
+                finishPage();
+                newPage(i, true);
+            }
+            place(e);
+            m_content = true;
+        }
+        finishPage();
+    }
+
+private:
+    // Room a band needs: itself and the bands it is kept with.
+    double needed(int i) const {
+        double total = m_entries[i].height;
+        int j = i;
+        while (m_entries[j].keepWithNext && j + 1 < int(m_entries.size())) {
+            const Entry& next = m_entries[j + 1];
+            if (!m_entries[j].keepWithOnly.isEmpty() && !m_entries[j].keepWithOnly.contains(next.name)) break;
+            total += next.height;
+            ++j;
+        }
+        // A chain longer than a page cannot be kept; then the band alone counts.
+        if (total > m_bottom - m_pageTopContent) return m_entries[i].height;
+        return total;
+    }
+
+    void newPage(int entry, bool repeat) {
+        m_doc.pages.emplace_back();
+        m_pageNo = int(m_doc.pages.size());
+        m_y = m_r.marginTop;
+        m_content = false;
+        const int row = entry >= 0 ? m_entries[entry].row : (m_rows.count() > 0 && !m_r.ignoreRows ? 0 : -1);
+        m_pageRow = row;
+        Entry head;
+        if (renderBand(m_r.pageHeader, RowRef{&m_rows, row}, m_date, head)) place(head);
+        m_pageTopContent = m_y;
+        if (repeat && entry >= 0 && m_entries[entry].repeat) {
+            for (int h : *m_entries[entry].repeat) {
+                if (h == entry) continue;
+                place(m_entries[h]);
+                for (int c = h + 1; c < int(m_entries.size()) && m_entries[c].isChild; ++c) {
+                    if (c == entry) break;
+                    place(m_entries[c]);
+                }
+            }
+        }
+    }
+
+    void finishPage() {
+        Entry foot;
+        if (renderBand(m_r.pageFooter, RowRef{&m_rows, m_pageRow}, m_date, foot)) {
+            m_y = m_r.paperHeight() - m_r.marginBottom - m_footerHeight;
+            place(foot, true);
+        }
+    }
+
+    void place(const Entry& e, bool footer = false) {
+        Page& page = m_doc.pages.back();
+        const double limit = footer ? m_r.paperHeight() - m_r.marginBottom : m_bottom;
+        double h = e.height;
+        // A band taller than the room of a whole page is cut at the page's bottom.
+        if (m_y + h > limit + 1e-9 && !m_content) h = std::max(0.0, limit - m_y);
+        const double x0 = m_r.marginLeft;
+        page.ops.push_back(Op{Op::BandMark, x0, m_y, m_r.printableWidth(), h, {}, Align::Left, 0, e.name});
+        for (const Op& o : e.ops) {
+            if (o.y >= h - 1e-9 && o.kind == Op::Text) continue;
+            if (o.y > h + 1e-9) continue;
+            Op p = o;
+            p.x += x0;
+            p.y += m_y;
+            if (p.kind == Op::Text && p.pen == kPageNumberMark) {
+                p.text += QString::number(m_pageNo);
+                p.pen = 0;
+            }
+            page.ops.push_back(std::move(p));
+        }
+        m_y += h;
+    }
+
+    Report& m_r;
+    const RowSource& m_rows;
+    std::vector<Entry>& m_entries;
+    Document& m_doc;
+    QDate m_date;
+    double m_footerHeight = 0;
+    double m_bottom = 0;
+    double m_y = 0;
+    double m_pageTopContent = 0;
+    int m_pageNo = 0;
+    int m_pageRow = -1;
+    bool m_content = false;
+};
+
+}  // namespace
+
+Document layout(Report& report, const RowSource& rows) {
+    if (report.beforePrint) report.beforePrint(report);
+    Document doc;
+    doc.title = report.title;
+    doc.landscape = report.landscape;
+    doc.width = report.paperWidth();
+    doc.height = report.paperHeight();
+    Builder builder(report, rows);
+    builder.m_ignore = report.ignoreRows;
+    std::vector<Entry> entries = builder.stream();
+    const bool noRows = report.ignoreRows || rows.count() == 0;
+    if (noRows && report.emptyMode == EmptyMode::NoPage && !report.ignoreRows) return doc;
+    Pager pager(report, rows, entries, doc);
+    pager.run();
+    return doc;
+}
+
+// ---- Dump -------------------------------------------------------------------------
+
+namespace {
+QString mm(double v) { return QString::number(round01(v) + 0.0, 'f', 1); }
+
+QString fontText(const Font& f) {
+    QString s = QStringLiteral("Arial ") + QString::number(f.size);
+    if (f.bold) s += QStringLiteral(" b");
+    if (f.italic) s += QStringLiteral(" i");
+    return s;
+}
+
+QString alignText(Align a) {
+    switch (a) {
+    case Align::Right:
+        return QStringLiteral("right");
+    case Align::Center:
+        return QStringLiteral("center");
+    default:
+        return QStringLiteral("left");
+    }
+}
+}  // namespace
+
+QString Document::dump() const {
+    QString out;
+    const QString orientation = landscape ? QStringLiteral("landscape") : QStringLiteral("portrait");
+    for (int p = 0; p < pageCount(); ++p) {
+        out += QStringLiteral("page %1/%2 A4 %3\n").arg(p + 1).arg(pageCount()).arg(orientation);
+        for (const Op& o : pages[p].ops) {
+            switch (o.kind) {
+            case Op::BandMark:
+                out += QStringLiteral("band %1 y=%2 h=%3\n").arg(o.text, mm(o.y), mm(o.h));
+                break;
+            case Op::Text:
+                out += QStringLiteral("text x=%1 y=%2 w=%3 h=%4 %5 %6 \"%7\"\n")
+                           .arg(mm(o.x), mm(o.y), mm(o.w), mm(o.h), fontText(o.font), alignText(o.align), o.text);
+                break;
+            case Op::Line:
+                out += QStringLiteral("line x1=%1 y1=%2 x2=%3 y2=%4 w=%5\n")
+                           .arg(mm(o.x), mm(o.y), mm(o.x + o.w), mm(o.y + o.h), QString::number(o.pen));
+                break;
+            case Op::Rect:
+                out += QStringLiteral("rect x=%1 y=%2 w=%3 h=%4 pen=%5\n")
+                           .arg(mm(o.x), mm(o.y), mm(o.w), mm(o.h), QString::number(o.pen));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QStringList Document::texts(int page) const {
+    QStringList out;
+    if (page < 0 || page >= pageCount()) return out;
+    for (const Op& o : pages[page].ops)
+        if (o.kind == Op::Text) out << o.text;
+    return out;
+}
+
+}  // namespace report

@@ -1,0 +1,552 @@
+// The measurement list and the measurement sheets over a project with two
+// sheets, two rooms, bill positions, two supplements of different units and
+// lines with NULL and 0 factors and a long formula, on both engines: groups
+// and sums per option, hidden numbers, header texts, empty reports and PDFs.
+#include "datenmodulfixture.h"
+#include "frame/inidaten.h"
+#include "output/berichte.h"
+#include "output/printravezuz.h"
+#include "platform/report/paint.h"
+#include "platform/report/preview.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kListe1 = QStringLiteral(
+    "a.kommnr, a.lfdposnr, a.lfdblattnr, a.lfdraumnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, "
+    "a.losnr, a.titelnr, a.posnr, a.posnr_oz, b.blattnr, b.bezeichnung1 as blattbez, b.datum, b.teilrechnr, r.raumnr, "
+    "r.bezeichnung1 as raumbez, c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, "
+    "c.zeile, c.gesamt");
+const QString kListe4 = QStringLiteral(
+    "a.kommnr, a.lfdposnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, a.losnr, a.titelnr, "
+    "a.posnr, a.posnr_oz, c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, "
+    "c.zeile, c.gesamt");
+const QString kListe5 = QStringLiteral(
+    "a.kommnr, a.lfdposnr, a.lfdblattnr, a.lfdraumnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, "
+    "a.losnr, a.titelnr, a.posnr, a.posnr_oz, b.blattnr, b.bezeichnung1 as blattbez, b.datum, b.teilrechnr, "
+    "c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, c.zeile, c.gesamt");
+
+// The statements the output dialog composes for these outputs.
+QString statement(const QString& klasse, bool blatt, bool raum, AusgabeOptionen::Sortierung sort) {
+    const QString bed4 = QStringLiteral("(a.kommnr = :kommnr) and (a.lfdnr = c.aufmassposnr) ");
+    const QString bed1 = bed4 + QStringLiteral("and (a.lfdblattnr = b.lfdnr) and (a.lfdraumnr = r.lfdnr)");
+    const QString bed2 = bed4 + QStringLiteral("and (a.lfdblattnr = b.lfdnr)");
+    if (klasse == QLatin1String("TPrintRavezuzlisteForm")) {
+        QString sel = kListe1, from = QStringLiteral("aufpos a, berech c, blatt b, raum r"), where = bed1;
+        if (blatt && !raum) {
+            sel = kListe5;
+            from = QStringLiteral("aufpos a , berech c , blatt b");
+            where = bed2;
+        } else if (!blatt) {
+            sel = kListe4;
+            from = QStringLiteral("aufpos a, berech c");
+            where = bed4;
+        }
+        const QString order = sort == AusgabeOptionen::SortAufmassblatt ? QStringLiteral("a.lfdblattnr,a.posnr,")
+                              : sort == AusgabeOptionen::SortRaum      ? QStringLiteral("a.lfdraumnr,a.posnr,")
+                                                                       : QStringLiteral("a.posnr,");
+        return QStringLiteral(" select %1 from %2 where %3 order by %4c.aufmassposnr,c.lfdznr").arg(sel, from, where, order);
+    }
+    const QString sel = raum ? kListe1 : kListe5;
+    const QString from = raum ? QStringLiteral("aufpos a, berech c, blatt b, raum r") : QStringLiteral("aufpos a, berech c, blatt b");
+    const QString where = (raum ? bed1 : bed2) + QStringLiteral(" and (b.blattnr >= :von) and (b.blattnr <= :bis) ");
+    const QString order = sort == AusgabeOptionen::SortPosition
+                              ? QStringLiteral("a.lfdblattnr,a.posnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr")
+                              : QStringLiteral("a.lfdblattnr,a.lfdraumnr,a.posnr,c.aufmassposnr,c.lfdznr");
+    return QStringLiteral(" select %1 from %2 where %3 order by %4").arg(sel, from, where, order);
+}
+
+void zeile(TDatenModul& dm, int aufpos, int nr, const QVariant& anzahl, const QVariant& laenge, const QVariant& breite,
+           const QVariant& gesamt, const QString& formel, const QString& text) {
+    dm.Verbindung().exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, anzahl, laenge, breite, "
+                                        "hoehe, vorzeichen, text, zeile, gesamt) values ('K1', ?, ?, ?, ?, ?, NULL, "
+                                        "'+', ?, ?, ?)"),
+                         {aufpos, nr, anzahl, laenge, breite, text, formel, gesamt});
+}
+
+const QString kLangeFormel = QStringLiteral("1234,5*1+2,25*3,5+1,75*4,1234-0,5*0,25+17,5*2+3/4");
+
+// The project: sheets 1 and 2, rooms R1 and R2, bill positions P1 and P2,
+// supplements (bill position 0) in m2 and Stk.
+void projektAnlegen(TDatenModul& dm) {
+    dmfixture::projekt(dm, QStringLiteral("K1"));
+    dm.Verbindung().exec(QStringLiteral("update projekt set bezeichn = 'Neubau Halle', baustelle = 'Hafenstr. 1', "
+                                        "branche = 'Trockenbau', betr_1 = 'Erste Zeile', betr_2 = 'Zweite Zeile', "
+                                        "betr_3 = '', betr_4 = 'Vierte' where kommnr = 'K1'"));
+    const int b1 = dmfixture::blatt(dm, QStringLiteral("K1"), QStringLiteral("1"), 1);
+    const int b2 = dmfixture::blatt(dm, QStringLiteral("K1"), QStringLiteral("2"), QVariant());
+    const int r1 = dmfixture::raum(dm, QStringLiteral("K1"), QStringLiteral("R1"));
+    const int r2 = dmfixture::raum(dm, QStringLiteral("K1"), QStringLiteral("R2"));
+    const int p1 = dmfixture::position(dm, QStringLiteral("K1"), QStringLiteral("0101"));
+    const int p2 = dmfixture::position(dm, QStringLiteral("K1"), QStringLiteral("0102"));
+    const int a11 = dmfixture::aufpos(dm, QStringLiteral("K1"), p1, b1, r1);
+    const int a12 = dmfixture::aufpos(dm, QStringLiteral("K1"), p1, b1, r2);
+    const int a2 = dmfixture::aufpos(dm, QStringLiteral("K1"), p2, b2, r1);
+    const int n1 = dmfixture::aufpos(dm, QStringLiteral("K1"), 0, b1, r1, QStringLiteral("m2"));
+    const int n2 = dmfixture::aufpos(dm, QStringLiteral("K1"), 0, b1, r1, QStringLiteral("Stk"));
+    dm.Verbindung().exec(QStringLiteral("update aufpos set posnr = 'Nachtrag' where lfdposnr = 0"));
+    dm.Verbindung().exec(QStringLiteral("update aufpos set posnr_oz = '01.01' where lfdposnr = ?"), {p1});
+    zeile(dm, a11, 1, 2, 3.5, QVariant(), 7, QStringLiteral("2*3,5"), QStringLiteral("Wand"));
+    zeile(dm, a11, 2, 0, 5, QVariant(), 0, QStringLiteral("0*5"), QString());
+    zeile(dm, a11, 3, QVariant(), QVariant(), QVariant(), 0, QString(), QStringLiteral("nur eine Bemerkung"));
+    zeile(dm, a12, 1, 1, 1234.5, QVariant(), 1234.5, kLangeFormel, QString());
+    zeile(dm, a2, 1, 1, QVariant(), QVariant(), QVariant(), QStringLiteral("1"), QString());
+    zeile(dm, n1, 1, 1, 10, QVariant(), 10, QStringLiteral("10"), QString());
+    zeile(dm, n2, 1, 3, QVariant(), QVariant(), 3, QStringLiteral("3"), QString());
+    zeile(dm, n1, 2, 1, 2, QVariant(), 2, QStringLiteral("2"), QString());
+}
+
+// The texts of every band with that name, one string per band.
+QStringList baender(const report::Document& d, const QString& name) {
+    QStringList out;
+    for (const report::Page& p : d.pages) {
+        bool in = false;
+        for (const report::Op& o : p.ops) {
+            if (o.kind == report::Op::BandMark) {
+                in = o.text == name;
+                if (in) out << QString();
+            } else if (in && o.kind == report::Op::Text && !o.text.isEmpty()) {
+                out.last() += (out.last().isEmpty() ? QString() : QStringLiteral(" ")) + o.text;
+            }
+        }
+    }
+    return out;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestPrintRavezuz : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TDatenModul> m_dm;
+
+    // A data module with the project, its rows in QPrintMassenzus for the report.
+    bool vorbereiten(const data::ServerSettings& s, const QString& klasse, const AusgabeOptionen& o) {
+        m_dm = dmfixture::erzeugen(s);
+        dmfixture::oeffnen(*m_dm);
+        projektAnlegen(*m_dm);
+        m_dm->TabProjekt->refresh();
+        if (!m_dm->TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("K1")})) return false;
+        data::QueryDataSet* q = m_dm->QPrintMassenzus;
+        q->close();
+        q->setSql(statement(klasse, o.CheckBoxBlatt, o.CheckBoxRaum, o.sortierung));
+        q->setParam(QStringLiteral("kommnr"), QStringLiteral("K1"));
+        if (q->paramNames().contains(QStringLiteral("von"))) {
+            q->setParam(QStringLiteral("von"), o.Edit1);
+            q->setParam(QStringLiteral("bis"), o.Edit2);
+        }
+        q->open();
+        return true;
+    }
+
+    report::Document bericht(const QString& klasse, const AusgabeOptionen& o) {
+        auto b = berichte::erzeugen(klasse, o, m_dm.get());
+        if (!b) return {};
+        return b->Vorbereiten(QDate(2024, 5, 17));
+    }
+
+private Q_SLOTS:
+    void init() { IniVorbelegen(); }
+    void cleanup() { m_dm.reset(); }
+
+    void summen_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("klasse");
+        QTest::addColumn<bool>("blatt");
+        QTest::addColumn<bool>("raum");
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<bool>("ohneZeilen");
+        QTest::addColumn<QStringList>("positionsSummen");
+        QTest::addColumn<QStringList>("raumSummen");
+        QTest::addColumn<int>("kopfBlatt");
+        QTest::addColumn<int>("kopfRaum");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(engine + ": " + name)) << engine; };
+            // Sorted by number the supplements ("Nachtrag": 10 + 2 m2, 3 Stk) come before P1 (R1: 7 + 0 + 0,
+            // R2: 1234,5); sheet 2 holds P2 with a NULL total.
+            row("list, both boxes, by sheet")
+                << "TPrintRavezuzlisteForm" << true << true << int(AusgabeOptionen::SortAufmassblatt) << false
+                << QStringList{"Summe: 12,000 m2", "Summe: 3,000 Stk", "Summe: 7,000 m", "Summe: 1.234,500 m",
+                               "Summe: 0,000 m"}
+                << QStringList{} << 2 << 3;
+            row("list, no boxes, by position: one sum per position across sheets and rooms")
+                << "TPrintRavezuzlisteForm" << false << false << int(AusgabeOptionen::SortPosition) << false
+                << QStringList{"Summe: 12,000 m2", "Summe: 3,000 Stk", "Summe: 1.241,500 m", "Summe: 0,000 m"}
+                << QStringList{} << 0 << 0;
+            row("list without lines keeps the full sums")
+                << "TPrintRavezuzlisteForm" << false << false << int(AusgabeOptionen::SortPosition) << true
+                << QStringList{"Summe: 12,000 m2", "Summe: 3,000 Stk", "Summe: 1.241,500 m", "Summe: 0,000 m"}
+                << QStringList{} << 0 << 0;
+            row("sheet by sheet, room off: a position once per room, no room headings")
+                << "TPrintRavezuzBlattForm" << true << false << int(AusgabeOptionen::SortAufmassblatt) << false
+                << QStringList{"Summe: 12,000 m2", "Summe: 3,000 Stk", "Summe: 7,000 m", "Summe: 1.234,500 m",
+                               "Summe: 0,000 m"}
+                << QStringList{} << 2 << 0;
+            row("sheet by sheet, both") << "TPrintRavezuzBlattForm" << true << true << int(AusgabeOptionen::SortRaum)
+                                        << false
+                                        << QStringList{"Summe: 12,000 m2", "Summe: 3,000 Stk", "Summe: 7,000 m",
+                                                       "Summe: 1.234,500 m", "Summe: 0,000 m"}
+                                        << QStringList{} << 2 << 3;
+            row("remark left, without lines") << "TPrintRavezuzBlatt_AForm" << true << true
+                                              << int(AusgabeOptionen::SortAufmassblatt) << true
+                                              << QStringList{"Summe: 12,000 m2", "Summe: 3,000 Stk", "Summe: 7,000 m",
+                                                             "Summe: 1.234,500 m", "Summe: 0,000 m"}
+                                              << QStringList{} << 2 << 3;
+            row("sheet by position with room sums")
+                << "TPrintRavezuzblatt1Form" << true << true << int(AusgabeOptionen::SortPosition) << false
+                << QStringList{"Summe - Position: 12,000 m2", "Summe - Position: 3,000 Stk",
+                               "Summe - Position: 1.241,500 m", "Summe - Position: 0,000 m"}
+                << QStringList{"Summe - Raum: 12,000 m2", "Summe - Raum: 3,000 Stk", "Summe - Raum: 7,000 m",
+                               "Summe - Raum: 1.234,500 m", "Summe - Raum: 0,000 m"}
+                << 2 << 5;
+            row("sheet by position, room off: no room headings or sums")
+                << "TPrintRavezuzblatt1_AForm" << true << false << int(AusgabeOptionen::SortPosition) << false
+                << QStringList{"Summe - Position: 12,000 m2", "Summe - Position: 3,000 Stk",
+                               "Summe - Position: 1.241,500 m", "Summe - Position: 0,000 m"}
+                << QStringList{} << 2 << 0;
+        }
+    }
+    void summen() {
+        QFETCH(QString, klasse);
+        QFETCH(bool, blatt);
+        QFETCH(bool, raum);
+        QFETCH(int, sort);
+        QFETCH(bool, ohneZeilen);
+        QFETCH(QStringList, positionsSummen);
+        QFETCH(QStringList, raumSummen);
+        QFETCH(int, kopfBlatt);
+        QFETCH(int, kopfRaum);
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.CheckBoxBlatt = blatt;
+        o.CheckBoxRaum = raum;
+        o.sortierung = AusgabeOptionen::Sortierung(sort);
+        o.CheckBoxBerech = ohneZeilen;
+        o.CheckBoxVorschub = false;
+        QVERIFY(vorbereiten(s, klasse, o));
+        const report::Document d = bericht(klasse, o);
+        QCOMPARE(baender(d, QStringLiteral("PositionFooter")), positionsSummen);
+        QCOMPARE(baender(d, QStringLiteral("RaumFooter")), raumSummen);
+        QCOMPARE(baender(d, QStringLiteral("BlattHeader")).size(), kopfBlatt);
+        QCOMPARE(baender(d, QStringLiteral("RaumHeader")).size(), kopfRaum);
+        QCOMPARE(baender(d, QStringLiteral("DetailBand1")).isEmpty(), ohneZeilen);
+        // Without lines the position heading is cut (sheets) and loses its column titles.
+        const QStringList kopf = baender(d, QStringLiteral("PositionHeader"));
+        QVERIFY(!kopf.isEmpty());
+        QCOMPARE(kopf.first().contains(QStringLiteral("Gesamt")), !ohneZeilen || klasse.contains("liste"));
+    }
+
+    // The printed numbers of a line: NULL factors blank, 0 printed, total 0
+    // blank, a NULL total as zero; the remark runs across a line without count.
+    void zeilen_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("klasse");
+        QTest::addColumn<QStringList>("erwartet");
+        QTest::addColumn<QString>("bemerkungBreit");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + ": standard"))
+                << engine << "TPrintRavezuzBlattForm"
+                << QStringList{"1 + 2,000 3,500 2*3,5 7,000 Wand", "2 + 0,000 5,000 0*5", "3 + nur eine Bemerkung"}
+                << "";
+            QTest::newRow(qPrintable(engine + ": remark left"))
+                << engine << "TPrintRavezuzBlatt_AForm"
+                << QStringList{"1 Wand + 2,000 3,500 2*3,5 7,000", "2 + 0,000 5,000 0*5", "3 nur eine Bemerkung +"}
+                << "text x=22.4 y=%1 w=158.8";
+        }
+    }
+    void zeilen() {
+        QFETCH(QString, klasse);
+        QFETCH(QStringList, erwartet);
+        QFETCH(QString, bemerkungBreit);
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.CheckBoxRaum = true;
+        QVERIFY(vorbereiten(s, klasse, o));
+        const report::Document d = bericht(klasse, o);
+        const QStringList z = baender(d, QStringLiteral("DetailBand1"));
+        // The supplements' three lines come first, then P1 in room R1.
+        QCOMPARE(z.mid(3, 3), erwartet);
+        // Sheet 2's line with a NULL total prints it as zero.
+        QCOMPARE(z.last(), klasse.endsWith("_AForm") ? QStringLiteral("1 + 1,000 1 0,000")
+                                                     : QStringLiteral("1 + 1,000 1 0,000"));
+        if (!bemerkungBreit.isEmpty()) {
+            QVERIFY(d.dump().contains(QStringLiteral("w=158.8")));
+            QCOMPARE(d.dump().count(QStringLiteral("w=158.8")), 1);
+        }
+        // The long formula gets one blank before an operator, so it wraps.
+        const QString lang = z.at(6);
+        QVERIFY2(lang.contains(QStringLiteral("1.234,500")), qPrintable(lang));
+        QVERIFY(!lang.contains(kLangeFormel));
+    }
+
+    void kopf_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("klasse");
+        QTest::addColumn<QString>("betreff");
+        QTest::addColumn<bool>("druckdatum");
+        QTest::addColumn<bool>("posOZ");
+        QTest::addColumn<QStringList>("betreffZeilen");
+        QTest::addColumn<bool>("datumGedruckt");
+        QTest::addColumn<QString>("posNr");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(engine + ": " + name)) << engine; };
+            row("three subject lines, the third empty")
+                << "TPrintRavezuzlisteForm" << "3" << true << false
+                << QStringList{"Erste Zeile", "Zweite Zeile", ""} << true << "P1";
+            row("seven gives no subject, no date") << "TPrintRavezuzBlattForm" << "7" << false << false << QStringList{}
+                                                   << false << "P1";
+            row("blank before the digit gives none") << "TPrintRavezuzBlattForm" << " 2" << true << true << QStringList{}
+                                                     << true << "01.01";
+            row("date always on the position sheet with remark left")
+                << "TPrintRavezuzblatt1_AForm" << "1" << false << false << QStringList{"Erste Zeile"} << true << "P1";
+        }
+    }
+    void kopf() {
+        QFETCH(QString, klasse);
+        QFETCH(QString, betreff);
+        QFETCH(bool, druckdatum);
+        QFETCH(bool, posOZ);
+        QFETCH(QStringList, betreffZeilen);
+        QFETCH(bool, datumGedruckt);
+        QFETCH(QString, posNr);
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.EditBetreff = betreff;
+        o.CheckBoxDruckdatum = druckdatum;
+        o.CheckBoxPosOZ = posOZ;
+        o.CheckBoxRaum = true;
+        o.sortierung = klasse.contains('1') ? AusgabeOptionen::SortPosition : AusgabeOptionen::SortAufmassblatt;
+        QVERIFY(vorbereiten(s, klasse, o));
+        IniDaten.FirmaName = QStringLiteral("Muster GmbH");
+        const report::Document d = bericht(klasse, o);
+        const QStringList t = d.texts(0);
+        QCOMPARE(t.at(0), QStringLiteral("Muster GmbH"));
+        QVERIFY(t.contains(QStringLiteral("K1")));
+        QVERIFY(t.contains(QStringLiteral("Neubau Halle")));
+        QVERIFY(t.contains(QStringLiteral("Hafenstr. 1")));
+        QCOMPARE(t.contains(QStringLiteral("Trockenbau")), klasse == QLatin1String("TPrintRavezuzlisteForm"));
+        QCOMPARE(t.contains(QStringLiteral("gedruckt: 17.05.2024")), datumGedruckt);
+        QCOMPARE(t.at(t.indexOf(QStringLiteral("Seite: 1"))), QStringLiteral("Seite: 1"));
+        const int b = int(t.indexOf(QStringLiteral("Betreff:")));
+        const int ende = int(t.indexOf(QStringLiteral("Baustelle:")));
+        Q_UNUSED(ende);
+        // The subject's lines follow "Betreff:" in the header's ops (empty lines are ops too).
+        QStringList zeilen;
+        const report::Page& p = d.pages[0];
+        bool nachBetreff = false;
+        for (const report::Op& op : p.ops) {
+            if (op.kind == report::Op::BandMark && op.text != QLatin1String("PageHeader")) break;
+            if (op.kind != report::Op::Text) continue;
+            if (op.text == QLatin1String("Betreff:")) {
+                nachBetreff = true;
+                continue;
+            }
+            if (nachBetreff && op.font.bold && op.x > 26) zeilen << op.text;
+        }
+        QVERIFY(b >= 0);
+        if (betreffZeilen.isEmpty())
+            QVERIFY(zeilen.isEmpty() || zeilen == QStringList{QString()});
+        else
+            QCOMPARE(zeilen, betreffZeilen);
+        QVERIFY2(baender(d, QStringLiteral("PositionHeader")).join('|').contains(posNr),
+                 qPrintable(baender(d, QStringLiteral("PositionHeader")).join('|')));
+    }
+
+    void leer_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("klasse");
+        QTest::addColumn<int>("seiten");
+        QTest::addColumn<QString>("titel");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + ": list")) << engine << "TPrintRavezuzlisteForm" << 1 << "Ravezuzliste";
+            QTest::newRow(qPrintable(engine + ": sheet")) << engine << "TPrintRavezuzBlattForm" << 0 << "Ravezuzblatt";
+            QTest::newRow(qPrintable(engine + ": sheet by position")) << engine << "TPrintRavezuzblatt1Form" << 0
+                                                                       << "Ravezuzblatt";
+            QTest::newRow(qPrintable(engine + ": remark left")) << engine << "TPrintRavezuzBlatt_AForm" << 0
+                                                                 << "Ravezuzblatt";
+            QTest::newRow(qPrintable(engine + ": remark left by position"))
+                << engine << "TPrintRavezuzblatt1_AForm" << 1 << "";
+        }
+    }
+    void leer() {
+        QFETCH(QString, klasse);
+        QFETCH(int, seiten);
+        QFETCH(QString, titel);
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.Edit1 = QStringLiteral("7");  // a sheet range without sheets
+        o.Edit2 = QStringLiteral("8");
+        QVERIFY(vorbereiten(s, klasse, o));
+        if (klasse == QLatin1String("TPrintRavezuzlisteForm"))
+            m_dm->Verbindung().exec(QStringLiteral("delete from berech"));
+        m_dm->QPrintMassenzus->refresh();
+        QCOMPARE(m_dm->QPrintMassenzus->recordCount(), 0);
+        const report::Document d = bericht(klasse, o);
+        QCOMPARE(d.pageCount(), seiten);
+        QCOMPARE(d.title, titel);
+        if (seiten == 1) {
+            // Page header and one line without data: only the NULL total prints, as zero.
+            QCOMPARE(baender(d, QStringLiteral("DetailBand1")), QStringList{QStringLiteral("0,000")});
+            QVERIFY(baender(d, QStringLiteral("PositionHeader")).isEmpty());
+        }
+    }
+
+    void seitenvorschub_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("vorschub");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + ": new page per sheet")) << engine << true;
+            QTest::newRow(qPrintable(engine + ": sheets follow")) << engine << false;
+        }
+    }
+    void seitenvorschub() {
+        QFETCH(bool, vorschub);
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.CheckBoxVorschub = vorschub;
+        o.CheckBoxRaum = true;
+        QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzBlattForm"), o));
+        const report::Document d = bericht(QStringLiteral("TPrintRavezuzBlattForm"), o);
+        QCOMPARE(d.pageCount(), vorschub ? 2 : 1);
+        // The first sheet starts on page 1 right under the page header.
+        QVERIFY(d.dump().contains(QStringLiteral("band BlattHeader y=38.3")));
+    }
+
+    // A long sheet: the position heading is repeated on the next page in the
+    // sheet sorted by sheet, not in the remark-left sheet.
+    void wiederholung_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("klasse");
+        QTest::addColumn<bool>("wiederholt");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + ": sheet")) << engine << "TPrintRavezuzBlattForm" << true;
+            QTest::newRow(qPrintable(engine + ": remark left")) << engine << "TPrintRavezuzBlatt_AForm" << false;
+            QTest::newRow(qPrintable(engine + ": list")) << engine << "TPrintRavezuzlisteForm" << false;
+        }
+    }
+    void wiederholung() {
+        QFETCH(QString, klasse);
+        QFETCH(bool, wiederholt);
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.CheckBoxRaum = true;
+        QVERIFY(vorbereiten(s, klasse, o));
+        {
+            QSqlQuery q = m_dm->Verbindung().exec(QStringLiteral("select min(lfdnr) from aufpos"));
+            q.next();
+            const int aufpos = q.value(0).toInt();
+            for (int i = 10; i < 90; ++i) zeile(*m_dm, aufpos, i, 1, 1, QVariant(), 1, QStringLiteral("1"), QString());
+        }
+        m_dm->QPrintMassenzus->refresh();
+        const report::Document d = bericht(klasse, o);
+        QVERIFY(d.pageCount() >= 2);
+        QStringList seite2;
+        for (const report::Op& op : d.pages[1].ops)
+            if (op.kind == report::Op::BandMark) seite2 << op.text;
+        QCOMPARE(seite2.at(1) == QLatin1String("PositionHeader"), wiederholt);
+        QCOMPARE(seite2.at(1) == QLatin1String("DetailBand1"), !wiederholt);
+        // The position's sum over all its lines: 7 + 80.
+        QVERIFY(baender(d, QStringLiteral("PositionFooter")).contains(QStringLiteral("Summe: 87,000 m")));
+    }
+
+    void softWrap_data() {
+        QTest::addColumn<QString>("formel");
+        QTest::addColumn<QString>("gedruckt");
+        QTest::newRow("short unchanged") << "2*3,5+1" << "2*3,5+1";
+        QTest::newRow("blank every 30 unchanged") << "1234567890123456789012345678+1 1234567890123456789012345678+1"
+                                                  << "1234567890123456789012345678+1 1234567890123456789012345678+1";
+        QTest::newRow("33 characters, plus at 30") << "12345678901234567890123456789+123"
+                                                   << "12345678901234567890123456789 +123";
+        QTest::newRow("35 digits unchanged") << "12345678901234567890123456789012345"
+                                             << "12345678901234567890123456789012345";
+        QTest::newRow("long run after one operator gets one blank")
+            << "1*1234567890123456789012345678901234567890" << "1 *1234567890123456789012345678901234567890";
+        QTest::newRow("two breaks") << "1234567890*1234567890*1234567890*1234567890*1234567890*1234567890"
+                                    << "1234567890*1234567890 *1234567890*1234567890 *1234567890*1234567890";
+        QTest::newRow("empty") << "" << "";
+    }
+    void softWrap() {
+        QFETCH(QString, formel);
+        QFETCH(QString, gedruckt);
+        QCOMPARE(TPrintBerichtForm::QRDBText20Print(formel), gedruckt);
+    }
+
+    // The list and a sheet as PDF: pages, A4, embedded Liberation Sans, texts.
+    void pdf_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("klasse");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + ": list")) << engine << "TPrintRavezuzlisteForm";
+            QTest::newRow(qPrintable(engine + ": sheet")) << engine << "TPrintRavezuzblatt1Form";
+        }
+    }
+    void pdf() {
+        QFETCH(QString, klasse);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.CheckBoxRaum = true;
+        o.sortierung = klasse.contains('1') ? AusgabeOptionen::SortPosition : AusgabeOptionen::SortAufmassblatt;
+        QVERIFY(vorbereiten(s, klasse, o));
+        const report::Document d = bericht(klasse, o);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.pdf"));
+        QString fehler;
+        QVERIFY2(report::writePdf(d, file, &fehler), qPrintable(fehler));
+        const QString info = run(QStringLiteral("pdfinfo"), {file});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(d.pageCount()))), qPrintable(info));
+        QVERIFY(info.contains(QStringLiteral("595 x 842 pts (A4)")));
+        const QString fonts = run(QStringLiteral("pdffonts"), {file});
+        QVERIFY(fonts.contains(QStringLiteral("LiberationSans-Bold")));
+        const QString txt = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QVERIFY(txt.contains(QStringLiteral("Summe")));
+        QVERIFY(txt.contains(QStringLiteral("1.234,500")));
+        QVERIFY(txt.contains(QStringLiteral("Seite: 1")));
+        QVERIFY(txt.contains(QStringLiteral("Länge")));
+    }
+
+    // The dialog's hook: the report of the class in the registered preview.
+    void berichtZeigen_data() { testdb::addEngineRows(); }
+    void berichtZeigen() {
+        TESTDB_FRESH(s);
+        struct Aufzeichnung : report::PreviewInterface {
+            std::shared_ptr<const report::Document> zuletzt;
+            QWidget* show(std::shared_ptr<const report::Document> d) override {
+                zuletzt = d;
+                return nullptr;
+            }
+            void showModal(std::shared_ptr<const report::Document> d) override { zuletzt = d; }
+        };
+        auto vorschau = std::make_shared<Aufzeichnung>();
+        report::registerPreviewInterface(vorschau);
+        AusgabeOptionen o;
+        QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzlisteForm"), o));
+        QVERIFY(BerichtZeigen(QStringLiteral("TPrintRavezuzlisteForm"), o, m_dm.get()));
+        QVERIFY(vorschau->zuletzt);
+        QCOMPARE(vorschau->zuletzt->title, QStringLiteral("Ravezuzliste"));
+        QVERIFY(vorschau->zuletzt->texts(0).contains(QStringLiteral("Aufmaßliste")));
+        ScriptedDialogs dialoge;
+        vorschau->zuletzt.reset();
+        QVERIFY(!BerichtZeigen(QStringLiteral("TPrintUnbekanntForm"), o, m_dm.get()));
+        QVERIFY(!vorschau->zuletzt);
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Dieser Bericht ist noch nicht vorhanden.")});
+        report::registerPreviewInterface(nullptr);
+    }
+};
+
+QTEST_MAIN(TestPrintRavezuz)
+#include "tst_printravezuz.moc"
