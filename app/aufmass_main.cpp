@@ -7,6 +7,7 @@
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/uebersetzung.h"
+#include "output/ausgabeform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -26,6 +27,10 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
+        TAusgabeForm f(&w, &dm);
         f.exec();
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace filedialogs {
 namespace {
@@ -14,24 +15,38 @@ Answerer& current() {
 QString show(const Request& r) {
     QWidget* parent = QApplication::activeWindow();
     switch (r.kind) {
-    case Kind::Save: return QFileDialog::getSaveFileName(parent, r.caption, r.start, r.filter);
-    case Kind::Open: return QFileDialog::getOpenFileName(parent, r.caption, r.start, r.filter);
+    case Kind::Save:
+    case Kind::Open: {
+        QFileDialog d(parent, r.caption, r.start, r.filter);
+        d.setAcceptMode(r.kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d.setFileMode(r.kind == Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        d.setDefaultSuffix(r.defaultSuffix);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+        return d.selectedFiles().constFirst();
+    }
     case Kind::Folder: return QFileDialog::getExistingDirectory(parent, r.caption, r.start);
     }
     return QString();
 }
 
-QString ask(const Request& r) { return current() ? current()(r) : show(r); }
+QString ask(const Request& r) {
+    QString name = current() ? current()(r) : show(r);
+    if (!name.isEmpty() && !r.defaultSuffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += QLatin1Char('.') + r.defaultSuffix;
+    return name;
+}
 
 }  // namespace
 
-QString saveFileName(const QString& caption, const QString& start, const QString& filter) {
-    return ask({Kind::Save, caption, start, filter});
+QString saveFileName(const QString& caption, const QString& start, const QString& filter, const QString& defaultSuffix) {
+    return ask({Kind::Save, caption, start, filter, defaultSuffix});
 }
-QString openFileName(const QString& caption, const QString& start, const QString& filter) {
-    return ask({Kind::Open, caption, start, filter});
+QString openFileName(const QString& caption, const QString& start, const QString& filter, const QString& defaultSuffix) {
+    return ask({Kind::Open, caption, start, filter, defaultSuffix});
 }
-QString folderName(const QString& caption, const QString& start) { return ask({Kind::Folder, caption, start, QString()}); }
+QString folderName(const QString& caption, const QString& start) {
+    return ask({Kind::Folder, caption, start, QString(), QString()});
+}
 
 Answerer setAnswerer(Answerer answerer) {
     Answerer previous = current();

@@ -1,0 +1,608 @@
+// The output dialog headless: presets per output, the exclusion of the range
+// box and "alle Positionen", opening, pages, the preview hook, the data view
+// with composed and free statements on both engines, and the statement file.
+#include "datenmodulfixture.h"
+#include "scripteddialogs.h"
+#include "scriptedfiles.h"
+#include "testdb.h"
+
+#include "frame/datenmodul.h"
+#include "frame/inidaten.h"
+#include "output/ausgabeform.h"
+#include "output/berichtssql.h"
+#include "output/berichtsvorschau.h"
+#include "platform/data/querydataset.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+template <typename T = QWidget>
+T* kind(QWidget& w, const QString& name)
+{
+    T* c = w.findChild<T*>(name);
+    if (!c) qFatal("control %s missing", qPrintable(name));
+    return c;
+}
+
+void waehlen(TAusgabeForm& f, int ausgabe) { kind<QListWidget>(f, "ListBox1")->setCurrentRow(ausgabe); }
+
+// A project with one sheet, room and measured line, on the test row's engine.
+std::unique_ptr<TDatenModul> mitProjekt(const data::ServerSettings& s, bool posOz = false)
+{
+    auto dm = dmfixture::erzeugen(s);
+    dmfixture::projekt(*dm, "K1");
+    dm->Verbindung().exec("update projekt set pos_oz = ?", {posOz});
+    const int pos = dmfixture::position(*dm, "K1", "1");
+    const int ap = dmfixture::aufpos(*dm, "K1", pos, dmfixture::blatt(*dm, "K1", "1", 1), dmfixture::raum(*dm, "K1", "1"));
+    dm->Verbindung().exec("update aufpos set posnr = '1' where lfdnr = ?", {ap});
+    dm->Verbindung().exec("insert into berech (kommnr, aufmassposnr, lfdznr, gesamt) values ('K1', ?, 1, 2.5)", {ap});
+    dm->Verbindung().exec("insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge) values ('K1', ?, 'TR', 1, 2.5)", {pos});
+    dm->Verbindung().exec("insert into erfass (kommnr, blattnr, posnr) values ('K1', '1', '1')");
+    dmfixture::oeffnen(*dm);
+    return dm;
+}
+
+}  // namespace
+
+class TstAusgabeForm : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void voreinstellungen_data();
+    void voreinstellungen();
+    void bereichUndAllePos_data();
+    void bereichUndAllePos();
+    void oeffnen();
+    void ohneDatenExport();
+    void seitenwechsel();
+    void tasten();
+    void posOz_data();
+    void posOz();
+    void ansicht_data();
+    void ansicht();
+    void ansichtFehler_data();
+    void ansichtFehler();
+    void datenansicht_data();
+    void datenansicht();
+    void freieAbfrage_data();
+    void freieAbfrage();
+    void sqlDatei();
+    void sqlDateiFehler();
+};
+
+void TstAusgabeForm::init()
+{
+    IniVorbelegen();
+    IniDaten.DatenExport = true;
+    IniDaten.ControlZeit = false;
+    berichtssql::zuruecksetzen();
+}
+
+// Selections one after the other, the settings, then one control's state.
+void TstAusgabeForm::voreinstellungen_data()
+{
+    QTest::addColumn<QList<int>>("folge");
+    QTest::addColumn<bool>("zeit");
+    QTest::addColumn<bool>("mitDaten");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("sichtbar");  // -1: not checked
+    QTest::addColumn<int>("aktiv");
+    QTest::addColumn<int>("an");
+    QTest::addColumn<QString>("text");
+    auto row = [](const char* n, QList<int> folge, bool zeit, bool mitDaten, const char* c, int s, int a, int an,
+                  const char* text = "") {
+        QTest::newRow(n) << folge << zeit << mitDaten << QString(c) << s << a << an << QString(text);
+    };
+    row("liste blatt", {0}, false, false, "CheckBoxBlatt", 1, 1, 0);
+    row("liste raum", {0}, false, false, "CheckBoxRaum", 1, 1, 0);
+    row("liste sort", {0}, false, false, "RadioSortierung2", 1, -1, 1);
+    row("liste zwsummen", {0}, false, false, "CheckBoxZwSummen", 0, -1, -1);
+    row("liste auswahl", {0}, false, false, "GroupBoxAuswahl", 0, -1, -1);
+    row("liste bereich", {0}, false, false, "CheckBoxBlattRaum", 0, 0, 1, "Blatt-Nr.");
+    row("liste betreff", {0}, false, false, "EditBetreff", 1, -1, -1);
+    row("liste variante", {0}, false, false, "RadioGroupVariante", 0, -1, -1);
+    row("blatt blatt", {1}, false, false, "CheckBoxBlatt", 1, 0, 1);
+    row("blatt_A blatt", {2}, false, false, "CheckBoxBlatt", 1, 0, 1);
+    row("blatt sort", {1}, false, false, "RadioSortierung0", 1, -1, 1);
+    row("blatt bereich", {1}, false, false, "CheckBoxBlattRaum", 1, 0, 1, "Blatt-Nr.");
+    row("blatt von", {1}, false, false, "Edit1", 1, 1, -1);
+    row("blatt mit daten", {1}, false, false, "CheckBoxMitDaten", 0, -1, -1);
+    row("blatt allepos", {1}, false, false, "CheckBoxAllePos", 0, -1, 0);
+    row("raumbuch raum", {3}, false, false, "CheckBoxRaum", 1, 0, 1);
+    row("raumbuch blatt", {3}, false, false, "CheckBoxBlatt", 1, 1, 0);
+    row("raumbuch sort", {3}, false, false, "RadioSortierung1", 1, -1, 1);
+    row("raumbuch bereich", {3}, false, false, "CheckBoxBlattRaum", 1, 0, 1, "Raum-Nr.");
+    row("posliste vorschub", {4}, false, false, "CheckBoxVorschub", 1, -1, 0);
+    row("posliste dann blatt vorschub", {4, 1}, false, false, "CheckBoxVorschub", 1, -1, 0);
+    row("posliste zwsummen", {4}, false, false, "CheckBoxZwSummen", 1, -1, -1);
+    row("posliste ueber", {4}, false, false, "CheckBoxUeber", 1, -1, -1);
+    row("posliste sortierung", {4}, false, false, "RadioGroupSortierung", 0, -1, -1);
+    row("posliste variante", {4}, false, false, "RadioVariantePosliste0", 1, -1, 1);
+    row("posliste bereich", {4}, false, false, "CheckBoxBlattRaum", 1, 0, 1, "Positionsnr.");
+    row("teilrechnung gruppierung", {5}, false, false, "GroupBoxGruppierung", 0, -1, -1);
+    row("teilrechnung ohne zeit auswahl", {5}, false, false, "GroupBoxAuswahl", 0, -1, -1);
+    row("teilrechnung ohne zeit angebot", {5}, false, false, "CheckBoxAuchAngebot", 0, -1, -1);
+    row("teilrechnung zeit angebot", {5}, true, false, "CheckBoxAuchAngebot", 1, -1, -1);
+    row("teilrechnung zeit bereich", {5}, true, false, "CheckBoxBlattRaum", 0, 0, 1);
+    row("teilrechnung zeit von", {5}, true, false, "Edit1", 0, 0, -1);
+    row("teilrechnung betreff", {5}, false, false, "EditBetreff", 1, -1, -1);
+    row("teilrechnung posoz", {5}, false, false, "CheckBoxPosOZ", 1, -1, -1);
+    row("baustelle einstellungen", {6}, false, false, "GroupBoxSettings", 0, -1, -1);
+    row("baustelle nach raumbuch bereich", {3, 6}, false, false, "CheckBoxBlattRaum", 1, 1, 1, "Blatt-Nr.");
+    row("baustelle nach raumbuch bis", {3, 6}, false, false, "Edit2", 1, 1, -1);
+    row("baustelle allepos", {6}, false, false, "CheckBoxAllePos", 0, -1, 0);
+    row("zettel variante", {7}, false, false, "RadioVariante0", 1, -1, 1);
+    row("zettel mit daten", {7}, false, false, "CheckBoxMitDaten", 1, -1, 0);
+    row("zettel vorschub", {7}, false, false, "CheckBoxVorschub", 0, -1, -1);
+    row("zettel ohne daten auswahl", {7}, false, false, "GroupBoxAuswahl", 0, -1, -1);
+    row("zettel daten allepos", {7}, false, true, "CheckBoxAllePos", 1, -1, 0);
+    row("zettel daten bereich", {7}, false, true, "CheckBoxBlattRaum", 1, 1, 1, "Blatt-Nr.");
+    row("zettel gruppierung", {7}, false, false, "GroupBoxGruppierung", 0, -1, -1);
+    row("sql ansicht", {8}, false, false, "SpeedButtonVorschau", 1, 0, -1);
+    row("sql laden", {8}, false, false, "SpeedButtonSQLLaden", -1, 1, -1);
+    row("liste laden", {0}, false, false, "SpeedButtonSQLLaden", -1, 0, -1);
+    row("sql einstellungen", {8}, false, false, "GroupBoxSettings", 0, -1, -1);
+    row("sql sortierung", {8}, false, false, "RadioGroupSortierung", 0, -1, -1);
+    row("sql auswahl", {8}, false, false, "GroupBoxAuswahl", 0, -1, -1);
+}
+
+void TstAusgabeForm::voreinstellungen()
+{
+    QFETCH(QList<int>, folge);
+    QFETCH(bool, zeit);
+    QFETCH(bool, mitDaten);
+    QFETCH(QString, control);
+    QFETCH(int, sichtbar);
+    QFETCH(int, aktiv);
+    QFETCH(int, an);
+    QFETCH(QString, text);
+    IniDaten.ControlZeit = zeit;
+    TDatenModul dm;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    if (mitDaten) kind<QCheckBox>(f, "CheckBoxMitDaten")->setChecked(true);
+    for (int a : folge) waehlen(f, a);
+    QWidget* w = kind(f, control);
+    if (sichtbar >= 0) QCOMPARE(w->isVisibleTo(&f), bool(sichtbar));
+    if (aktiv >= 0) QCOMPARE(w->isEnabled(), bool(aktiv));
+    if (an >= 0) QCOMPARE(qobject_cast<QAbstractButton*>(w)->isChecked(), bool(an));
+    if (!text.isEmpty()) QCOMPARE(qobject_cast<QAbstractButton*>(w)->text(), text);
+}
+
+// The range box and "alle Positionen" are never both checked nor both
+// unchecked, whether the user or the program changes them.
+void TstAusgabeForm::bereichUndAllePos_data()
+{
+    QTest::addColumn<QString>("klick");
+    QTest::addColumn<bool>("bereich");
+    QTest::newRow("alle an") << "alle" << false;
+    QTest::newRow("alle an und aus") << "alle,alle" << true;
+    QTest::newRow("bereich aus") << "bereich" << false;
+    QTest::newRow("alle an, dann Voreinstellung der Baustelle") << "alle,baustelle" << true;
+}
+
+void TstAusgabeForm::bereichUndAllePos()
+{
+    QFETCH(QString, klick);
+    QFETCH(bool, bereich);
+    TDatenModul dm;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    kind<QCheckBox>(f, "CheckBoxMitDaten")->setChecked(true);
+    waehlen(f, 7);
+    auto* b = kind<QCheckBox>(f, "CheckBoxBlattRaum");
+    auto* a = kind<QCheckBox>(f, "CheckBoxAllePos");
+    for (const QString& k : klick.split(',')) {
+        if (k == "alle") QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, a->height() / 2));
+        if (k == "bereich") QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+        if (k == "baustelle") waehlen(f, 6);
+        QVERIFY(b->isChecked() != a->isChecked());
+    }
+    QCOMPARE(b->isChecked(), bereich);
+}
+
+void TstAusgabeForm::oeffnen()
+{
+    TDatenModul dm;
+    dm.QPrintMassenzus->setSql(QStringLiteral(" select * from aufpos"));
+    TAusgabeForm f(nullptr, &dm);
+    QCOMPARE(AusgabeForm, &f);
+    QCOMPARE(f.windowTitle(), QString("Ausgabe"));
+    f.show();
+    QCOMPARE(kind<QListWidget>(f, "ListBox1")->currentRow(), 0);
+    QVERIFY(!kind<QCheckBox>(f, "CheckBoxBlatt")->isChecked());
+    QVERIFY(!kind<QCheckBox>(f, "CheckBoxRaum")->isChecked());
+    QVERIFY(kind<QRadioButton>(f, "RadioSortierung2")->isChecked());
+    QCOMPARE(kind<QPlainTextEdit>(f, "MemoSQL")->toPlainText(), QString(" select * from aufpos"));
+    QVERIFY(kind<QPlainTextEdit>(f, "MemoSQL")->isReadOnly());
+    auto* seiten = kind<QTabWidget>(f, "PageControl1");
+    QVERIFY(seiten->isTabVisible(1));
+    QCOMPARE(seiten->currentWidget()->objectName(), QString("TabSheetSel"));
+    QVERIFY(kind(f, "SpeedButtonDaten")->isVisibleTo(&f));
+    QCOMPARE(f.size(), f.minimumSize());
+    QCOMPARE(f.size(), f.maximumSize());
+}
+
+void TstAusgabeForm::ohneDatenExport()
+{
+    IniDaten.DatenExport = false;
+    TDatenModul dm;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    auto* seiten = kind<QTabWidget>(f, "PageControl1");
+    QVERIFY(!seiten->isTabVisible(1));
+    QVERIFY(!kind(f, "SpeedButtonDaten")->isVisibleTo(&f));
+    waehlen(f, 8);
+    QCOMPARE(seiten->currentWidget()->objectName(), QString("TabSheetSel"));
+    QVERIFY(!kind(f, "SpeedButtonVorschau")->isEnabled());
+    for (const char* g : {"GroupBoxGruppierung", "RadioGroupSortierung", "GroupBoxSettings", "GroupBoxAuswahl",
+                          "RadioGroupVariante", "RadioGroupVariantePosliste"})
+        QVERIFY2(!kind(f, g)->isVisibleTo(&f), g);
+    QVERIFY(kind<QPlainTextEdit>(f, "MemoSQL")->isReadOnly());
+}
+
+// A page change composes the output's statement; a free statement typed on
+// the SQL page stays.
+void TstAusgabeForm::seitenwechsel()
+{
+    TDatenModul dm;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    auto* seiten = kind<QTabWidget>(f, "PageControl1");
+    auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
+    seiten->setCurrentIndex(1);
+    QCOMPARE(memo->toPlainText(), berichtssql::zusammensetzen(f.Optionen()));
+    QVERIFY(memo->toPlainText().endsWith("order by a.posnr,c.aufmassposnr,c.lfdznr"));
+    waehlen(f, 8);
+    QCOMPARE(seiten->currentIndex(), 1);
+    QVERIFY(!memo->isReadOnly());
+    QCOMPARE(memo->toPlainText(), QString());
+    memo->setPlainText("select kommnr\nfrom projekt");
+    seiten->setCurrentIndex(0);
+    seiten->setCurrentIndex(1);
+    QCOMPARE(memo->toPlainText(), QString("select kommnr\nfrom projekt"));
+    QCOMPARE(f.MemoZeilen(), (QStringList{"select kommnr", "from projekt"}));
+}
+
+void TstAusgabeForm::tasten()
+{
+    TDatenModul dm;
+    TAusgabeForm f(nullptr, &dm);
+    QString gezeigt;
+    auto alt = berichtsvorschau::setVorschau([&](const QString& k, const AusgabeOptionen&, TDatenModul*) { gezeigt = k; });
+    f.show();
+    QTest::keyClick(kind(f, "ListBox1"), Qt::Key_Return);
+    QVERIFY(f.isVisible());
+    QVERIFY(gezeigt.isEmpty());
+    QTest::keyClick(kind(f, "ListBox1"), Qt::Key_Escape);
+    QVERIFY(!f.isVisible());
+    berichtsvorschau::setVorschau(alt);
+}
+
+void TstAusgabeForm::posOz_data()
+{
+    QTest::addColumn<bool>("projekt");
+    QTest::addColumn<bool>("einstellung");
+    testdb::addEngineColumn();
+    for (const char* e : {"sqlite", "postgres"})
+        for (int i = 0; i < 4; ++i)
+            QTest::addRow("%s projekt %d einstellung %d", e, i / 2, i % 2) << bool(i / 2) << bool(i % 2) << QString(e);
+}
+
+void TstAusgabeForm::posOz()
+{
+    QFETCH(bool, projekt);
+    QFETCH(bool, einstellung);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s, projekt);
+    IniDaten.DruckenPosOZ = einstellung;
+    TAusgabeForm f(nullptr, dm.get());
+    f.show();
+    auto* oz = kind<QCheckBox>(f, "CheckBoxPosOZ");
+    QCOMPARE(oz->isChecked(), projekt && einstellung);
+    oz->setChecked(!oz->isChecked());
+    waehlen(f, 5);
+    QCOMPARE(oz->isChecked(), projekt && einstellung);
+}
+
+// "&Ansicht" opens the output's query with the composed statement and hands
+// the chosen report and the options to the preview.
+void TstAusgabeForm::ansicht_data()
+{
+    QTest::addColumn<int>("ausgabe");
+    QTest::addColumn<QString>("schalter");  // radio buttons and boxes clicked after the selection
+    QTest::addColumn<QString>("abfrage");
+    QTest::addColumn<QString>("klasse");
+    QTest::addColumn<int>("zeilen");
+    testdb::addEngineColumn();
+    struct R { const char* n; int a; const char* s; const char* q; const char* k; int z; };
+    const QList<R> rows = {
+        {"liste", 0, "", "QPrintMassenzus", "TPrintRavezuzlisteForm", 1},
+        {"blatt nach raum", 1, "RadioSortierung1", "QPrintMassenzus", "TPrintRavezuzBlattForm", 1},
+        {"blatt nach position", 1, "RadioSortierung2", "QPrintMassenzus", "TPrintRavezuzblatt1Form", 1},
+        {"blatt_A", 2, "", "QPrintMassenzus", "TPrintRavezuzBlatt_AForm", 1},
+        {"raumbuch nach position", 3, "RadioSortierung2", "QPrintMassenzus", "TPrintRaumBuch1Form", 1},
+        {"posliste quer", 4, "RadioVariantePosliste1", "QPrintMassenzus", "TPrintPosListeForm", 1},
+        {"posliste hoch", 4, "", "QPrintMassenzus", "TPrintPosListeHochForm", 1},
+        {"teilrechnung", 5, "", "QPrintTeilmengen", "TPrintMassenzusForm", 1},
+        {"baustelle", 6, "", "QPrintBaustelle", "TPrintBaustelleForm", 1},
+        {"zettel tabelle", 7, "RadioVariante1", "QPrintBlanko", "TPrintBlankoTabelleForm", 1},
+        {"zettel quer mit daten", 7, "CheckBoxMitDaten,RadioVariante2", "QPrintBlanko", "TPrintBlankoBlattDatenForm", 1},
+        {"zettel daten alle", 7, "CheckBoxMitDaten,CheckBoxAllePos", "QPrintBlanko", "TPrintBlankoListeDatenForm", 1},
+    };
+    for (const char* e : {"sqlite", "postgres"})
+        for (const R& r : rows)
+            QTest::addRow("%s %s", e, r.n) << r.a << QString(r.s) << QString(r.q) << QString(r.k) << r.z << QString(e);
+}
+
+void TstAusgabeForm::ansicht()
+{
+    QFETCH(int, ausgabe);
+    QFETCH(QString, schalter);
+    QFETCH(QString, abfrage);
+    QFETCH(QString, klasse);
+    QFETCH(int, zeilen);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    ScriptedDialogs dlg;
+    QStringList gezeigt;
+    AusgabeOptionen optionen;
+    int geoeffnet = -1;
+    auto alt = berichtsvorschau::setVorschau([&](const QString& k, const AusgabeOptionen& o, TDatenModul* d) {
+        gezeigt << k;
+        optionen = o;
+        auto* q = d->findChild<data::QueryDataSet*>(abfrage);
+        geoeffnet = q && q->isActive() ? q->recordCount() : -1;
+    });
+    {
+        TAusgabeForm f(nullptr, dm.get());
+        f.show();
+        waehlen(f, ausgabe);
+        for (const QString& n : schalter.split(',', Qt::SkipEmptyParts)) kind<QAbstractButton>(f, n)->click();
+        kind<QPushButton>(f, "SpeedButtonVorschau")->click();
+        QCOMPARE(gezeigt, QStringList{klasse});
+        QCOMPARE(geoeffnet, zeilen);
+        QCOMPARE(optionen.ausgabe, AusgabeOptionen::Ausgabe(ausgabe));
+        QCOMPARE(dlg.texts(), QStringList());
+        // The query keeps the statement shown in the memo and stays open.
+        auto* q = dm->findChild<data::QueryDataSet*>(abfrage);
+        QVERIFY(q->isActive());
+        QCOMPARE(q->sql(), kind<QPlainTextEdit>(f, "MemoSQL")->toPlainText());
+    }
+    berichtsvorschau::setVorschau(alt);
+}
+
+// A range text the engine cannot take as a number never breaks the statement;
+// an engine error is shown and no report opens.
+void TstAusgabeForm::ansichtFehler_data()
+{
+    testdb::addEngineRows();
+}
+
+void TstAusgabeForm::ansichtFehler()
+{
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    ScriptedDialogs dlg;
+    int aufrufe = 0;
+    auto alt = berichtsvorschau::setVorschau([&](const QString&, const AusgabeOptionen&, TDatenModul*) { ++aufrufe; });
+    {
+        TAusgabeForm f(nullptr, dm.get());
+        f.show();
+        waehlen(f, 1);
+        kind<QLineEdit>(f, "Edit1")->setText("1' or '1'='1");
+        kind<QPushButton>(f, "SpeedButtonVorschau")->click();
+        QCOMPARE(aufrufe, 1);
+        QCOMPARE(dm->QPrintMassenzus->recordCount(), 0);
+        QCOMPARE(dlg.texts(), QStringList());
+        // A table the engine does not know: its message, no preview.
+        dm->Verbindung().exec("drop table erfass");
+        waehlen(f, 6);
+        kind<QPushButton>(f, "SpeedButtonVorschau")->click();
+        QCOMPARE(aufrufe, 1);
+        QCOMPARE(dlg.messages().size(), 1);
+        QCOMPARE(dlg.messages().at(0).kind, dialogs::Kind::Error);
+        QVERIFY(dlg.texts().at(0).contains("erfass", Qt::CaseInsensitive));
+    }
+    berichtsvorschau::setVorschau(alt);
+}
+
+// "Datenansicht" opens the view over the output's source and closes the
+// output's query afterwards.
+void TstAusgabeForm::datenansicht_data()
+{
+    QTest::addColumn<int>("ausgabe");
+    QTest::addColumn<QString>("quelle");
+    QTest::addColumn<QString>("feld");
+    testdb::addEngineColumn();
+    const QList<std::tuple<int, const char*, const char*>> rows = {
+        {0, "DSQPrintMassenzus", "gesamt"},   {3, "DSQPrintMassenzus", "raumbez"}, {5, "DSQPrintTeilmengen", "mTRges"},
+        {6, "DSQPrintBaustelle", "blattbez1"}, {7, "DSQPrintBlanko", "blattbez"}};
+    for (const char* e : {"sqlite", "postgres"})
+        for (const auto& [a, q, feld] : rows)
+            QTest::addRow("%s %d", e, a) << a << QString(q) << QString(feld) << QString(e);
+}
+
+void TstAusgabeForm::datenansicht()
+{
+    QFETCH(int, ausgabe);
+    QFETCH(QString, quelle);
+    QFETCH(QString, feld);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    ScriptedDialogs dlg;
+    TAusgabeForm f(nullptr, dm.get());
+    QString gesehen;
+    int zeilen = -1;
+    QString feldName;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* q) {
+        gesehen = q->objectName();
+        zeilen = q->dataSet()->recordCount();
+        if (data::Field* fd = q->dataSet()->findField(feld)) feldName = fd->fieldName();
+    };
+    f.show();
+    waehlen(f, ausgabe);
+    kind<QPushButton>(f, "SpeedButtonDaten")->click();
+    QCOMPARE(dlg.texts(), QStringList());
+    QCOMPARE(gesehen, quelle);
+    QCOMPARE(zeilen, 1);
+    QCOMPARE(feldName, feld);
+    QVERIFY(!dm->findChild<data::DataSource*>(quelle)->dataSet()->isActive());
+}
+
+// The free statement only reads: every write or second statement is refused
+// on both engines and the rows stay; a valid one shows its rows.
+void TstAusgabeForm::freieAbfrage_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("zeilen");  // -1: refused with a message
+    QTest::addColumn<QString>("meldung");
+    testdb::addEngineColumn();
+    struct R { const char* n; const char* sql; int z; const char* m; };
+    const QList<R> rows = {
+        {"select", "select kommnr, bezeichn\nfrom projekt;", 1, ""},
+        {"with", "with x as (select kommnr from projekt) select * from x", 1, ""},
+        {"semikolon im text", "select ';' as a, 'x;y' from projekt", 1, ""},
+        {"delete", "delete from projekt", -1, "Es sind nur lesende Abfragen erlaubt, die mit SELECT oder WITH beginnen."},
+        {"zwei anweisungen", "select 1; delete from projekt", -1, "Es ist nur eine einzelne Abfrage (SELECT) erlaubt."},
+        {"commit", "select 1; commit; delete from projekt", -1, "Es ist nur eine einzelne Abfrage (SELECT) erlaubt."},
+        {"kommentar", "select 1 /* ; */ ; delete from projekt -- ;", -1, "Es ist nur eine einzelne Abfrage (SELECT) erlaubt."},
+        {"with delete", "with x as (select 1) delete from projekt", -1, "*"},
+        {"parameter", "select * from projekt where kommnr = :kommnr", -1,
+         "Die Abfrage enthält Parameter (:kommnr). Eine freie Abfrage erhält keine Werte für Parameter."},
+        {"leer", "  \n ", -1, "Es ist keine Abfrage angegeben."},
+        {"syntaxfehler", "select from where", -1, "*"},
+    };
+    for (const char* e : {"sqlite", "postgres"})
+        for (const R& r : rows) QTest::addRow("%s %s", e, r.n) << QString(r.sql) << r.z << QString(r.m) << QString(e);
+}
+
+void TstAusgabeForm::freieAbfrage()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, zeilen);
+    QFETCH(QString, meldung);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    ScriptedDialogs dlg;
+    TAusgabeForm f(nullptr, dm.get());
+    int gezeigt = -1;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* q) {
+        QCOMPARE(q, dm->DSQSQLAbfrage);
+        gezeigt = q->dataSet()->recordCount();
+    };
+    f.show();
+    waehlen(f, 8);
+    kind<QPlainTextEdit>(f, "MemoSQL")->setPlainText(sql);
+    kind<QPushButton>(f, "SpeedButtonDaten")->click();
+    QCOMPARE(gezeigt, zeilen);
+    if (zeilen < 0) {
+        QCOMPARE(dlg.messages().size(), 1);
+        QCOMPARE(dlg.messages().at(0).kind, dialogs::Kind::Error);
+        if (meldung != "*") QCOMPARE(dlg.texts().at(0), meldung);
+    } else {
+        QCOMPARE(dlg.texts(), QStringList());
+    }
+    QVERIFY(!dm->QSQLAbfrage->isActive());
+    // Nothing was written and the connection writes again afterwards.
+    QSqlQuery n = dm->Verbindung().exec("select count(*) from projekt");
+    QVERIFY(n.next());
+    QCOMPARE(n.value(0).toInt(), 1);
+    QVERIFY(!dm->Verbindung().inTransaction());
+    dm->Verbindung().exec("insert into projekt (kommnr) values ('K2')");
+}
+
+// Saving writes the memo's lines in the Windows code page with CR LF; loading
+// gives them back; the file names come with their suffix.
+void TstAusgabeForm::sqlDatei()
+{
+    QTemporaryDir dir;
+    TDatenModul dm;
+    ScriptedDialogs dlg;
+    ScriptedFiles files;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    waehlen(f, 8);
+    auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
+    const QString text = "select bezeichn as \"Größe\"\n  from projekt\n\nwhere kommnr = 'A 1' -- Ä";
+    memo->setPlainText(text);
+    files.answer(dir.filePath("abfrage"));
+    kind<QPushButton>(f, "SpeedButtonSQLSpeichern")->click();
+    QCOMPARE(files.requests().size(), 1);
+    QCOMPARE(files.requests().at(0).kind, filedialogs::Kind::Save);
+    QCOMPARE(files.requests().at(0).caption, QString("SQL-Abfrage speichern"));
+    QCOMPARE(files.requests().at(0).defaultSuffix, QString("TXT"));
+    QFile datei(dir.filePath("abfrage.TXT"));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QCOMPARE(datei.readAll(), QByteArray("select bezeichn as \"Gr\xF6\xDF" "e\"\r\n  from projekt\r\n\r\nwhere kommnr = 'A 1' -- \xC4\r\n"));
+    datei.close();
+
+    memo->setPlainText("anders");
+    files.answer(dir.filePath("abfrage.TXT"));
+    kind<QPushButton>(f, "SpeedButtonSQLLaden")->click();
+    QCOMPARE(files.requests().at(1).caption, QString("SQL-Abfrage laden"));
+    QCOMPARE(memo->toPlainText(), text);
+    QCOMPARE(dlg.texts(), QStringList());
+
+    // Cancelling changes nothing.
+    kind<QPushButton>(f, "SpeedButtonSQLLaden")->click();
+    kind<QPushButton>(f, "SpeedButtonSQLSpeichern")->click();
+    QCOMPARE(memo->toPlainText(), text);
+
+    // A composed statement is one line, however narrow the memo.
+    waehlen(f, 0);
+    f.SetEinstellungen();
+    memo->setFixedWidth(80);
+    QCOMPARE(f.MemoZeilen().size(), 1);
+}
+
+// A character the code page cannot hold, or a file that cannot be written:
+// the message, and an existing file stays as it was.
+void TstAusgabeForm::sqlDateiFehler()
+{
+    QTemporaryDir dir;
+    TDatenModul dm;
+    ScriptedDialogs dlg;
+    ScriptedFiles files;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    waehlen(f, 8);
+    const QString pfad = dir.filePath("alt.TXT");
+    {
+        QFile alt(pfad);
+        QVERIFY(alt.open(QIODevice::WriteOnly));
+        alt.write("alt\r\n");
+    }
+    kind<QPlainTextEdit>(f, "MemoSQL")->setPlainText("select 1\nwhere x = 'Ω'");
+    files.answer(pfad);
+    kind<QPushButton>(f, "SpeedButtonSQLSpeichern")->click();
+    QCOMPARE(dlg.messages().size(), 1);
+    QCOMPARE(dlg.messages().at(0).kind, dialogs::Kind::Error);
+    QVERIFY(dlg.texts().at(0).contains("Das Zeichen „Ω“ (U+03A9) kann in der Datei nicht gespeichert werden."));
+    QFile alt(pfad);
+    QVERIFY(alt.open(QIODevice::ReadOnly));
+    QCOMPARE(alt.readAll(), QByteArray("alt\r\n"));
+
+    files.answer(dir.filePath("fehlt/neu.TXT"));
+    kind<QPushButton>(f, "SpeedButtonSQLSpeichern")->click();
+    QCOMPARE(dlg.messages().size(), 2);
+    QVERIFY(!QFile::exists(dir.filePath("fehlt/neu.TXT")));
+
+    // A file that cannot be read leaves the memo as it was.
+    files.answer(dir.filePath("gibtsnicht.TXT"));
+    kind<QPushButton>(f, "SpeedButtonSQLLaden")->click();
+    QCOMPARE(dlg.messages().size(), 3);
+    QCOMPARE(kind<QPlainTextEdit>(f, "MemoSQL")->toPlainText(), QString("select 1\nwhere x = 'Ω'"));
+}
+
+QTEST_MAIN(TstAusgabeForm)
+#include "tst_ausgabeform.moc"
