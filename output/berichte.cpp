@@ -1,6 +1,11 @@
 #include "output/berichte.h"
 
 #include "output/druckvorschau.h"
+#include "output/printbaustelle.h"
+#include "output/printblanko.h"
+#include "output/printmassenzus.h"
+#include "output/printposliste.h"
+#include "output/printraumbuch.h"
 #include "output/printravezuz.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -21,6 +26,18 @@ QHash<QString, Fabrik>& tabelle() {
         {QStringLiteral("TPrintRavezuzblatt1Form"), fabrik<TPrintRavezuzblatt1Form>()},
         {QStringLiteral("TPrintRavezuzBlatt_AForm"), fabrik<TPrintRavezuzBlatt_AForm>()},
         {QStringLiteral("TPrintRavezuzblatt1_AForm"), fabrik<TPrintRavezuzblatt1_AForm>()},
+        {QStringLiteral("TPrintRaumbuchForm"), fabrik<TPrintRaumbuchForm>()},
+        {QStringLiteral("TPrintRaumBuch1Form"), fabrik<TPrintRaumBuch1Form>()},
+        {QStringLiteral("TPrintPosListeHochForm"), fabrik<TPrintPosListeHochForm>()},
+        {QStringLiteral("TPrintPosListeForm"), fabrik<TPrintPosListeForm>()},
+        {QStringLiteral("TPrintMassenzusForm"), fabrik<TPrintMassenzusForm>()},
+        {QStringLiteral("TPrintBaustelleForm"), fabrik<TPrintBaustelleForm>()},
+        {QStringLiteral("TPrintBlankoListeForm"), fabrik<TPrintBlankoListeForm>()},
+        {QStringLiteral("TPrintBlankoTabelleForm"), fabrik<TPrintBlankoTabelleForm>()},
+        {QStringLiteral("TPrintBlankoBlattForm"), fabrik<TPrintBlankoBlattForm>()},
+        {QStringLiteral("TPrintBlankoListeDatenForm"), fabrik<TPrintBlankoListeDatenForm>()},
+        {QStringLiteral("TPrintBlankoTabelleDatenForm"), fabrik<TPrintBlankoTabelleDatenForm>()},
+        {QStringLiteral("TPrintBlankoBlattDatenForm"), fabrik<TPrintBlankoBlattDatenForm>()},
     };
     return t;
 }

@@ -7,7 +7,10 @@
 // it), with the parameter :kommnr and, for the sheets, :von and :bis.
 // Options: --blatt, --raum (grouping boxes), --sort blatt|raum|position,
 // --ohne-zeilen, --kein-vorschub, --kein-datum, --oz, --betreff <text>,
-// --von <text>, --bis <text>, --datum <dd.mm.yyyy>.
+// --von <text>, --bis <text>, --datum <dd.mm.yyyy>; for the position lists
+// --ueber, --zwsummen; for the blank forms with data --bereich, --alle-pos.
+// The partial-invoice overview, the site sheets and the blank forms read
+// their own queries.
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
 #include "output/berichte.h"
@@ -24,7 +27,8 @@ int usage() {
     QTextStream(stderr) << "Aufruf: berichtpdf <Berichtklasse> <kommnr> <statement.txt> <ausgabe.pdf>\n"
                            "        [--blatt] [--raum] [--sort blatt|raum|position] [--ohne-zeilen]\n"
                            "        [--kein-vorschub] [--kein-datum] [--oz] [--betreff <text>]\n"
-                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>]\n";
+                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>]\n"
+                           "        [--ueber] [--zwsummen] [--bereich] [--alle-pos]\n";
     return 2;
 }
 
@@ -54,6 +58,10 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--kein-vorschub")) o.CheckBoxVorschub = false;
         else if (a == QLatin1String("--kein-datum")) o.CheckBoxDruckdatum = false;
         else if (a == QLatin1String("--oz")) o.CheckBoxPosOZ = true;
+        else if (a == QLatin1String("--ueber")) o.CheckBoxUeber = true;
+        else if (a == QLatin1String("--zwsummen")) o.CheckBoxZwSummen = true;
+        else if (a == QLatin1String("--bereich")) o.CheckBoxBlattRaum = true;
+        else if (a == QLatin1String("--alle-pos")) o.CheckBoxAllePos = true;
         else if (a == QLatin1String("--betreff")) o.EditBetreff = wert();
         else if (a == QLatin1String("--von")) o.Edit1 = wert();
         else if (a == QLatin1String("--bis")) o.Edit2 = wert();
@@ -74,10 +82,14 @@ int main(int argc, char** argv) {
         TDatenModul dm;
         DatenModul = &dm;
         dm.DatenbankIniSetzen();
+        dm.Verbindung();  // opens the database; the data sets only take the connection
         dm.TabProjekt->open();
         if (!dm.TabProjekt->locate(QStringLiteral("kommnr"), {kommnr}))
             return fail(QStringLiteral("Das Projekt \"%1\" gibt es nicht.").arg(kommnr));
-        data::QueryDataSet* q = dm.QPrintMassenzus;
+        data::QueryDataSet* q = klasse == QLatin1String("TPrintMassenzusForm")   ? dm.QPrintTeilmengen
+                                : klasse == QLatin1String("TPrintBaustelleForm") ? dm.QPrintBaustelle
+                                : klasse.startsWith(QLatin1String("TPrintBlanko")) ? dm.QPrintBlanko
+                                                                                   : dm.QPrintMassenzus;
         q->close();
         q->setSql(sql);
         q->setParam(QStringLiteral("kommnr"), kommnr);
