@@ -198,6 +198,9 @@ TPrintPosListeForm::TPrintPosListeForm(const AusgabeOptionen& optionen, TDatenMo
 
 void TPrintPosListeForm::optionenAnwenden(report::Report& r) {
     const AusgabeOptionen& o = m_opt;
+    // Without "Aufmaßblatt" the rows are not sorted by sheet, though they
+    // may carry it: the sheet must not cut a room into runs with sums each.
+    r.group(kBlatt)->keyField = o.CheckBoxBlatt ? QStringLiteral("lfdblattnr") : QString();
     r.group(kBlatt)->header.enabled = o.CheckBoxBlatt && o.CheckBoxUeber;
     r.group(kBlatt)->footer.enabled = o.CheckBoxBlatt && o.CheckBoxZwSummen;
     r.group(kRaum)->header.enabled = o.CheckBoxRaum && o.CheckBoxUeber;

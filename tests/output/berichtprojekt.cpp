@@ -63,7 +63,8 @@ void anlegen(TDatenModul& dm) {
     c.exec(QStringLiteral("update aufpos set posnr = (select p.posnr from position p where p.lfdnr = aufpos.lfdposnr), "
                           "losnr = (select p.losnr from position p where p.lfdnr = aufpos.lfdposnr), "
                           "titelnr = (select p.titelnr from position p where p.lfdnr = aufpos.lfdposnr), "
-                          "bezeichnung1 = (select p.posbez1 from position p where p.lfdnr = aufpos.lfdposnr) "
+                          "bezeichnung1 = (select p.posbez1 from position p where p.lfdnr = aufpos.lfdposnr), "
+                          "bezeichnung2 = (select p.posbez2 from position p where p.lfdnr = aufpos.lfdposnr) "
                           "where lfdposnr <> 0"));
     c.exec(QStringLiteral("update aufpos set posnr = 'Nachtrag' where lfdposnr = 0"));
     c.exec(QStringLiteral("update aufpos set posnr_oz = '1.01.0101' where lfdposnr = ?"), {p1});
