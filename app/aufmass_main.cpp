@@ -8,6 +8,8 @@
 #include "frame/splashform.h"
 #include "frame/uebersetzung.h"
 #include "output/ausgabeform.h"
+#include "output/berichte.h"
+#include "output/berichtsvorschau.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <memory>
@@ -29,6 +31,9 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
     });
+    // The output dialog's preview shows the report of the chosen class.
+    berichtsvorschau::setVorschau(
+        [](const QString& klasse, const AusgabeOptionen& o, TDatenModul* d) { BerichtZeigen(klasse, o, d); });
     w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
         TAusgabeForm f(&w, &dm);
         f.exec();
