@@ -14,11 +14,6 @@ constexpr double kRaumBreite = 15.9;
 constexpr double kGesamtX = 246.3;
 constexpr double kBemerkungX = 263.0;
 
-data::DataSet* baustelle(TDatenModul* dm) {
-    TDatenModul* d = dm ? dm : DatenModul;
-    return d ? d->QPrintBaustelle : nullptr;
-}
-
 QString nummer(const char* stamm, int i) {
     return QLatin1String(stamm) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
 }
@@ -28,7 +23,7 @@ double raumX(int i) { return kRaumX + (i - 1) * kRaumAbstand; }
 }  // namespace
 
 TPrintBaustelleForm::TPrintBaustelleForm(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, baustelle(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintBaustelle)) {
     QuickRep1.title = QStringLiteral("Ravezuzblatt");
     QuickRep1.landscape = true;
     QuickRep1.marginLeft = QuickRep1.marginRight = 5;

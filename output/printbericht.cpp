@@ -59,6 +59,11 @@ QString projektFeld(TDatenModul* dm, const char* name) {
 }
 }  // namespace
 
+data::DataSet* TPrintBerichtForm::druckAbfrage(TDatenModul* dm, data::QueryDataSet* TDatenModul::*abfrage) {
+    TDatenModul* d = dm ? dm : DatenModul;
+    return d ? d->*abfrage : nullptr;
+}
+
 QString TPrintBerichtForm::projektText(const QString& feldName) const {
     return projektFeld(m_dm, feldName.toLatin1().constData());
 }

@@ -14,6 +14,7 @@
 class TDatenModul;
 namespace data {
 class DataSet;
+class QueryDataSet;
 }
 
 class TPrintBerichtForm {
@@ -41,7 +42,17 @@ public:
 
     const AusgabeOptionen& optionen() const { return m_opt; }
 
+    // Items of the bands: a text, a field of the rows, a rule.
+    static report::Item label(const QString& text, double x, double y, double w, double size = 8, bool bold = false,
+                              report::Align align = report::Align::Left);
+    static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
+                             bool bold = false, report::Align align = report::Align::Left);
+    static report::Item linie(double x, double y, double w, double pen = 0.2);
+
 protected:
+    // The print query of the data module (the global one when none is given).
+    static data::DataSet* druckAbfrage(TDatenModul* dm, data::QueryDataSet* TDatenModul::*abfrage);
+
     // Header texts and the options of the frame, then optionenAnwenden().
     void QuickRep1BeforePrint(report::Report& r);
     // The report's own switches (groups, page breaks, lines).
@@ -79,12 +90,6 @@ protected:
 
     // A text of the current project row (`TabProjekt`); empty without one.
     QString projektText(const QString& feldName) const;
-
-    static report::Item label(const QString& text, double x, double y, double w, double size = 8, bool bold = false,
-                              report::Align align = report::Align::Left);
-    static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
-                             bool bold = false, report::Align align = report::Align::Left);
-    static report::Item linie(double x, double y, double w, double pen = 0.2);
 
     AusgabeOptionen m_opt;
     TDatenModul* m_dm;

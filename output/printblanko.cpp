@@ -12,11 +12,6 @@ namespace {
 
 const QString kBlatt = QStringLiteral("Blatt");
 
-data::DataSet* blanko(TDatenModul* dm) {
-    TDatenModul* d = dm ? dm : DatenModul;
-    return d ? d->QPrintBlanko : nullptr;
-}
-
 // The columns of a grid: width and caption.
 struct Spalte {
     double w;
@@ -53,22 +48,7 @@ double spalteX(const Raster& r, int spalte) {
 }
 
 Item text(const QString& t, double x, double y, double w, double size, bool bold = false, Align align = Align::Left) {
-    Item i;
-    i.kind = Item::Label;
-    i.text = t;
-    i.x = x;
-    i.y = y;
-    i.w = w;
-    i.font = {size, bold, false};
-    i.align = align;
-    return i;
-}
-
-Item feldText(const QString& feld, double x, double y, double w, double size, bool bold = false) {
-    Item i = text(QString(), x, y, w, size, bold);
-    i.kind = Item::Field;
-    i.field = i.name = feld;
-    return i;
+    return TPrintBerichtForm::label(t, x, y, w, size, bold, align);
 }
 
 void kasten(report::Band& b, double x, double y, double w, double h) {
@@ -125,7 +105,7 @@ void blattKaesten(report::Band& b, const std::array<double, 3>& breiten) {
     for (int i = 0; i < 3; ++i) {
         kasten(b, x, 2.1, breiten[i], 8.7);
         b.add(text(QString::fromUtf8(titel[i]), x + 1.0, 2.4, breiten[i] - 2, 7));
-        b.add(feldText(QLatin1String(felder[i]), x + 1.0, 5.9, breiten[i] - 2, 10, true));
+        b.add(TPrintBerichtForm::feld(QLatin1String(felder[i]), x + 1.0, 5.9, breiten[i] - 2, 10, true));
         x += breiten[i];
     }
 }
@@ -160,7 +140,7 @@ void kommnrSetzen(report::Report& r, const QString& kommnr) {
 
 // The position text: up to two lines, cut after the second.
 Item positionsText(double x, double w) {
-    Item i = feldText(QStringLiteral("posbez1"), x + 0.8, 0.8, w - 1.6, 7);
+    Item i = TPrintBerichtForm::feld(QStringLiteral("posbez1"), x + 0.8, 0.8, w - 1.6, 7);
     i.wordWrap = true;
     i.maxLines = 2;
     return i;
@@ -174,7 +154,7 @@ TPrintBlankoListeForm::TPrintBlankoListeForm(const AusgabeOptionen& optionen, TD
     : TPrintBlankoListeForm(optionen, dm, false) {}
 
 TPrintBlankoListeForm::TPrintBlankoListeForm(const AusgabeOptionen& optionen, TDatenModul* dm, bool tabelle)
-    : TPrintBerichtForm(optionen, dm, blanko(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintBlanko)) {
     QuickRep1.title = tabelle ? QStringLiteral("Blankotabelle") : QStringLiteral("Blankoliste");
     QuickRep1.ignoreRows = true;
     const Raster r = tabelle ? rasterTabelle() : rasterLBH(false);
@@ -204,7 +184,7 @@ TPrintBlankoTabelleForm::TPrintBlankoTabelleForm(const AusgabeOptionen& optionen
     : TPrintBlankoListeForm(optionen, dm, true) {}
 
 TPrintBlankoBlattForm::TPrintBlankoBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, blanko(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintBlanko)) {
     QuickRep1.title = QStringLiteral("Blankoblatt");
     QuickRep1.landscape = true;
     QuickRep1.ignoreRows = true;
@@ -239,7 +219,7 @@ TPrintBlankoListeDatenForm::TPrintBlankoListeDatenForm(const AusgabeOptionen& op
     : TPrintBlankoListeDatenForm(optionen, dm, false) {}
 
 TPrintBlankoListeDatenForm::TPrintBlankoListeDatenForm(const AusgabeOptionen& optionen, TDatenModul* dm, bool tabelle)
-    : TPrintBerichtForm(optionen, dm, blanko(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintBlanko)) {
     QuickRep1.title = tabelle ? QStringLiteral("Blankotabelle") : QStringLiteral("Blankoliste");
     QuickRep1.emptyMode = report::EmptyMode::HeaderFooterOnly;
     const Raster r = tabelle ? rasterTabelle() : rasterLBH(true);
@@ -257,7 +237,7 @@ TPrintBlankoListeDatenForm::TPrintBlankoListeDatenForm(const AusgabeOptionen& op
     report::Band& d = QuickRep1.detail;
     d.height = 8.7;
     kastenZeile(d, r, 0, 8.7);
-    d.add(feldText(QStringLiteral("posnr"), 0.8, 0.8, r[0].w - 1.6, 8));
+    d.add(TPrintBerichtForm::feld(QStringLiteral("posnr"), 0.8, 0.8, r[0].w - 1.6, 8));
     d.add(positionsText(spalteX(r, 1), r[1].w));
 
     report::Band& f = QuickRep1.pageFooter;
@@ -274,7 +254,7 @@ TPrintBlankoTabelleDatenForm::TPrintBlankoTabelleDatenForm(const AusgabeOptionen
     : TPrintBlankoListeDatenForm(optionen, dm, true) {}
 
 TPrintBlankoBlattDatenForm::TPrintBlankoBlattDatenForm(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, blanko(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintBlanko)) {
     QuickRep1.title = QStringLiteral("Blankoblatt");
     QuickRep1.landscape = true;
     QuickRep1.emptyMode = report::EmptyMode::HeaderFooterOnly;
@@ -292,7 +272,7 @@ TPrintBlankoBlattDatenForm::TPrintBlankoBlattDatenForm(const AusgabeOptionen& op
     report::Band& d = QuickRep1.detail;
     d.height = 8.7;
     kastenZeile(d, r, 0, 8.7);
-    d.add(feldText(QStringLiteral("posnr"), 0.8, 0.8, kPosNrBreite - 1.6, 8));
+    d.add(TPrintBerichtForm::feld(QStringLiteral("posnr"), 0.8, 0.8, kPosNrBreite - 1.6, 8));
     d.add(positionsText(kPosNrBreite, kRaumBreite));
 
     report::Band& f = QuickRep1.pageFooter;

@@ -12,11 +12,6 @@ namespace {
 const QString kPosition = QStringLiteral("Position");
 const QString kZeitName = QStringLiteral("Zeit");  // items switched by ControlZeit
 
-data::DataSet* teilmengen(TDatenModul* dm) {
-    TDatenModul* d = dm ? dm : DatenModul;
-    return d ? d->QPrintTeilmengen : nullptr;
-}
-
 double wert(const report::RowRef& z, const char* feld) { return z.value(QLatin1String(feld)).toDouble(); }
 
 // A number computed from the row, right-aligned under a mask.
@@ -50,7 +45,7 @@ Item zeit(Item i) {
 }  // namespace
 
 TPrintMassenzusForm::TPrintMassenzusForm(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, teilmengen(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintTeilmengen)) {
     QuickRep1.title = QStringLiteral("Teilrechnungsübersicht");
     QuickRep1.emptyMode = report::EmptyMode::DetailOnce;
     m_druckdatumLesen = false;

@@ -12,11 +12,6 @@ const QString kPosition = QStringLiteral("Position");
 const QString kBlatt = QStringLiteral("Blatt");
 const QString kRaum = QStringLiteral("Raum");
 
-data::DataSet* massenzus(TDatenModul* dm) {
-    TDatenModul* d = dm ? dm : DatenModul;
-    return d ? d->QPrintMassenzus : nullptr;
-}
-
 struct Spalte {
     const char* feld;
     double x, w;
@@ -50,7 +45,7 @@ TPrintPosListeForm::TPrintPosListeForm(const AusgabeOptionen& optionen, TDatenMo
     : TPrintPosListeForm(optionen, dm, true) {}
 
 TPrintPosListeForm::TPrintPosListeForm(const AusgabeOptionen& optionen, TDatenModul* dm, bool quer)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = QStringLiteral("Positionsliste");
     QuickRep1.landscape = quer;
     QuickRep1.emptyMode = report::EmptyMode::DetailOnce;

@@ -12,11 +12,6 @@ const QString kBlatt = QStringLiteral("Blatt");
 const QString kPosition = QStringLiteral("Position");
 constexpr double kFormelBreite = 45.8;
 
-data::DataSet* massenzus(TDatenModul* dm) {
-    TDatenModul* d = dm ? dm : DatenModul;
-    return d ? d->QPrintMassenzus : nullptr;
-}
-
 }  // namespace
 
 // The framed room heading of both room books: "Raum-Nr.:", number, name, bold.
@@ -29,68 +24,42 @@ static void raumRahmenKopf(report::Band& rk, double hoehe, double breite, double
     rahmen.h = 6.9;
     rahmen.pen = kLinieDuenn;
     rk.add(rahmen);
-    Item t;
-    t.kind = Item::Label;
-    t.text = QStringLiteral("Raum-Nr.:");
-    t.x = 1.0;
-    t.y = 4.2;
-    t.w = 14;
-    t.font = {8, true, false};
-    rk.add(t);
-    Item nr = t;
-    nr.kind = Item::Field;
-    nr.text.clear();
-    nr.field = nr.name = QStringLiteral("raumnr");
-    nr.x = 15.9;
-    nr.w = 12.2;
-    nr.align = Align::Right;
-    rk.add(nr);
-    Item bez = nr;
-    bez.field = bez.name = QStringLiteral("raumbez");
-    bez.x = 30.4;
-    bez.w = bezW;
-    bez.align = Align::Left;
-    rk.add(bez);
+    rk.add(TPrintBerichtForm::label(QStringLiteral("Raum-Nr.:"), 1.0, 4.2, 14, 8, true));
+    rk.add(TPrintBerichtForm::feld(QStringLiteral("raumnr"), 15.9, 4.2, 12.2, 8, true, Align::Right));
+    rk.add(TPrintBerichtForm::feld(QStringLiteral("raumbez"), 30.4, 4.2, bezW, 8, true));
 }
 
 // The sheet heading of both room books; `kursiv` for the sheet, number, date and text.
-static void blattKopf(report::Band& bk, double hoehe, double breite, double bezW, bool kursiv,
-                      const std::function<Item(const QString&, double, double, bool)>& teil) {
+static void blattKopf(report::Band& bk, double hoehe, double breite, double bezW, bool kursiv) {
     bk.height = hoehe;
-    for (Item i : {teil(QStringLiteral("Blatt"), 0, 15, false), teil(QStringLiteral("blattnr"), 15.9, 14, true),
-                   teil(QStringLiteral("vom:"), 30.4, 6.5, false), teil(QStringLiteral("datum"), 37.0, 15.5, true),
-                   teil(QStringLiteral("blattbez"), 52.9, bezW, true)}) {
+    for (Item i : {TPrintBerichtForm::label(QStringLiteral("Blatt"), 0, 0, 15),
+                   TPrintBerichtForm::feld(QStringLiteral("blattnr"), 15.9, 0, 14),
+                   TPrintBerichtForm::label(QStringLiteral("vom:"), 30.4, 0, 6.5),
+                   TPrintBerichtForm::feld(QStringLiteral("datum"), 37.0, 0, 15.5),
+                   TPrintBerichtForm::feld(QStringLiteral("blattbez"), 52.9, 0, bezW)}) {
         i.font.italic = kursiv;
         bk.add(i);
     }
-    bk.add(teil(QStringLiteral("Teilrechnung:"), 160.1, 18.3, false));
-    bk.add(teil(QStringLiteral("teilrechnr"), 178.6, 11, true));
-    Item l;
-    l.kind = Item::HLine;
-    l.y = 4.0;
-    l.w = breite;
-    l.pen = kLinieDuenn;
-    bk.add(l);
+    bk.add(TPrintBerichtForm::label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
+    bk.add(TPrintBerichtForm::feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
+    bk.add(TPrintBerichtForm::linie(0, 4.0, breite));
 }
 
 // ---- Grouped by room, sheet, position -------------------------------------------------
 
 TPrintRaumbuchForm::TPrintRaumbuchForm(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = QStringLiteral("Raumbuch");
     QuickRep1.emptyMode = report::EmptyMode::NoPage;
     seitenkopfBauen(QStringLiteral("Raumbuch"));
     const double breite = QuickRep1.printableWidth();
-    const auto teil = [](const QString& t, double x, double w, bool istFeld) {
-        return istFeld ? feld(t, x, 0, w) : label(t, x, 0, w);
-    };
 
     raumRahmenKopf(QuickRep1.addGroup(kRaum).header, 11.4, breite, 118.0);
     QuickRep1.group(kRaum)->keyField = QStringLiteral("lfdraumnr");
 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(blatt.header, 6.6, breite, 99.7, true, teil);
+    blattKopf(blatt.header, 6.6, breite, 99.7, true);
 
     report::Group& pos = QuickRep1.addGroup(kPosition);
     pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
@@ -118,15 +87,12 @@ void TPrintRaumbuchForm::optionenAnwenden(report::Report& r) { raumbuchOptionen(
 // ---- Grouped by room, position, sheet ----------------------------------------------------
 
 TPrintRaumBuch1Form::TPrintRaumBuch1Form(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title.clear();
     QuickRep1.emptyMode = report::EmptyMode::DetailOnce;
     m_druckdatumLesen = false;
     seitenkopfBauen(QStringLiteral("Raumbuch"));
     const double breite = QuickRep1.printableWidth();
-    const auto teil = [](const QString& t, double x, double w, bool istFeld) {
-        return istFeld ? feld(t, x, 0, w) : label(t, x, 0, w);
-    };
 
     report::Group& raum = QuickRep1.addGroup(kRaum);
     raum.keyField = QStringLiteral("lfdraumnr");
@@ -142,7 +108,7 @@ TPrintRaumBuch1Form::TPrintRaumBuch1Form(const AusgabeOptionen& optionen, TDaten
 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(blatt.header, 6.3, breite, 101.9, false, teil);
+    blattKopf(blatt.header, 6.3, breite, 101.9, false);
     blatt.footer.enabled = true;
     summenFussBauen(blatt.footer, 6.3, QStringLiteral("Summe - Blatt:"), 101.9, 29.4, 15.6);
 

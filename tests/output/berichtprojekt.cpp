@@ -3,6 +3,7 @@
 #include "datenmodulfixture.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
+#include "output/berichtsvorschau.h"
 
 #include "frame/inidaten.h"
 
@@ -131,6 +132,20 @@ void fuellen(TDatenModul& dm, const AusgabeOptionen& o) {
     if (namen.contains(QStringLiteral("von"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("von"), o.Edit1);
     if (namen.contains(QStringLiteral("bis"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("bis"), o.Edit2);
     q->open();
+}
+
+void zeilenAnhaengen(TDatenModul& dm, int von, int bis) {
+    QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select min(lfdnr) from aufpos"));
+    q.next();
+    for (int i = von; i < bis; ++i)
+        dm.Verbindung().exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, anzahl, vorzeichen, "
+                                            "zeile, gesamt) values ('K1', ?, ?, 1, '+', '1', 1)"),
+                             {q.value(0), i});
+}
+
+report::Document erstellen(TDatenModul& dm, const AusgabeOptionen& o) {
+    fuellen(dm, o);
+    return bericht(berichtsvorschau::berichtKlasse(o), o, dm);
 }
 
 report::Document bericht(const QString& klasse, const AusgabeOptionen& o, TDatenModul& dm) {

@@ -22,6 +22,10 @@ void baustellenZeilen(TDatenModul& dm, const QString& blattnr, int anzahl);
 std::unique_ptr<TDatenModul> datenModul(const data::ServerSettings& s);
 // Composes the output's statement as the dialog does and opens its query.
 void fuellen(TDatenModul& dm, const AusgabeOptionen& o);
+// Lines numbered von..bis-1 (1 each) added to the first measurement position.
+void zeilenAnhaengen(TDatenModul& dm, int von, int bis);
+// Fills the output's query and lays out the report the dialog chooses for it.
+report::Document erstellen(TDatenModul& dm, const AusgabeOptionen& o);
 // Lays the report of the class out with a fixed print date.
 report::Document bericht(const QString& klasse, const AusgabeOptionen& o, TDatenModul& dm);
 

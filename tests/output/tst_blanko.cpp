@@ -43,8 +43,7 @@ class TestBlanko : public QObject {
     report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o, const QString& firma) {
         m_dm = berichtprojekt::datenModul(s);
         IniDaten.FirmaName = firma;
-        berichtprojekt::fuellen(*m_dm, o);
-        return berichtprojekt::bericht(berichtsvorschau::berichtKlasse(o), o, *m_dm);
+        return berichtprojekt::erstellen(*m_dm, o);
     }
 
 private Q_SLOTS:

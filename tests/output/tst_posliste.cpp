@@ -43,8 +43,7 @@ class TestPosliste : public QObject {
 
     report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o) {
         m_dm = berichtprojekt::datenModul(s);
-        berichtprojekt::fuellen(*m_dm, o);
-        return berichtprojekt::bericht(berichtsvorschau::berichtKlasse(o), o, *m_dm);
+        return berichtprojekt::erstellen(*m_dm, o);
     }
 
 private Q_SLOTS:
@@ -218,14 +217,7 @@ private Q_SLOTS:
         AusgabeOptionen o = posliste(false, false, false, false, false);
         o.CheckBoxVorschub = vorschub;
         m_dm = berichtprojekt::datenModul(s);
-        {
-            QSqlQuery q = m_dm->Verbindung().exec(QStringLiteral("select min(lfdnr) from aufpos"));
-            q.next();
-            for (int i = 10; i < 80; ++i)
-                m_dm->Verbindung().exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, anzahl, "
-                                                       "vorzeichen, zeile, gesamt) values ('K1', ?, ?, 1, '+', '1', 1)"),
-                                        {q.value(0), i});
-        }
+        berichtprojekt::zeilenAnhaengen(*m_dm, 10, 80);
         berichtprojekt::fuellen(*m_dm, o);
         const report::Document d = berichtprojekt::bericht(QStringLiteral("TPrintPosListeHochForm"), o, *m_dm);
         QCOMPARE(berichtprojekt::bandFolge(d, 0).value(1), QStringLiteral("PositionHeader"));

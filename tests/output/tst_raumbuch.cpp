@@ -41,8 +41,7 @@ class TestRaumbuch : public QObject {
 
     report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o) {
         m_dm = berichtprojekt::datenModul(s);
-        berichtprojekt::fuellen(*m_dm, o);
-        return berichtprojekt::bericht(berichtsvorschau::berichtKlasse(o), o, *m_dm);
+        return berichtprojekt::erstellen(*m_dm, o);
     }
 
 private Q_SLOTS:
@@ -140,8 +139,7 @@ private Q_SLOTS:
         o.EditBetreff = QStringLiteral("2");
         m_dm = berichtprojekt::datenModul(s);
         IniDaten.FirmaName = QStringLiteral("Muster GmbH");
-        berichtprojekt::fuellen(*m_dm, o);
-        const report::Document d = berichtprojekt::bericht(berichtsvorschau::berichtKlasse(o), o, *m_dm);
+        const report::Document d = berichtprojekt::erstellen(*m_dm, o);
         const QStringList t = d.texts(0);
         QCOMPARE(t.first(), QStringLiteral("Muster GmbH"));
         QCOMPARE(t.contains(QStringLiteral("gedruckt: 17.05.2024")), datumGedruckt);
@@ -199,16 +197,8 @@ private Q_SLOTS:
         TESTDB_FRESH(s);
         const AusgabeOptionen o = raumbuch(AusgabeOptionen::Sortierung(sort), true);
         m_dm = berichtprojekt::datenModul(s);
-        {
-            QSqlQuery q = m_dm->Verbindung().exec(QStringLiteral("select min(lfdnr) from aufpos"));
-            q.next();
-            for (int i = 10; i < 80; ++i)
-                m_dm->Verbindung().exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, anzahl, "
-                                                       "vorzeichen, zeile, gesamt) values ('K1', ?, ?, 1, '+', '1', 1)"),
-                                        {q.value(0), i});
-        }
-        berichtprojekt::fuellen(*m_dm, o);
-        const report::Document d = berichtprojekt::bericht(berichtsvorschau::berichtKlasse(o), o, *m_dm);
+        berichtprojekt::zeilenAnhaengen(*m_dm, 10, 80);
+        const report::Document d = berichtprojekt::erstellen(*m_dm, o);
         QVERIFY(d.pageCount() >= 2);
         QCOMPARE(berichtprojekt::bandFolge(d, 1).value(1) == QLatin1String("PositionHeader"), wiederholt);
         // The sum over all its lines of sheet 1: 7,5 + 70.
