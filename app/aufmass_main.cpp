@@ -4,8 +4,10 @@
 #include "erp/unitsuchequorbex.h"
 #include "frame/anwendung.h"
 #include "frame/datenmodul.h"
+#include "frame/einstellungenform.h"
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
+#include "frame/tabellenstruktur.h"
 #include "frame/uebersetzung.h"
 #include "output/ausgabeform.h"
 #include "output/berichte.h"
@@ -31,11 +33,20 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
     });
-    // The output dialog's preview shows the report of the chosen class.
-    berichtsvorschau::setVorschau(
-        [](const QString& klasse, const AusgabeOptionen& o, TDatenModul* d) { BerichtZeigen(klasse, o, d); });
+    // The output dialog previews its reports through the program's preview.
+    berichtsvorschau::setVorschau(BerichtZeigen);
     w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
         TAusgabeForm f(&w, &dm);
+        f.exec();
+    });
+    w.fensterVerbinden(QStringLiteral("EinstellungenForm"), [&w] {
+        TEinstellungenForm f(&w);
+        f.exec();
+        // "Aufm. erf." follows the site-capture setting at once.
+        if (f.gespeichert()) w.BefehleAktualisieren();
+    });
+    w.fensterVerbinden(QStringLiteral("TabellenStruktur"), [&w, &dm] {
+        TTabellenStruktur f(&w, &dm);
         f.exec();
     });
 }

@@ -1,12 +1,15 @@
 // The replication program of the site notebook.
-#include <QApplication>
-#include <QMainWindow>
+#include "frame/anwendung.h"
+#include "frame/uebersetzung.h"
+#include "replication/datenmodul.h"
+#include "replication/formreplikation.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    TAnwendung app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Replikation"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Replikation Baustellenaufmass 2.4.0.7"));
-    window.show();
+    DeutscheUebersetzungLaden(app);
+    repl::TDatenModul datenModul;
+    repl::TFormReplikation fenster(&datenModul);
+    fenster.show();
     return app.exec();
 }

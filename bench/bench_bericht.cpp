@@ -11,7 +11,9 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,8 +54,19 @@ const report::Document& fertig() {
     return d;
 }
 
+// Resident memory now, in MB.
+double rssMb() {
+    long seiten = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &seiten, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void BM_Layout1000Seiten(benchmark::State& state) {
     zeilen();
+    const double vorher = rssMb();
     int seiten = 0;
     for (auto _ : state) {
         report::Document d = liste();
@@ -63,8 +76,10 @@ void BM_Layout1000Seiten(benchmark::State& state) {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     state.counters["Seiten"] = seiten;
-    state.counters["PeakRSS_MB"] = double(u.ru_maxrss) / 1024.0;
+    // The rows are in memory before; the growth up to the peak is the layout's.
+    state.counters["LayoutPeak_MB"] = double(u.ru_maxrss) / 1024.0 - vorher;
 }
+// First in the program, so that the peak memory is the layout's.
 BENCHMARK(BM_Layout1000Seiten)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Pdf1000Seiten(benchmark::State& state) {

@@ -343,6 +343,9 @@ void ReplIniLesen() {
     r.NetzServerName = l.text(kReplikation, QStringLiteral("NetzServerName"), QString());
     r.NetzServerAdminUser = l.text(kReplikation, QStringLiteral("NetzServerAdminUser"), QString());
     r.NetzServerAP1 = l.passwort(kReplikation, QStringLiteral("NetzServerAP1"));
+    const QString datenOrdner = ArbeitsVerzeichnis() + kDatenOrdner;
+    r.DBVerzeichnis = l.text(kRovidoz, QStringLiteral("DBVerzeichnis"), datenOrdner);
+    r.NetzDBVerzeichnis = l.text(kReplikation, QStringLiteral("NetzDBVerzeichnis"), datenOrdner);
 }
 
 data::ServerSettings ServerEinstellungenAusIni() {

@@ -124,6 +124,10 @@ struct TReplIniRecord {
     QString NetzServerName;
     QString NetzServerAdminUser;
     QString NetzServerAP1;
+    // Data folders of the local engine: the notebook's from [Rovidoz], the
+    // network's from [Replikation] (used only when NetzServerName is empty).
+    QString DBVerzeichnis;
+    QString NetzDBVerzeichnis;
     QString Version;
 
     bool operator==(const TReplIniRecord&) const = default;

@@ -62,6 +62,10 @@ public:
     // becomes usable. False for an unknown window name.
     bool fensterVerbinden(const QString& fensterName, std::function<void()> oeffnen);
     bool fensterVerbunden(const QString& fensterName) const;
+    // Applies the enable rules of every command again (after a settings change).
+    void BefehleAktualisieren() {
+        for (QAction* a : std::as_const(m_befehle)) aktualisieren(a);
+    }
     static QStringList fensterNamen();
 
     // The views of the window.

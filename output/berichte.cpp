@@ -51,6 +51,52 @@ std::unique_ptr<TPrintBerichtForm> erzeugen(const QString& klasse, const Ausgabe
     return (*it)(o, dm);
 }
 
+bool ausgabeFuer(const QString& klasse, AusgabeOptionen& o) {
+    if (!tabelle().contains(klasse)) return false;
+    if (klasse == QLatin1String("TPrintRavezuzlisteForm")) {
+        o.ausgabe = AusgabeOptionen::Aufmassliste;
+        return true;
+    }
+    // Room books by the sort, position lists by the variant, blank forms by
+    // the variant and "mit Daten".
+    if (klasse.startsWith(QLatin1String("TPrintRaum"))) {
+        o.ausgabe = AusgabeOptionen::Raumbuch;
+        const bool nachPosition = klasse == QLatin1String("TPrintRaumBuch1Form");
+        if (nachPosition) o.sortierung = AusgabeOptionen::SortPosition;
+        else if (o.sortierung == AusgabeOptionen::SortPosition) o.sortierung = AusgabeOptionen::SortAufmassblatt;
+        return true;
+    }
+    if (klasse.startsWith(QLatin1String("TPrintPosListe"))) {
+        o.ausgabe = AusgabeOptionen::Positionsliste;
+        o.variantePosliste = klasse == QLatin1String("TPrintPosListeForm") ? AusgabeOptionen::Querformat
+                                                                           : AusgabeOptionen::Hochformat;
+        return true;
+    }
+    if (klasse == QLatin1String("TPrintMassenzusForm")) {
+        o.ausgabe = AusgabeOptionen::Teilrechnungsuebersicht;
+        return true;
+    }
+    if (klasse == QLatin1String("TPrintBaustelleForm")) {
+        o.ausgabe = AusgabeOptionen::Baustellenaufmass;
+        return true;
+    }
+    if (klasse.startsWith(QLatin1String("TPrintBlanko"))) {
+        o.ausgabe = AusgabeOptionen::Aufmasszettel;
+        o.variante = klasse.startsWith(QLatin1String("TPrintBlankoListe"))    ? AusgabeOptionen::HochLBH
+                     : klasse.startsWith(QLatin1String("TPrintBlankoTabelle")) ? AusgabeOptionen::HochTabelle
+                                                                                : AusgabeOptionen::QuerMitRaum;
+        o.CheckBoxMitDaten = klasse.contains(QLatin1String("Daten"));
+        return true;
+    }
+    o.ausgabe = klasse.endsWith(QLatin1String("_AForm")) ? AusgabeOptionen::AufmassblattBemerkungLinks
+                                                         : AusgabeOptionen::Aufmassblatt;
+    // The sheets sorted by position are the "1" classes.
+    const bool nachPosition = klasse.startsWith(QLatin1String("TPrintRavezuzblatt1"));
+    if (nachPosition) o.sortierung = AusgabeOptionen::SortPosition;
+    else if (o.sortierung == AusgabeOptionen::SortPosition) o.sortierung = AusgabeOptionen::SortAufmassblatt;
+    return true;
+}
+
 }  // namespace berichte
 
 bool BerichtZeigen(const QString& berichtKlasse, const AusgabeOptionen& optionen, TDatenModul* dm) {

@@ -22,6 +22,10 @@ void registrieren(const QString& berichtKlasse, Fabrik fabrik);
 std::unique_ptr<TPrintBerichtForm> erzeugen(const QString& berichtKlasse, const AusgabeOptionen& optionen,
                                             TDatenModul* dm);
 
+// Sets the output (and, where the class fixes it, the sort) of the options
+// to those that choose this report class; false for a class without a report.
+bool ausgabeFuer(const QString& berichtKlasse, AusgabeOptionen& optionen);
+
 }  // namespace berichte
 
 // Shows the report in the preview (registering the program's preview when

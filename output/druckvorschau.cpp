@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -123,6 +124,8 @@ TDruckvorschauForm::TDruckvorschauForm(std::shared_ptr<const report::Document> d
     SetSeitenStatus();
 }
 
+TDruckvorschauForm::~TDruckvorschauForm() = default;
+
 void TDruckvorschauForm::SetSeitenStatus() {
     const int seite = QRPreview1->pageNumber();
     const int anzahl = QRPreview1->pageCount();
@@ -164,9 +167,12 @@ void TDruckvorschauForm::SpeedButtonDruckenClick() {
     const auto doc = QRPreview1->sharedDocument();
     // A report without pages prints nothing, not even an empty job.
     if (!doc || doc->pageCount() == 0) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(doc->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(doc->title);
+    if (!m_drucker) {
+        m_drucker = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_drucker->setPageOrientation(doc->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        m_drucker->setDocName(doc->title);
+    }
+    QPrinter& printer = *m_drucker;
     const printdialogs::Answer a = printdialogs::choose(printer, 1, doc->pageCount(), this);
     if (!a.accepted) return;
     QString fehler;

@@ -12,6 +12,7 @@ class QProgressBar;
 class QStatusBar;
 class QToolButton;
 class QFrame;
+class QPrinter;
 namespace report {
 class PageView;
 }
@@ -20,6 +21,7 @@ class TDruckvorschauForm : public QDialog {
     Q_OBJECT
 public:
     explicit TDruckvorschauForm(std::shared_ptr<const report::Document> doc, QWidget* parent = nullptr);
+    ~TDruckvorschauForm() override;
 
     // Shows the window maximised with `AnsichtDruckvorschau`, else at 800 x
     // 600 in the middle of the screen.
@@ -52,6 +54,8 @@ protected:
 private:
     void scrollen(Qt::Orientation richtung, int vorzeichen);
     QFrame* m_leiste;
+    // The printer settings of this preview: a second print starts with the first one's choices.
+    std::unique_ptr<QPrinter> m_drucker;
 };
 
 // The program's preview for the report engine: show() opens the window

@@ -84,10 +84,10 @@ void TPrintBerichtForm::QuickRep1BeforePrint(report::Report& r) {
     if (Item* i = kopf.item(QStringLiteral("QRSysDataDatum")))
         i->enabled = !m_druckdatumLesen || m_opt.CheckBoxDruckdatum;
     // The position number: formatted by the OZ mask or as typed.
-    for (report::Band* b : {r.band(QStringLiteral("PositionHeader")), r.detail.child.get()})
-        if (b)
-            if (Item* i = b->item(QStringLiteral("QRDBTextPosNr")))
-                i->field = m_opt.CheckBoxPosOZ ? QStringLiteral("posnr_OZ") : QStringLiteral("posnr");
+    for (report::Band* b : r.bands())
+        for (Item& i : b->items)
+            if (i.name == QLatin1String("QRDBTextPosNr"))
+                i.field = m_opt.CheckBoxPosOZ ? QStringLiteral("posnr_OZ") : QStringLiteral("posnr");
     optionenAnwenden(r);
 }
 
@@ -147,7 +147,7 @@ void TPrintBerichtForm::seitenkopfBauen(const QString& ueberschrift, bool mitBra
     firma.name = QStringLiteral("QRLabelFirma");
     b.add(firma);
     b.add(label(ueberschrift, 0, 6.3, 120, 10, true)).name = QStringLiteral("QRLabelUeberschrift");
-    b.add(label(QStringLiteral("Projektnr.:"), 0, 11.6, 17, 9));
+    b.add(label(QStringLiteral("Projektnr.:"), 0, 11.6, 17, g));
     b.add(feld(QStringLiteral("kommnr"), 17.2, 11.6, 22.5, g));
     Item bez = label(QString(), 40.2, 11.6, mitBranche ? 50.5 : 100, g);
     bez.name = QStringLiteral("QRLabelBezeichn");

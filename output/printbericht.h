@@ -28,6 +28,9 @@ public:
 
     TPrintBerichtForm(const AusgabeOptionen& optionen, TDatenModul* dm, data::DataSet* zeilen);
     virtual ~TPrintBerichtForm() = default;
+    // The report's hooks refer to this object.
+    TPrintBerichtForm(const TPrintBerichtForm&) = delete;
+    TPrintBerichtForm& operator=(const TPrintBerichtForm&) = delete;
 
     report::Report QuickRep1;
 
@@ -42,12 +45,19 @@ public:
 
     const AusgabeOptionen& optionen() const { return m_opt; }
 
-    // Items of the bands: a text, a field of the rows, a rule.
+    // --- Items and bands the report classes build from ------------------------
     static report::Item label(const QString& text, double x, double y, double w, double size = 8, bool bold = false,
                               report::Align align = report::Align::Left);
     static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
                              bool bold = false, report::Align align = report::Align::Left);
     static report::Item linie(double x, double y, double w, double pen = 0.2);
+    // The column titles of a measurement line at y in a band.
+    static void spaltenTitelBauen(report::Band& band, double y, Zeilenart art, double formelX = 83.3);
+    // The position number field (`QRDBTextPosNr`) at x with width w.
+    static report::Item& posNrBauen(report::Band& band, double x, double w);
+    // The position group's key: the bill position, for a supplement (bill
+    // position 0) its measurement position, so two supplements never share a sum.
+    static QVariant positionsSchluessel(const report::RowRef& zeile);
 
 protected:
     // The print query of the data module (the global one when none is given).
@@ -68,15 +78,10 @@ protected:
     void seitenkopfBauen(const QString& ueberschrift, bool mitBranche = false, bool gross = false, bool linie = true);
     // The measurement line as the detail band.
     void zeileBauen(Zeilenart art, double hoehe = 4.2, double formelX = 83.3);
-    // The column titles of a measurement line at y in a band.
-    void spaltenTitelBauen(report::Band& band, double y, Zeilenart art, double formelX = 83.3);
     // A sum footer: label (bold) at labelX, the sum of `gesamt` at 132.3 mm
     // and the unit right-aligned at 152.1 mm, each ruled above and below.
     void summenFussBauen(report::Band& band, double hoehe, const QString& text, double labelX, double labelW,
                          double einheitW);
-    // The position group's key: the bill position, for a supplement (bill
-    // position 0) its measurement position, so two supplements never share a sum.
-    static QVariant positionsSchluessel(const report::RowRef& zeile);
     // The italic room heading of the sheets: "Raum", the number right-aligned
     // at 10.6 mm, the name at 25.1 mm, ruled at `linieY`.
     void raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY);
@@ -85,9 +90,6 @@ protected:
     // titles at 5.3 mm.
     void positionsKopfBauen(report::Band& band, double bez1W, double bez2X, double bez2W, Zeilenart art,
                             double formelX = 83.3);
-    // The position number field (`QRDBTextPosNr`) at x with width w.
-    report::Item& posNrBauen(report::Band& band, double x, double w);
-
     // A text of the current project row (`TabProjekt`); empty without one.
     QString projektText(const QString& feldName) const;
 

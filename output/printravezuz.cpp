@@ -82,25 +82,50 @@ void TPrintRavezuzlisteForm::optionenAnwenden(report::Report& r) {
 
 namespace {
 
-// The sheet heading of the four sheets: a framed bold row.
-void blattKopf(report::Band& bk, double breite, const std::function<Item(const QString&, double, double)>& lab,
-               const std::function<Item(const QString&, double, double)>& fld) {
+using F = TPrintBerichtForm;
+
+// The sheet group of the four sheets: a framed bold heading row.
+void blattGruppe(report::Report& r) {
+    report::Group& blatt = r.addGroup(kBlatt);
+    blatt.keyField = QStringLiteral("lfdblattnr");
+    report::Band& bk = blatt.header;
     bk.height = 11.4;
     Item rahmen;
     rahmen.kind = Item::Rect;
     rahmen.x = 0;
     rahmen.y = 2.6;
-    rahmen.w = breite;
+    rahmen.w = r.printableWidth();
     rahmen.h = 6.9;
     rahmen.pen = kLinieDuenn;
     bk.add(rahmen);
-    bk.add(lab(QStringLiteral("Blatt-Nr.:"), 1.0, 14));
-    bk.add(fld(QStringLiteral("blattnr"), 15.3, 16));
-    bk.add(lab(QStringLiteral("vom:"), 31.8, 8));
-    bk.add(fld(QStringLiteral("datum"), 40.0, 20));
-    bk.add(fld(QStringLiteral("blattbez"), 60.9, 89.4));
-    bk.add(lab(QStringLiteral("Teilrechnung:"), 157.4, 21));
-    bk.add(fld(QStringLiteral("teilrechnr"), 178.6, 11));
+    bk.add(F::label(QStringLiteral("Blatt-Nr.:"), 1.0, 4.0, 14, 8, true));
+    bk.add(F::feld(QStringLiteral("blattnr"), 15.3, 4.0, 16, 8, true));
+    bk.add(F::label(QStringLiteral("vom:"), 31.8, 4.0, 8, 8, true));
+    bk.add(F::feld(QStringLiteral("datum"), 40.0, 4.0, 20, 8, true));
+    bk.add(F::feld(QStringLiteral("blattbez"), 60.9, 4.0, 89.4, 8, true));
+    bk.add(F::label(QStringLiteral("Teilrechnung:"), 157.4, 4.0, 21, 8, true));
+    bk.add(F::feld(QStringLiteral("teilrechnr"), 178.6, 4.0, 11, 8, true));
+}
+
+// The position group of the sheets: heading with the bill position's texts
+// (wide: posbez1 and posbez2 58.2 mm each; else 53.2 and 61.1 mm) and the
+// column titles.
+report::Group& positionsGruppe(report::Report& r, bool breit, F::Zeilenart art) {
+    report::Group& pos = r.addGroup(kPosition);
+    pos.keyFunction = &F::positionsSchluessel;
+    report::Band& pk = pos.header;
+    pk.height = 10.1;
+    pk.add(F::label(QStringLiteral("Position"), 0, 0, 17));
+    pk.add(F::feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
+    pk.add(F::feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
+    F::posNrBauen(pk, 38.1, 19.1);
+    pk.add(F::feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
+    pk.add(F::feld(QStringLiteral("posbez1"), 70.1, 0, breit ? 58.2 : 53.2));
+    pk.add(breit ? F::feld(QStringLiteral("posbez2"), 130.7, 0, 58.2) : F::feld(QStringLiteral("posbez2"), 124.4, 0, 61.1));
+    pk.add(F::linie(0, 4.0, r.printableWidth()));
+    F::spaltenTitelBauen(pk, 5.3, art);
+    pos.footer.enabled = true;
+    return pos;
 }
 
 }  // namespace
@@ -113,39 +138,17 @@ TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, 
     QuickRep1.title = QStringLiteral("Ravezuzblatt");
     QuickRep1.emptyMode = report::EmptyMode::NoPage;
     seitenkopfBauen(QStringLiteral("Aufmaßblatt"));
-    const double breite = QuickRep1.printableWidth();
     const Zeilenart art = links ? Zeilenart::BemerkungLinks : Zeilenart::Standard;
 
-    report::Group& blatt = QuickRep1.addGroup(kBlatt);
-    blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(
-        blatt.header, breite, [](const QString& t, double x, double w) { return label(t, x, 4.0, w, 8, true); },
-        [](const QString& f, double x, double w) { return feld(f, x, 4.0, w, 8, true); });
+    blattGruppe(QuickRep1);
 
     report::Group& raum = QuickRep1.addGroup(kRaum);
     raum.keyField = QStringLiteral("lfdraumnr");
     raumKopfBauen(raum.header, 6.6, 0, links ? 114.8 : 114.6, 4.0);
 
-    report::Group& pos = QuickRep1.addGroup(kPosition);
-    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    // Repeated at the top of each page its position goes on (not with the remark on the left).
+    report::Group& pos = positionsGruppe(QuickRep1, !links, art);
     pos.repeatOnNewPage = !links;
-    report::Band& pk = pos.header;
-    pk.height = 10.1;
-    pk.add(label(QStringLiteral("Position"), 0, 0, 17));
-    pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
-    pk.add(feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
-    posNrBauen(pk, 38.1, 19.1);
-    pk.add(feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
-    if (links) {
-        pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, 53.2));
-        pk.add(feld(QStringLiteral("posbez2"), 124.4, 0, 61.1));
-    } else {
-        pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, 58.2));
-        pk.add(feld(QStringLiteral("posbez2"), 130.7, 0, 58.2));
-    }
-    pk.add(linie(0, 4.0, breite));
-    spaltenTitelBauen(pk, 5.3, art);
-    pos.footer.enabled = true;
     summenFussBauen(pos.footer, 6.3, QStringLiteral("Summe:"), 108.5, 23.0, 15.6);
 
     zeileBauen(art, 4.2);
@@ -178,29 +181,10 @@ TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen
     QuickRep1.emptyMode = links ? report::EmptyMode::DetailOnce : report::EmptyMode::NoPage;
     m_druckdatumLesen = !links;
     seitenkopfBauen(QStringLiteral("Aufmaßblatt"));
-    const double breite = QuickRep1.printableWidth();
     const Zeilenart art = links ? Zeilenart::BemerkungLinks : Zeilenart::Standard;
 
-    report::Group& blatt = QuickRep1.addGroup(kBlatt);
-    blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(
-        blatt.header, breite, [](const QString& t, double x, double w) { return label(t, x, 4.0, w, 8, true); },
-        [](const QString& f, double x, double w) { return feld(f, x, 4.0, w, 8, true); });
-
-    report::Group& pos = QuickRep1.addGroup(kPosition);
-    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
-    report::Band& pk = pos.header;
-    pk.height = 10.1;
-    pk.add(label(QStringLiteral("Position"), 0, 0, 17));
-    pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
-    pk.add(feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
-    posNrBauen(pk, 38.1, 19.1);
-    pk.add(feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
-    pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, 53.2));
-    pk.add(feld(QStringLiteral("posbez2"), 124.4, 0, 61.1));
-    pk.add(linie(0, 4.0, breite));
-    spaltenTitelBauen(pk, 5.3, art);
-    pos.footer.enabled = true;
+    blattGruppe(QuickRep1);
+    report::Group& pos = positionsGruppe(QuickRep1, false, art);
     summenFussBauen(pos.footer, 6.6, QStringLiteral("Summe - Position:"), 103.2, 28.0, 15.6);
 
     report::Group& raum = QuickRep1.addGroup(kRaum);

@@ -18,21 +18,35 @@ namespace report {
 
 int DataSetRows::count() const { return m_ds ? m_ds->recordCount() : 0; }
 
-bool DataSetRows::has(const QString& field) const { return m_ds && m_ds->findField(field); }
+int DataSetRows::slot(const QString& field) const {
+    if (!m_ds) return -1;
+    auto it = m_slots.constFind(field);
+    if (it != m_slots.constEnd()) return *it;
+    const data::Field* f = m_ds->findField(field);
+    const int s = f ? f->index() : -1;
+    m_slots.insert(field, s);
+    return s;
+}
+
+bool DataSetRows::has(const QString& field) const { return slot(field) >= 0; }
 
 QVariant DataSetRows::value(int row, const QString& field) const {
     if (!m_ds || row < 0 || row >= m_ds->recordCount()) return {};
-    const data::Field* f = m_ds->findField(field);
-    return f ? m_ds->valueAt(row, f->index()) : QVariant();
+    const int s = slot(field);
+    return s >= 0 ? m_ds->valueAt(row, s) : QVariant();
 }
 
-bool MemoryRows::has(const QString& field) const { return m_fields.contains(field, Qt::CaseInsensitive); }
+MemoryRows::MemoryRows(const QStringList& fields) {
+    for (int i = 0; i < fields.size(); ++i) m_index.insert(fields[i].toLower(), i);
+}
+
+bool MemoryRows::has(const QString& field) const { return m_index.contains(field.toLower()); }
 
 QVariant MemoryRows::value(int row, const QString& field) const {
     if (row < 0 || row >= count()) return {};
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0) return i < m_rows[row].size() ? m_rows[row][i] : QVariant();
-    return {};
+    const auto it = m_index.constFind(field.toLower());
+    if (it == m_index.constEnd()) return {};
+    return *it < m_rows[row].size() ? m_rows[row][*it] : QVariant();
 }
 
 // ---- Definitions ------------------------------------------------------------
@@ -77,15 +91,21 @@ Group* Report::group(const QString& groupName) {
     return nullptr;
 }
 
-Band* Report::band(const QString& bandName) {
-    std::vector<Band*> all{&pageHeader, &pageFooter, &detail, &summary};
+std::vector<Band*> Report::bands() {
+    std::vector<Band*> top{&pageHeader, &pageFooter, &detail, &summary};
     for (Group& g : groups) {
-        all.push_back(&g.header);
-        all.push_back(&g.footer);
+        top.push_back(&g.header);
+        top.push_back(&g.footer);
     }
-    for (Band* b : all)
-        for (Band* c = b; c; c = c->child.get())
-            if (c->name == bandName) return c;
+    std::vector<Band*> all;
+    for (Band* b : top)
+        for (Band* c = b; c; c = c->child.get()) all.push_back(c);
+    return all;
+}
+
+Band* Report::band(const QString& bandName) {
+    for (Band* b : bands())
+        if (b->name == bandName) return b;
     return nullptr;
 }
 
@@ -181,7 +201,6 @@ QStringList wrapText(const Font& font, const QString& text, double width) {
                 i = j;
                 continue;
             }
-            const QString word = piece.trimmed();
             if (!line.trimmed().isEmpty()) {
                 out << line;
                 line.clear();
@@ -198,7 +217,6 @@ QStringList wrapText(const Font& font, const QString& text, double width) {
             out << part;
             line.clear();
             i = k;
-            Q_UNUSED(word);
         }
         if (!line.isEmpty() || out.isEmpty()) out << line;
     }
@@ -246,6 +264,7 @@ struct Entry {
     QStringList keepWithOnly;
     bool forceNewPage = false;
     bool isChild = false;
+    bool printedAgain = false;   // a header (or its child) that may be repeated: its ops are kept
     int row = -1;
     std::shared_ptr<const std::vector<int>> repeat;  // header entries to print again after a break
 };
@@ -363,12 +382,17 @@ public:
         const int groups = int(m_r.groups.size());
         m_openHeaders.assign(groups, -1);
         m_repeat = std::make_shared<std::vector<int>>();
-        for (Group& g : m_r.groups) {
-            resetSums(g.footer);
-            resetSums(g.header);
+        // Sums may sit in any band but the page's own.
+        std::vector<Band*> summing;
+        for (Band* b : m_r.bands()) {
+            if (b == &m_r.pageHeader || b == &m_r.pageFooter) continue;
+            resetSums(*b);
+            for (const Item& i : b->items)
+                if (i.kind == Item::Sum) {
+                    summing.push_back(b);
+                    break;
+                }
         }
-        resetSums(m_r.summary);
-        resetSums(m_r.detail);
         if (n == 0) {
             if (m_r.emptyMode == EmptyMode::DetailOnce && !m_ignore) {
                 put(m_r.detail, RowRef{&m_rows, -1});
@@ -387,9 +411,7 @@ public:
             }
             if (row > 0) close(changed, RowRef{&m_rows, row - 1});
             for (int g = changed; g < groups; ++g) open(g, ref);
-            for (Group& g : m_r.groups) addToSums(g.footer, ref);
-            addToSums(m_r.summary, ref);
-            addToSums(m_r.detail, ref);
+            for (Band* b : summing) addToSums(*b, ref);
             put(m_r.detail, ref);
         }
         close(0, RowRef{&m_rows, n - 1});
@@ -411,6 +433,8 @@ private:
         const int before = int(m_entries.size());
         const bool printed = put(grp.header, ref, grp.forceNewPage);
         m_openHeaders[g] = printed && grp.repeatOnNewPage ? before : -1;
+        if (m_openHeaders[g] >= 0)
+            for (int i = before; i < int(m_entries.size()); ++i) m_entries[i].printedAgain = true;
         updateRepeat();
     }
 
@@ -483,7 +507,7 @@ public:
                 finishPage();
                 newPage(i, true);
             }
-            place(e);
+            place(e, false, !e.printedAgain);
             m_content = true;
         }
         finishPage();
@@ -535,7 +559,9 @@ private:
         }
     }
 
-    void place(const Entry& e, bool footer = false) {
+    // Puts a band at the current position; with `last` its ops are moved
+    // onto the page, as it is never printed again.
+    void place(Entry& e, bool footer = false, bool last = false) {
         Page& page = m_doc.pages.back();
         const double limit = footer ? m_r.paperHeight() - m_r.marginBottom : m_bottom;
         double h = e.height;
@@ -543,10 +569,10 @@ private:
         if (m_y + h > limit + 1e-9 && !m_content) h = std::max(0.0, limit - m_y);
         const double x0 = m_r.marginLeft;
         page.ops.push_back(Op{Op::BandMark, x0, m_y, m_r.printableWidth(), h, {}, Align::Left, 0, e.name});
-        for (const Op& o : e.ops) {
+        for (Op& o : e.ops) {
             if (o.y >= h - 1e-9 && o.kind == Op::Text) continue;
             if (o.y > h + 1e-9) continue;
-            Op p = o;
+            Op p = last ? std::move(o) : o;
             p.x += x0;
             p.y += m_y;
             if (p.kind == Op::Text && p.pen == kPageNumberMark) {
@@ -554,6 +580,10 @@ private:
                 p.pen = 0;
             }
             page.ops.push_back(std::move(p));
+        }
+        if (last) {
+            e.ops.clear();
+            e.ops.shrink_to_fit();
         }
         m_y += h;
     }

@@ -40,11 +40,23 @@
 // changes stay until changed again.
 // Rows missing: an item bound to a field the rows do not have prints nothing;
 // a NULL (or no row at all) under a mask prints as zero, as "" without mask.
+// Bands bound to rows print against: a header its group's first row, a
+// footer its group's last row, the page header and footer the first row on
+// the page. A report without rows prints as its EmptyMode says; a form
+// without data (`ignoreRows`) is always one page.
+// Items: labels, fields (with masks, an onPrint text hook, word wrap with
+// growth or a line limit), expressions, sums, page number, print date
+// (fixed per layout; tests pass it), rectangles and rules, rules above and
+// below an item. The paper is A4, portrait or landscape, margins per report.
+// Beside this header: paint.h (drawing, printing, PDF), pageview.h (the page
+// widget), preview.h (the registered preview the engine shows reports in).
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,21 +87,23 @@ public:
     QVariant value(int row, const QString& field) const override;
 
 private:
+    int slot(const QString& field) const;  // -1 when unknown; remembered per name
     const data::DataSet* m_ds;
+    mutable QHash<QString, int> m_slots;
 };
 
 // Rows held in memory (tests, tools).
 class MemoryRows : public RowSource {
 public:
     MemoryRows() = default;
-    explicit MemoryRows(QStringList fields) : m_fields(std::move(fields)) {}
+    explicit MemoryRows(const QStringList& fields);
     void add(const QVariantList& values) { m_rows.push_back(values); }
     int count() const override { return int(m_rows.size()); }
     bool has(const QString& field) const override;
     QVariant value(int row, const QString& field) const override;
 
 private:
-    QStringList m_fields;
+    QHash<QString, int> m_index;  // lower-case name -> column
     std::vector<QVariantList> m_rows;
 };
 
@@ -194,7 +208,7 @@ struct Report {
     QDate printDate;            // "gedruckt:" date; the caller's today when invalid
     Band pageHeader{QStringLiteral("PageHeader")};
     Band pageFooter{QStringLiteral("PageFooter")};  // off until a report switches it on
-    std::vector<Group> groups;
+    std::deque<Group> groups;  // a deque: references to a group stay valid while more are added
     Band detail{QStringLiteral("Detail")};
     Band summary{QStringLiteral("Summary")};  // off until a report switches it on
     std::function<void(Report&)> beforePrint;
@@ -208,6 +222,8 @@ struct Report {
     // Every band by name (page bands, group headers and footers, detail,
     // summary and their children); nullptr when unknown.
     Band* band(const QString& bandName);
+    // All of them, children included.
+    std::vector<Band*> bands();
 };
 
 // ---- Result -----------------------------------------------------------------

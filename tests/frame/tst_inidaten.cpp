@@ -417,7 +417,7 @@ private Q_SLOTS:
         writeBytes(pfad, crlf("[ROVIDOZ]\nServerName=notebook\nServerAdminUser=nb\nServerAP1=606060\n"
                               "ServerAdminPassword=klartext\n"
                               "[Replikation]\nNetzServerName=zentrale\nNetzServerAdminUser=netz\n"
-                              "NetzServerAP1=ZZ\n"));
+                              "NetzServerAP1=ZZ\nNetzDBVerzeichnis=/srv/netz\n"));
         ReplIniVorbelegen();
         ReplIniLesen();
         TReplIniRecord expected;
@@ -427,6 +427,8 @@ private Q_SLOTS:
         expected.NetzServerName = "zentrale";
         expected.NetzServerAdminUser = "netz";
         expected.NetzServerAP1 = "";  // unreadable: empty, noted for the log
+        expected.DBVerzeichnis = QDir::currentPath() + "/daten";  // the read default
+        expected.NetzDBVerzeichnis = "/srv/netz";
         expected.Version = "2.4.0.7";
         QVERIFY(ReplIniDaten == expected);
         QVERIFY(IniLetzterFehler().contains("NetzServerAP1"));

@@ -179,7 +179,8 @@ QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStri
     letztesPdf() = pdf;
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/berichtpdf/berichtpdf"),
-            QStringList{klasse, QStringLiteral("K1"), sqlDatei, pdf, QStringLiteral("--datum"), QStringLiteral("17.05.2024")} +
+            QStringList{klasse, QStringLiteral("K1"), pdf, QStringLiteral("--sql"), sqlDatei, QStringLiteral("--datum"),
+                        QStringLiteral("17.05.2024")} +
                 optionen);
     p.waitForFinished(60000);
     if (p.exitCode() != 0 || !QFile::exists(pdf)) {

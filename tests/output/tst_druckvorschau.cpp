@@ -229,6 +229,50 @@ private Q_SLOTS:
         QVERIFY(dialoge.texts().first().contains(QStringLiteral("konnte nicht geschrieben werden")));
     }
 
+    // A second print starts with the choices of the first.
+    void druckerEinstellungenBleiben() {
+        QTemporaryDir dir;
+        QStringList gesehen;
+        auto alt = printdialogs::setAnswerer([&](QPrinter& p, int, int) {
+            gesehen << p.outputFileName();
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(dir.filePath(QStringLiteral("x.pdf")));
+            p.setCopyCount(2);
+            return printdialogs::Answer{false, 0, 0};
+        });
+        TDruckvorschauForm f(dokument(2));
+        QTest::mouseClick(f.SpeedButtonDrucken, Qt::LeftButton);
+        QTest::mouseClick(f.SpeedButtonDrucken, Qt::LeftButton);
+        printdialogs::setAnswerer(alt);
+        QCOMPARE(gesehen, (QStringList{QString(), dir.filePath(QStringLiteral("x.pdf"))}));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));  // cancelled both times
+    }
+
+    // Copies on a device that cannot make them (PDF) are printed as repeated pages.
+    void kopien() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) QSKIP("poppler-utils missing");
+        QTemporaryDir dir;
+        const QString datei = dir.filePath(QStringLiteral("k.pdf"));
+        auto alt = printdialogs::setAnswerer([&](QPrinter& p, int, int) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(datei);
+            p.setCopyCount(2);
+            return printdialogs::Answer{true, 2, 3};
+        });
+        TDruckvorschauForm f(dokument(3));
+        QTest::mouseClick(f.SpeedButtonDrucken, Qt::LeftButton);
+        printdialogs::setAnswerer(alt);
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {datei});
+        p.waitForFinished();
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))));
+        p.start(QStringLiteral("pdftotext"), {datei, QStringLiteral("-")});
+        p.waitForFinished();
+        const QString t = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(t.count(QStringLiteral("Seite 2")), 2);
+        QCOMPARE(t.count(QStringLiteral("Seite 1")), 0);
+    }
+
     void knopfTexte() {
         TDruckvorschauForm f(dokument(1));
         QCOMPARE(f.SpeedButtonDrucken->text(), QStringLiteral("&Drucken"));

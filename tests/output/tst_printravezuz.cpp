@@ -5,12 +5,14 @@
 #include "datenmodulfixture.h"
 #include "frame/inidaten.h"
 #include "output/berichte.h"
+#include "output/berichtssql.h"
 #include "output/printravezuz.h"
 #include "platform/report/paint.h"
 #include "platform/report/preview.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,48 +21,10 @@
 
 namespace {
 
-const QString kListe1 = QStringLiteral(
-    "a.kommnr, a.lfdposnr, a.lfdblattnr, a.lfdraumnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, "
-    "a.losnr, a.titelnr, a.posnr, a.posnr_oz, b.blattnr, b.bezeichnung1 as blattbez, b.datum, b.teilrechnr, r.raumnr, "
-    "r.bezeichnung1 as raumbez, c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, "
-    "c.zeile, c.gesamt");
-const QString kListe4 = QStringLiteral(
-    "a.kommnr, a.lfdposnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, a.losnr, a.titelnr, "
-    "a.posnr, a.posnr_oz, c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, "
-    "c.zeile, c.gesamt");
-const QString kListe5 = QStringLiteral(
-    "a.kommnr, a.lfdposnr, a.lfdblattnr, a.lfdraumnr, a.bezeichnung1 as posbez1, a.bezeichnung2 as posbez2, a.einheit, "
-    "a.losnr, a.titelnr, a.posnr, a.posnr_oz, b.blattnr, b.bezeichnung1 as blattbez, b.datum, b.teilrechnr, "
-    "c.aufmassposnr, c.lfdznr, c.anzahl, c.laenge, c.breite, c.hoehe, c.vorzeichen, c.text, c.zeile, c.gesamt");
-
-// The statements the output dialog composes for these outputs.
-QString statement(const QString& klasse, bool blatt, bool raum, AusgabeOptionen::Sortierung sort) {
-    const QString bed4 = QStringLiteral("(a.kommnr = :kommnr) and (a.lfdnr = c.aufmassposnr) ");
-    const QString bed1 = bed4 + QStringLiteral("and (a.lfdblattnr = b.lfdnr) and (a.lfdraumnr = r.lfdnr)");
-    const QString bed2 = bed4 + QStringLiteral("and (a.lfdblattnr = b.lfdnr)");
-    if (klasse == QLatin1String("TPrintRavezuzlisteForm")) {
-        QString sel = kListe1, from = QStringLiteral("aufpos a, berech c, blatt b, raum r"), where = bed1;
-        if (blatt && !raum) {
-            sel = kListe5;
-            from = QStringLiteral("aufpos a , berech c , blatt b");
-            where = bed2;
-        } else if (!blatt) {
-            sel = kListe4;
-            from = QStringLiteral("aufpos a, berech c");
-            where = bed4;
-        }
-        const QString order = sort == AusgabeOptionen::SortAufmassblatt ? QStringLiteral("a.lfdblattnr,a.posnr,")
-                              : sort == AusgabeOptionen::SortRaum      ? QStringLiteral("a.lfdraumnr,a.posnr,")
-                                                                       : QStringLiteral("a.posnr,");
-        return QStringLiteral(" select %1 from %2 where %3 order by %4c.aufmassposnr,c.lfdznr").arg(sel, from, where, order);
-    }
-    const QString sel = raum ? kListe1 : kListe5;
-    const QString from = raum ? QStringLiteral("aufpos a, berech c, blatt b, raum r") : QStringLiteral("aufpos a, berech c, blatt b");
-    const QString where = (raum ? bed1 : bed2) + QStringLiteral(" and (b.blattnr >= :von) and (b.blattnr <= :bis) ");
-    const QString order = sort == AusgabeOptionen::SortPosition
-                              ? QStringLiteral("a.lfdblattnr,a.posnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr")
-                              : QStringLiteral("a.lfdblattnr,a.lfdraumnr,a.posnr,c.aufmassposnr,c.lfdznr");
-    return QStringLiteral(" select %1 from %2 where %3 order by %4").arg(sel, from, where, order);
+// The statement the output dialog composes for the report and options.
+QString statement(const QString& klasse, AusgabeOptionen o) {
+    if (!berichte::ausgabeFuer(klasse, o)) return {};
+    return berichtssql::zusammensetzen(o);
 }
 
 void zeile(TDatenModul& dm, int aufpos, int nr, const QVariant& anzahl, const QVariant& laenge, const QVariant& breite,
@@ -143,7 +107,7 @@ class TestPrintRavezuz : public QObject {
         if (!m_dm->TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("K1")})) return false;
         data::QueryDataSet* q = m_dm->QPrintMassenzus;
         q->close();
-        q->setSql(statement(klasse, o.CheckBoxBlatt, o.CheckBoxRaum, o.sortierung));
+        q->setSql(statement(klasse, o));
         q->setParam(QStringLiteral("kommnr"), QStringLiteral("K1"));
         if (q->paramNames().contains(QStringLiteral("von"))) {
             q->setParam(QStringLiteral("von"), o.Edit1);
@@ -342,8 +306,6 @@ private Q_SLOTS:
         QCOMPARE(t.contains(QStringLiteral("gedruckt: 17.05.2024")), datumGedruckt);
         QCOMPARE(t.at(t.indexOf(QStringLiteral("Seite: 1"))), QStringLiteral("Seite: 1"));
         const int b = int(t.indexOf(QStringLiteral("Betreff:")));
-        const int ende = int(t.indexOf(QStringLiteral("Baustelle:")));
-        Q_UNUSED(ende);
         // The subject's lines follow "Betreff:" in the header's ops (empty lines are ops too).
         QStringList zeilen;
         const report::Page& p = d.pages[0];
@@ -463,6 +425,37 @@ private Q_SLOTS:
         QVERIFY(baender(d, QStringLiteral("PositionFooter")).contains(QStringLiteral("Summe: 87,000 m")));
     }
 
+    // The list holds its bands together at every page end: a heading never
+    // ends a page, a sum never begins one. Swept over the lengths that move
+    // the break across the headings and the sum.
+    void listeHaeltZusammen_data() { testdb::addEngineRows(); }
+    void listeHaeltZusammen() {
+        TESTDB_FRESH(s);
+        AusgabeOptionen o;
+        o.CheckBoxRaum = true;
+        QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzlisteForm"), o));
+        QSqlQuery q = m_dm->Verbindung().exec(QStringLiteral("select min(lfdnr) from aufpos"));
+        q.next();
+        const int aufpos = q.value(0).toInt();
+        int geprueft = 0;
+        for (int n = 10; n < 80; ++n) {
+            zeile(*m_dm, aufpos, n, 1, 1, QVariant(), 1, QStringLiteral("1"), QString());
+            if (n < 40) continue;
+            m_dm->QPrintMassenzus->refresh();
+            const report::Document d = bericht(QStringLiteral("TPrintRavezuzlisteForm"), o);
+            for (int p = 0; p < d.pageCount(); ++p) {
+                QStringList b;
+                for (const report::Op& op : d.pages[p].ops)
+                    if (op.kind == report::Op::BandMark) b << op.text;
+                QVERIFY2(b.size() > 1, qPrintable(QString::number(n)));
+                if (p + 1 < d.pageCount()) QVERIFY2(!b.last().endsWith(QLatin1String("Header")), qPrintable(b.join(',')));
+                if (p > 0) QVERIFY2(b.at(1) != QLatin1String("PositionFooter"), qPrintable(b.join(',')));
+            }
+            if (d.pageCount() > 1) ++geprueft;
+        }
+        QVERIFY(geprueft > 10);
+    }
+
     void softWrap_data() {
         QTest::addColumn<QString>("formel");
         QTest::addColumn<QString>("gedruckt");
@@ -519,6 +512,45 @@ private Q_SLOTS:
         QVERIFY(txt.contains(QStringLiteral("Länge")));
     }
 
+    // The report-to-PDF command over a database named by a settings file.
+    void werkzeug_data() { testdb::addEngineRows(); }
+    void werkzeug() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH(s);
+        QTemporaryDir dir;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cfg"))));
+        QDir().mkpath(dir.filePath(QStringLiteral("cfg/Rovidoz")));
+        AusgabeOptionen o;
+        o.CheckBoxRaum = true;
+        QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzBlattForm"), o));
+        IniDaten.FirmaName = QStringLiteral("Werkzeug GmbH");
+        QVERIFY(IniSchreiben());
+        const QString pdf = dir.filePath(QStringLiteral("blatt.pdf"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
+        p.setProcessEnvironment(env);
+        // The statement the output dialog composes for the sheet.
+        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K1"),
+                                            pdf, QStringLiteral("--blatt"), QStringLiteral("--raum"), QStringLiteral("--datum"),
+                                            QStringLiteral("17.05.2024")});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2 Seiten"));
+        const QString txt = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(txt.contains(QStringLiteral("Werkzeug GmbH")));
+        QVERIFY(txt.contains(QStringLiteral("gedruckt: 17.05.2024")));
+        QVERIFY(txt.contains(QStringLiteral("1.234,500")));
+        // An unknown project is refused with a message and no file.
+        p.start(QStringLiteral(BERICHTPDF), {QStringLiteral("TPrintRavezuzBlattForm"), QStringLiteral("K9"),
+                                            dir.filePath(QStringLiteral("k9.pdf"))});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("Das Projekt \"K9\" gibt es nicht.")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("k9.pdf"))));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
     // The dialog's hook: the report of the class in the registered preview.
     void berichtZeigen_data() { testdb::addEngineRows(); }
     void berichtZeigen() {
@@ -545,6 +577,14 @@ private Q_SLOTS:
         QVERIFY(!vorschau->zuletzt);
         QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Dieser Bericht ist noch nicht vorhanden.")});
         report::registerPreviewInterface(nullptr);
+        // Each class makes its own report.
+        QVERIFY(dynamic_cast<TPrintRavezuzlisteForm*>(berichte::erzeugen(QStringLiteral("TPrintRavezuzlisteForm"), o, m_dm.get()).get()));
+        QVERIFY(dynamic_cast<TPrintRavezuzBlatt_AForm*>(berichte::erzeugen(QStringLiteral("TPrintRavezuzBlatt_AForm"), o, m_dm.get()).get()));
+        QVERIFY(dynamic_cast<TPrintRavezuzblatt1_AForm*>(berichte::erzeugen(QStringLiteral("TPrintRavezuzblatt1_AForm"), o, m_dm.get()).get()));
+        auto blatt = berichte::erzeugen(QStringLiteral("TPrintRavezuzBlattForm"), o, m_dm.get());
+        QVERIFY(dynamic_cast<TPrintRavezuzBlattForm*>(blatt.get()) && !dynamic_cast<TPrintRavezuzBlatt_AForm*>(blatt.get()));
+        auto blatt1 = berichte::erzeugen(QStringLiteral("TPrintRavezuzblatt1Form"), o, m_dm.get());
+        QVERIFY(dynamic_cast<TPrintRavezuzblatt1Form*>(blatt1.get()) && !dynamic_cast<TPrintRavezuzblatt1_AForm*>(blatt1.get()));
     }
 };
 

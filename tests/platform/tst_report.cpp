@@ -308,6 +308,38 @@ private Q_SLOTS:
             QCOMPARE(d.texts(0), (QStringList{"Kopf", "", "0,000", "0,000"}));
     }
 
+    // A value computed from the row, and a wrapped text cut after its lines.
+    void ausdruckUndZeilengrenze_data() {
+        QTest::addColumn<int>("grenze");
+        QTest::addColumn<int>("zeilen");
+        QTest::newRow("two lines kept") << 2 << 2;
+        QTest::newRow("all lines") << 0 << 4;
+    }
+    void ausdruckUndZeilengrenze() {
+        QFETCH(int, grenze);
+        QFETCH(int, zeilen);
+        Report r;
+        r.detail.height = 8.7;
+        Item e;
+        e.kind = Item::Expr;
+        e.function = [](const RowRef& z) { return z.value(QStringLiteral("a")).toDouble() * z.value(QStringLiteral("b")).toDouble(); };
+        e.mask = QStringLiteral("###,###,##0.000");
+        e.x = 100;
+        e.w = 20;
+        r.detail.add(e);
+        Item t = text(QStringLiteral("t"), 0, 8);  // one word a line
+        t.wordWrap = true;
+        t.maxLines = grenze;
+        t.grow = grenze == 0;
+        r.detail.add(t);
+        MemoryRows m(QStringList{"a", "b", "t"});
+        m.add({2.5, 3, QStringLiteral("eins zwei drei vier")});
+        const Document d = layout(r, m);
+        QCOMPARE(d.texts(0).first(), QStringLiteral("7,500"));
+        QCOMPARE(d.texts(0).size() - 1, zeilen);
+        QVERIFY(d.dump().contains(QStringLiteral("band Detail y=10.0 h=%1").arg(grenze ? QStringLiteral("8.7") : QString())));
+    }
+
     void pageNumberAndDate() {
         Report r;
         r.printDate = QDate(2009, 3, 24);

@@ -1,19 +1,23 @@
 // berichtpdf: writes a report of the output dialog as a PDF file, from the
 // database of the settings file and the options given, for demos and checks.
 //
-//   berichtpdf <Berichtklasse> <kommnr> <statement.txt> <ausgabe.pdf> [Optionen]
+//   berichtpdf <Berichtklasse> <kommnr> <ausgabe.pdf> [Optionen]
 //
-// The statement file holds the report's SQL text (as the output dialog saves
-// it), with the parameter :kommnr and, for the sheets, :von and :bis.
+// The rows come from the statement the output dialog composes for the class
+// and the options, or from a statement file (--sql, the SQL text as the
+// dialog saves it, with :kommnr and for the sheets :von and :bis).
 // Options: --blatt, --raum (grouping boxes), --sort blatt|raum|position,
 // --ohne-zeilen, --kein-vorschub, --kein-datum, --oz, --betreff <text>,
-// --von <text>, --bis <text>, --datum <dd.mm.yyyy>; for the position lists
-// --ueber, --zwsummen; for the blank forms with data --bereich, --alle-pos.
-// The partial-invoice overview, the site sheets and the blank forms read
-// their own queries.
+// --von <text>, --bis <text>, --datum <dd.mm.yyyy>, --sql <datei>; for the
+// position lists --ueber, --zwsummen; for the partial-invoice overview --ang
+// (with offer rows); for the site sheets and blank forms --bereich (the
+// range box), --alle-pos, and for the blank forms --mit-daten. The
+// partial-invoice overview, the site sheets and the blank forms read their
+// own queries.
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
 #include "output/berichte.h"
+#include "output/berichtssql.h"
 #include "platform/report/paint.h"
 #include "platform/text/numberformat.h"
 
@@ -24,11 +28,11 @@
 
 namespace {
 int usage() {
-    QTextStream(stderr) << "Aufruf: berichtpdf <Berichtklasse> <kommnr> <statement.txt> <ausgabe.pdf>\n"
+    QTextStream(stderr) << "Aufruf: berichtpdf <Berichtklasse> <kommnr> <ausgabe.pdf>\n"
                            "        [--blatt] [--raum] [--sort blatt|raum|position] [--ohne-zeilen]\n"
                            "        [--kein-vorschub] [--kein-datum] [--oz] [--betreff <text>]\n"
-                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>]\n"
-                           "        [--ueber] [--zwsummen] [--bereich] [--alle-pos]\n";
+                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>] [--sql <datei>]\n"
+                           "        [--ueber] [--zwsummen] [--ang] [--bereich] [--alle-pos] [--mit-daten]\n";
     return 2;
 }
 
@@ -43,9 +47,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() < 4) return usage();
-    const QString klasse = args.takeFirst(), kommnr = args.takeFirst(), sqlDatei = args.takeFirst(),
-                  pdf = args.takeFirst();
+    if (args.size() < 3) return usage();
+    const QString klasse = args.takeFirst(), kommnr = args.takeFirst(), pdf = args.takeFirst();
+    QString sqlDatei;
     AusgabeOptionen o;
     o.CheckBoxBlatt = false;
     QDate datum = QDate::currentDate();
@@ -60,12 +64,15 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--oz")) o.CheckBoxPosOZ = true;
         else if (a == QLatin1String("--ueber")) o.CheckBoxUeber = true;
         else if (a == QLatin1String("--zwsummen")) o.CheckBoxZwSummen = true;
+        else if (a == QLatin1String("--ang")) o.CheckBoxAuchAngebot = true;
         else if (a == QLatin1String("--bereich")) o.CheckBoxBlattRaum = true;
         else if (a == QLatin1String("--alle-pos")) o.CheckBoxAllePos = true;
+        else if (a == QLatin1String("--mit-daten")) o.CheckBoxMitDaten = true;
         else if (a == QLatin1String("--betreff")) o.EditBetreff = wert();
         else if (a == QLatin1String("--von")) o.Edit1 = wert();
         else if (a == QLatin1String("--bis")) o.Edit2 = wert();
         else if (a == QLatin1String("--datum")) datum = text::parseDate(wert());
+        else if (a == QLatin1String("--sql")) sqlDatei = wert();
         else if (a == QLatin1String("--sort")) {
             const QString s = wert();
             o.sortierung = s == QLatin1String("raum")       ? AusgabeOptionen::SortRaum
@@ -74,22 +81,29 @@ int main(int argc, char** argv) {
         } else
             return usage();
     }
-    QFile f(sqlDatei);
-    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(sqlDatei));
-    const QString sql = QString::fromUtf8(f.readAll());
+    if (!berichte::ausgabeFuer(klasse, o)) return fail(QStringLiteral("Den Bericht \"%1\" gibt es nicht.").arg(klasse));
+    QString sql;
+    if (sqlDatei.isEmpty()) {
+        sql = berichtssql::zusammensetzen(o);
+    } else {
+        QFile f(sqlDatei);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(sqlDatei));
+        sql = QString::fromUtf8(f.readAll());
+    }
     try {
         IniLesen();
         TDatenModul dm;
         DatenModul = &dm;
         dm.DatenbankIniSetzen();
-        dm.Verbindung();  // opens the database; the data sets only take the connection
+        dm.Verbindung();  // the session, as at start-up; says when the database is missing
         dm.TabProjekt->open();
         if (!dm.TabProjekt->locate(QStringLiteral("kommnr"), {kommnr}))
             return fail(QStringLiteral("Das Projekt \"%1\" gibt es nicht.").arg(kommnr));
-        data::QueryDataSet* q = klasse == QLatin1String("TPrintMassenzusForm")   ? dm.QPrintTeilmengen
-                                : klasse == QLatin1String("TPrintBaustelleForm") ? dm.QPrintBaustelle
-                                : klasse.startsWith(QLatin1String("TPrintBlanko")) ? dm.QPrintBlanko
-                                                                                   : dm.QPrintMassenzus;
+        data::QueryDataSet* q = o.ausgabe == AusgabeOptionen::Teilrechnungsuebersicht ? dm.QPrintTeilmengen
+                                : o.ausgabe == AusgabeOptionen::Baustellenaufmass     ? dm.QPrintBaustelle
+                                : o.ausgabe == AusgabeOptionen::Aufmasszettel         ? dm.QPrintBlanko
+                                                                                      : dm.QPrintMassenzus;
         q->close();
         q->setSql(sql);
         q->setParam(QStringLiteral("kommnr"), kommnr);

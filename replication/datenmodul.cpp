@@ -1,0 +1,114 @@
+#include "replication/datenmodul.h"
+
+#include "frame/schema.h"
+#include "platform/dbadmin/dbadmin.h"
+
+namespace repl {
+
+namespace {
+const QString kDatenbank = QStringLiteral("ROVIDOZ");
+}
+
+TDatenModul::TDatenModul(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("DatenModul"));
+    seiteAnlegen(m_netz, QStringLiteral("Netz"));
+    seiteAnlegen(m_pc, QStringLiteral("PC"));
+}
+
+TDatenModul::~TDatenModul() { Schliessen(); }
+
+void TDatenModul::seiteAnlegen(Seite& s, const QString& praefix) {
+    auto tabelle = [&](const QString& name, const QString& tab) {
+        auto* t = new data::TableDataSet(this);
+        t->setObjectName(praefix + name);
+        t->setTableDef(schema::effektiv(tab));
+        t->setReadOnly(true);  // the copies write with statements of their own
+        return t;
+    };
+    auto quelle = [&](const QString& name, data::DataSet* ds) {
+        auto* q = new data::DataSource(ds, this);
+        q->setObjectName(QStringLiteral("DS") + praefix + name);
+        return q;
+    };
+    s.Projekt = tabelle(QStringLiteral("Projekt"), QStringLiteral("PROJEKT"));
+    s.Los = tabelle(QStringLiteral("Los"), QStringLiteral("LOS"));
+    s.Titel = tabelle(QStringLiteral("Titel"), QStringLiteral("TITEL"));
+    s.Position = tabelle(QStringLiteral("Position"), QStringLiteral("POSITION"));
+    s.Blatt = tabelle(QStringLiteral("Blatt"), QStringLiteral("BLATT"));
+    s.Raum = tabelle(QStringLiteral("Raum"), QStringLiteral("RAUM"));
+    s.Erfass = tabelle(QStringLiteral("Erfass"), QStringLiteral("ERFASS"));
+    s.Monteur = tabelle(QStringLiteral("Monteur"), QStringLiteral("MONTEUR"));
+    s.DSProjekt = quelle(QStringLiteral("Projekt"), s.Projekt);
+    s.DSLos = quelle(QStringLiteral("Los"), s.Los);
+    s.DSTitel = quelle(QStringLiteral("Titel"), s.Titel);
+    s.DSPosition = quelle(QStringLiteral("Position"), s.Position);
+    s.DSBlatt = quelle(QStringLiteral("Blatt"), s.Blatt);
+    s.DSRaum = quelle(QStringLiteral("Raum"), s.Raum);
+    s.DSErfass = quelle(QStringLiteral("Erfass"), s.Erfass);
+    s.DSMonteur = quelle(QStringLiteral("Monteur"), s.Monteur);
+
+    s.Projekt->setIndexName(QStringLiteral("IxKommNr"));
+    for (data::TableDataSet* t : {s.Los, s.Titel, s.Position, s.Blatt, s.Raum})
+        t->setMasterLink(s.DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"));
+    s.Erfass->setMasterLink(s.DSProjekt, QStringLiteral("IxKommnr"), QStringLiteral("kommnr"));
+    s.tabellen = {s.Projekt, s.Los, s.Titel, s.Position, s.Blatt, s.Raum, s.Erfass, s.Monteur};
+}
+
+data::ServerSettings TDatenModul::NotebookEinstellungen(const TReplIniRecord& r) {
+    data::ServerSettings s;
+    s.serverName = r.ServerName.trimmed();
+    s.user = r.ServerAdminUser;
+    s.password = r.ServerAP1;
+    s.databaseName = kDatenbank;
+    s.dataDir = r.DBVerzeichnis;
+    return s;
+}
+
+data::ServerSettings TDatenModul::NetzEinstellungen(const TReplIniRecord& r) {
+    data::ServerSettings s;
+    s.serverName = r.NetzServerName.trimmed();
+    s.user = r.NetzServerAdminUser;
+    s.password = r.NetzServerAP1;
+    s.databaseName = kDatenbank;
+    s.dataDir = r.NetzDBVerzeichnis;
+    return s;
+}
+
+void TDatenModul::Seite::schliessen() {
+    for (data::TableDataSet* t : std::as_const(tabellen)) t->close();
+    if (verbindung) verbindung->close();
+    verbindung.reset();
+}
+
+void TDatenModul::Seite::auffrischen() {
+    for (data::TableDataSet* t : std::as_const(tabellen))
+        if (t->isActive()) t->refresh();
+}
+
+void TDatenModul::oeffnen(Seite& seite, const data::ServerSettings& s, const QList<data::TableDataSet*>& reihenfolge) {
+    seite.schliessen();
+    // Opening a local database that is not there would create an empty file.
+    if (!dbadmin::dictionaryPresent(s))
+        throw data::DbError(QStringLiteral("Die Datenbank „%1“ ist nicht vorhanden.").arg(s.databaseName));
+    seite.verbindung = std::make_unique<data::Connection>(s);
+    seite.verbindung->open();
+    for (data::TableDataSet* t : std::as_const(seite.tabellen)) t->setConnection(seite.verbindung.get());
+    for (data::TableDataSet* t : reihenfolge) t->open();
+}
+
+void TDatenModul::NotebookOeffnen(const data::ServerSettings& s) {
+    Seite& p = m_pc;
+    oeffnen(p, s, {p.Projekt, p.Los, p.Titel, p.Blatt, p.Raum, p.Monteur, p.Erfass, p.Position});
+}
+
+void TDatenModul::NetzOeffnen(const data::ServerSettings& s) {
+    Seite& n = m_netz;
+    oeffnen(n, s, {n.Projekt, n.Los, n.Titel, n.Position, n.Blatt, n.Raum, n.Monteur, n.Erfass});
+}
+
+void TDatenModul::Schliessen() {
+    m_pc.schliessen();
+    m_netz.schliessen();
+}
+
+}  // namespace repl

@@ -1,0 +1,51 @@
+#pragma once
+// The replication program's window: the network's and the notebook's projects
+// side by side, their master tables and site-capture rows, and the two copies.
+#include "replication/abgleich.h"
+#include "replication/datenmodul.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+class TDBBGrid;
+class QButtonGroup;
+class QStackedWidget;
+class QGroupBox;
+
+namespace repl {
+
+class TFormReplikation : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormReplikation(TDatenModul* dm, QWidget* parent = nullptr);
+
+    QPushButton* BtnNetzlogin = nullptr;
+    QPushButton* BtnNetzPC = nullptr;
+    QPushButton* BtnPCNetz = nullptr;
+    QPushButton* BtnEnde = nullptr;
+    QListWidget* ListBoxErfass = nullptr;
+
+    void FormShow();
+    void BtnNetzloginClick();
+    void BtnNetzPCClick();
+    void BtnPCNetzClick();
+    void BtnEndeClick();
+
+    // Hook for tests: each copy runs through this object.
+    std::function<void(Abgleich&)> AbgleichVorbereiten;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QGroupBox* seite(const QString& titel, const QString& praefix, TDatenModul::Seite& s, bool notebook);
+    template <typename Fn>
+    void ausfuehren(Fn&& fn);
+
+    TDatenModul* m_dm;
+    bool m_gezeigt = false;
+};
+
+}  // namespace repl

@@ -1,0 +1,133 @@
+// The replication window: start, login, both copies through its buttons.
+#include "frame/dbbgrid.h"
+#include "frame/inidaten.h"
+#include "platform/data/datasetmodel.h"
+#include "replfixture.h"
+#include "replication/datenmodul.h"
+#include "replication/formreplikation.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace replfixture;
+
+namespace {
+
+// The replication program's settings file in its own folder of XDG_CONFIG_DIRS.
+void einstellungen(const QTemporaryDir& ordner, const data::ServerSettings& pc, const data::ServerSettings& netz) {
+    qputenv("XDG_CONFIG_DIRS", ordner.path().toLocal8Bit());
+    QFile f(ordner.path() + QStringLiteral("/ROVIDOZ.INI"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    auto zeile = [&](const QString& s) { f.write(s.toLatin1() + "\r\n"); };
+    zeile(QStringLiteral("[Rovidoz]"));
+    zeile(QStringLiteral("ServerName=") + pc.serverName);
+    zeile(QStringLiteral("ServerAdminUser=") + pc.user);
+    zeile(QStringLiteral("ServerAP1=") + PasswortKodieren(pc.password).value_or(QString()));
+    zeile(QStringLiteral("DBVerzeichnis=") + pc.dataDir);
+    zeile(QStringLiteral("[Replikation]"));
+    zeile(QStringLiteral("NetzServerName=") + netz.serverName);
+    zeile(QStringLiteral("NetzServerAdminUser=") + netz.user);
+    zeile(QStringLiteral("NetzServerAP1=") + PasswortKodieren(netz.password).value_or(QString()));
+    zeile(QStringLiteral("NetzDBVerzeichnis=") + netz.dataDir);
+}
+
+// Both sides as the program opens them: a database named ROVIDOZ in its own
+// folder (local engine) or on the test server.
+std::optional<data::ServerSettings> rovidoz(const QString& engine, QString* why, bool* skip) {
+    if (engine == QLatin1String("sqlite")) return replfixture::datenbank(engine, why, skip);
+    *skip = true;
+    *why = QStringLiteral("the window test opens databases named ROVIDOZ; on the server only the copy class is tested");
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TestFormReplikation : public QObject {
+    Q_OBJECT
+private slots:
+    void startLoginUndKopien() {
+        QString why;
+        bool skip = false;
+        auto netz = rovidoz(QStringLiteral("sqlite"), &why, &skip);
+        auto pc = rovidoz(QStringLiteral("sqlite"), &why, &skip);
+        QVERIFY2(netz && pc, qPrintable(why));
+        {
+            data::Connection c(*netz);
+            c.open();
+            netzProjekt(c, QStringLiteral("0815"));
+            netzProjekt(c, QStringLiteral("4711"));
+        }
+        QTemporaryDir ordner;
+        einstellungen(ordner, *pc, *netz);
+
+        ScriptedDialogs dialoge;
+        repl::TDatenModul dm;
+        repl::TFormReplikation w(&dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Replikation Baustellenaufmass 2.4.0.7"));
+        QCOMPARE(w.size(), QSize(834, 626));
+        QVERIFY(dm.PC().Projekt->isActive());
+        QVERIFY(!w.BtnNetzPC->isEnabled());
+        QVERIFY(!w.BtnPCNetz->isEnabled());
+        QVERIFY(!w.ListBoxErfass->isVisible());
+        QCOMPARE(w.ListBoxErfass->count(), 45);
+        QVERIFY(w.findChild<QWidget*>("SpeedButtonNetzPosition"));
+
+        w.BtnNetzlogin->click();
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+        QVERIFY(w.BtnNetzPC->isEnabled() && w.BtnPCNetz->isEnabled());
+        QCOMPARE(dm.Netz().Projekt->recordCount(), 2);
+
+        // The current network project goes to the notebook.
+        QVERIFY(dm.Netz().Projekt->locate("kommnr", {"4711"}));
+        w.BtnNetzPC->click();
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+        QCOMPARE(dm.PC().Projekt->recordCount(), 1);
+        QCOMPARE(dm.PC().Position->recordCount(), 3);
+
+        // A site row captured on the notebook goes to the network.
+        const int pos = dm.PC().Position->fieldByName("lfdnr").asInteger();
+        const QString posnr = dm.PC().Position->fieldByName("posnr").asString();
+        erfassZeile(*dm.PC().verbindung, "4711", pos, posnr, false, 3.5);
+        dm.PC().Erfass->refresh();
+        w.BtnPCNetz->click();
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+        QCOMPARE(dm.PC().Erfass->recordCount(), 1);
+        QVERIFY(dm.PC().Erfass->fieldByName("uebergeben").asBoolean());
+        QVERIFY(dm.Netz().Projekt->locate("kommnr", {"4711"}));
+        QCOMPARE(dm.Netz().Erfass->recordCount(), 1);
+
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER")) w.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/replikation.png");
+
+        w.BtnEndeClick();
+        QVERIFY(!dm.PC().verbindung);
+        QVERIFY(!dm.Netz().verbindung);
+    }
+
+    void fehlendeDatenbankWirdNichtAngelegt() {
+        QTemporaryDir leer, ordner;
+        data::ServerSettings pc;
+        pc.databaseName = QStringLiteral("ROVIDOZ");
+        pc.dataDir = leer.path();
+        einstellungen(ordner, pc, pc);
+        ScriptedDialogs dialoge;
+        repl::TDatenModul dm;
+        repl::TFormReplikation w(&dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Die Datenbank „ROVIDOZ“ ist nicht vorhanden.")});
+        QVERIFY(QDir(leer.path()).entryList(QDir::Files).isEmpty());
+        // A login on a missing network database leaves the copies disabled.
+        w.BtnNetzlogin->click();
+        QVERIFY(!w.BtnNetzPC->isEnabled());
+        QCOMPARE(dialoge.texts().size(), 2);
+    }
+};
+
+QTEST_MAIN(TestFormReplikation)
+#include "tst_formreplikation.moc"
