@@ -110,6 +110,8 @@ private Q_SLOTS:
         TESTDB_FRESH(s);
         AusgabeOptionen o = posliste(quer, blatt, raum, ueber, zwSummen);
         o.CheckBoxBerech = ohneZeilen;
+        QCOMPARE(berichtsvorschau::berichtKlasse(o),
+                 QLatin1String(quer ? "TPrintPosListeForm" : "TPrintPosListeHochForm"));
         const report::Document d = erstellen(s, o);
         QCOMPARE(d.landscape, quer);
         QCOMPARE(d.title, QStringLiteral("Positionsliste"));

@@ -97,6 +97,9 @@ private Q_SLOTS:
         TESTDB_FRESH(s);
         AusgabeOptionen o = raumbuch(AusgabeOptionen::Sortierung(sort), blatt);
         o.CheckBoxBerech = ohneZeilen;
+        QCOMPARE(berichtsvorschau::berichtKlasse(o), QLatin1String(sort == AusgabeOptionen::SortPosition
+                                                                        ? "TPrintRaumBuch1Form"
+                                                                        : "TPrintRaumbuchForm"));
         const report::Document d = erstellen(s, o);
         QCOMPARE(baender(d, QStringLiteral("PositionFooter")), positionsSummen);
         QCOMPARE(baender(d, QStringLiteral("BlattFooter")), blattSummen);
