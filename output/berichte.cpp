@@ -1,6 +1,11 @@
 #include "output/berichte.h"
 
 #include "output/druckvorschau.h"
+#include "output/printbaustelle.h"
+#include "output/printblanko.h"
+#include "output/printmassenzus.h"
+#include "output/printposliste.h"
+#include "output/printraumbuch.h"
 #include "output/printravezuz.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -21,6 +26,18 @@ QHash<QString, Fabrik>& tabelle() {
         {QStringLiteral("TPrintRavezuzblatt1Form"), fabrik<TPrintRavezuzblatt1Form>()},
         {QStringLiteral("TPrintRavezuzBlatt_AForm"), fabrik<TPrintRavezuzBlatt_AForm>()},
         {QStringLiteral("TPrintRavezuzblatt1_AForm"), fabrik<TPrintRavezuzblatt1_AForm>()},
+        {QStringLiteral("TPrintRaumbuchForm"), fabrik<TPrintRaumbuchForm>()},
+        {QStringLiteral("TPrintRaumBuch1Form"), fabrik<TPrintRaumBuch1Form>()},
+        {QStringLiteral("TPrintPosListeHochForm"), fabrik<TPrintPosListeHochForm>()},
+        {QStringLiteral("TPrintPosListeForm"), fabrik<TPrintPosListeForm>()},
+        {QStringLiteral("TPrintMassenzusForm"), fabrik<TPrintMassenzusForm>()},
+        {QStringLiteral("TPrintBaustelleForm"), fabrik<TPrintBaustelleForm>()},
+        {QStringLiteral("TPrintBlankoListeForm"), fabrik<TPrintBlankoListeForm>()},
+        {QStringLiteral("TPrintBlankoTabelleForm"), fabrik<TPrintBlankoTabelleForm>()},
+        {QStringLiteral("TPrintBlankoBlattForm"), fabrik<TPrintBlankoBlattForm>()},
+        {QStringLiteral("TPrintBlankoListeDatenForm"), fabrik<TPrintBlankoListeDatenForm>()},
+        {QStringLiteral("TPrintBlankoTabelleDatenForm"), fabrik<TPrintBlankoTabelleDatenForm>()},
+        {QStringLiteral("TPrintBlankoBlattDatenForm"), fabrik<TPrintBlankoBlattDatenForm>()},
     };
     return t;
 }
@@ -38,6 +55,37 @@ bool ausgabeFuer(const QString& klasse, AusgabeOptionen& o) {
     if (!tabelle().contains(klasse)) return false;
     if (klasse == QLatin1String("TPrintRavezuzlisteForm")) {
         o.ausgabe = AusgabeOptionen::Aufmassliste;
+        return true;
+    }
+    // Room books by the sort, position lists by the variant, blank forms by
+    // the variant and "mit Daten".
+    if (klasse.startsWith(QLatin1String("TPrintRaum"))) {
+        o.ausgabe = AusgabeOptionen::Raumbuch;
+        const bool nachPosition = klasse == QLatin1String("TPrintRaumBuch1Form");
+        if (nachPosition) o.sortierung = AusgabeOptionen::SortPosition;
+        else if (o.sortierung == AusgabeOptionen::SortPosition) o.sortierung = AusgabeOptionen::SortAufmassblatt;
+        return true;
+    }
+    if (klasse.startsWith(QLatin1String("TPrintPosListe"))) {
+        o.ausgabe = AusgabeOptionen::Positionsliste;
+        o.variantePosliste = klasse == QLatin1String("TPrintPosListeForm") ? AusgabeOptionen::Querformat
+                                                                           : AusgabeOptionen::Hochformat;
+        return true;
+    }
+    if (klasse == QLatin1String("TPrintMassenzusForm")) {
+        o.ausgabe = AusgabeOptionen::Teilrechnungsuebersicht;
+        return true;
+    }
+    if (klasse == QLatin1String("TPrintBaustelleForm")) {
+        o.ausgabe = AusgabeOptionen::Baustellenaufmass;
+        return true;
+    }
+    if (klasse.startsWith(QLatin1String("TPrintBlanko"))) {
+        o.ausgabe = AusgabeOptionen::Aufmasszettel;
+        o.variante = klasse.startsWith(QLatin1String("TPrintBlankoListe"))    ? AusgabeOptionen::HochLBH
+                     : klasse.startsWith(QLatin1String("TPrintBlankoTabelle")) ? AusgabeOptionen::HochTabelle
+                                                                                : AusgabeOptionen::QuerMitRaum;
+        o.CheckBoxMitDaten = klasse.contains(QLatin1String("Daten"));
         return true;
     }
     o.ausgabe = klasse.endsWith(QLatin1String("_AForm")) ? AusgabeOptionen::AufmassblattBemerkungLinks

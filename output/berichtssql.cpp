@@ -140,21 +140,23 @@ QString zusammensetzen(const AusgabeOptionen& o)
                            : QStringLiteral("a.lfdraumnr,a.lfdblattnr,a.posnr,") + zeilen;
         break;
     case AusgabeOptionen::Positionsliste:
+        // Two bill positions with the same number (other Los or title) stay
+        // apart, so that sheet and room never cut a position into runs.
         if (blatt && raum)
             t = {kListe1, kAlle, bereich(kBed1, QStringLiteral("a.posnr")),
-                 QStringLiteral("a.posnr,a.lfdblattnr,a.lfdraumnr,") + zeilen};
+                 QStringLiteral("a.posnr,a.lfdposnr,a.lfdblattnr,a.lfdraumnr,") + zeilen};
         else if (blatt)
             t = {kListe5, kBlattOhneLuecke,
                  bereich(QStringLiteral("(a.kommnr = :kommnr) and (a.lfdblattnr = b.lfdnr) and (a.lfdnr = c.aufmassposnr)"),
                          QStringLiteral("a.posnr")),
-                 QStringLiteral("a.posnr,a.lfdblattnr,") + zeilen};
+                 QStringLiteral("a.posnr,a.lfdposnr,a.lfdblattnr,") + zeilen};
         else if (raum)
             t = {kListe6, kRaum,
                  bereich(QStringLiteral("(a.kommnr = :kommnr) and (a.lfdraumnr = r.lfdnr) and (a.lfdnr = c.aufmassposnr)"),
                          QStringLiteral("a.posnr")),
-                 QStringLiteral("a.posnr,a.lfdraumnr,") + zeilen};
+                 QStringLiteral("a.posnr,a.lfdposnr,a.lfdraumnr,") + zeilen};
         else
-            t = {kListe7, kPos, bereich(kKommnrA, QStringLiteral("a.posnr")), QStringLiteral("a.posnr,") + zeilen};
+            t = {kListe7, kPos, bereich(kKommnrA, QStringLiteral("a.posnr")), QStringLiteral("a.posnr,a.lfdposnr,") + zeilen};
         break;
     case AusgabeOptionen::Teilrechnungsuebersicht:
         // Bill positions with the same number stay apart.

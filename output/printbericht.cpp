@@ -59,6 +59,15 @@ QString projektFeld(TDatenModul* dm, const char* name) {
 }
 }  // namespace
 
+data::DataSet* TPrintBerichtForm::druckAbfrage(TDatenModul* dm, data::QueryDataSet* TDatenModul::*abfrage) {
+    TDatenModul* d = dm ? dm : DatenModul;
+    return d ? d->*abfrage : nullptr;
+}
+
+QString TPrintBerichtForm::projektText(const QString& feldName) const {
+    return projektFeld(m_dm, feldName.toLatin1().constData());
+}
+
 void TPrintBerichtForm::QuickRep1BeforePrint(report::Report& r) {
     report::Band& kopf = r.pageHeader;
     if (Item* i = kopf.item(QStringLiteral("QRLabelFirma"))) i->text = IniDaten.FirmaName;
@@ -253,6 +262,20 @@ QVariant TPrintBerichtForm::positionsSchluessel(const report::RowRef& zeile) {
     const QVariant pos = zeile.value(QStringLiteral("lfdposnr"));
     if (!pos.isNull() && pos.toLongLong() != 0) return QStringLiteral("P%1").arg(pos.toLongLong());
     return QStringLiteral("A%1").arg(zeile.value(QStringLiteral("aufmassposnr")).toLongLong());
+}
+
+void TPrintBerichtForm::positionsKopfBauen(report::Band& pk, double bez1W, double bez2X, double bez2W, Zeilenart art,
+                                           double formelX) {
+    pk.height = 10.1;
+    pk.add(label(QStringLiteral("Position"), 0, 0, 17));
+    pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
+    pk.add(feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
+    posNrBauen(pk, 38.1, 19.1);
+    pk.add(feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
+    pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, bez1W));
+    pk.add(feld(QStringLiteral("posbez2"), bez2X, 0, bez2W));
+    pk.add(linie(0, 4.0, QuickRep1.printableWidth()));
+    spaltenTitelBauen(pk, 5.3, art, formelX);
 }
 
 report::Item& TPrintBerichtForm::posNrBauen(report::Band& band, double x, double w) {

@@ -14,6 +14,7 @@
 class TDatenModul;
 namespace data {
 class DataSet;
+class QueryDataSet;
 }
 
 class TPrintBerichtForm {
@@ -59,6 +60,9 @@ public:
     static QVariant positionsSchluessel(const report::RowRef& zeile);
 
 protected:
+    // The print query of the data module (the global one when none is given).
+    static data::DataSet* druckAbfrage(TDatenModul* dm, data::QueryDataSet* TDatenModul::*abfrage);
+
     // Header texts and the options of the frame, then optionenAnwenden().
     void QuickRep1BeforePrint(report::Report& r);
     // The report's own switches (groups, page breaks, lines).
@@ -81,6 +85,13 @@ protected:
     // The italic room heading of the sheets: "Raum", the number right-aligned
     // at 10.6 mm, the name at 25.1 mm, ruled at `linieY`.
     void raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY);
+    // The position heading of the sheets and room books (10.1 mm): "Position",
+    // Los, title, number, unit, both texts, a rule at 4.0 mm and the column
+    // titles at 5.3 mm.
+    void positionsKopfBauen(report::Band& band, double bez1W, double bez2X, double bez2W, Zeilenart art,
+                            double formelX = 83.3);
+    // A text of the current project row (`TabProjekt`); empty without one.
+    QString projektText(const QString& feldName) const;
 
     AusgabeOptionen m_opt;
     TDatenModul* m_dm;

@@ -97,10 +97,10 @@ QList<QPair<QString, QPair<Fall, QString>>> faelle()
     add("raumbuch ohne blatt Raum", {O::Raumbuch, false, true, R}, stmt(L6, tRaum, R4, "a.lfdraumnr,a.lfdblattnr,a.posnr,c.aufmassposnr,c.lfdznr"));
     add("raumbuch ohne blatt Position", {O::Raumbuch, false, true, P}, stmt(L6, tRaum, R4, "a.lfdraumnr,a.posnr,a.lfdposnr,a.lfdblattnr,c.aufmassposnr,c.lfdznr"));
     // The position list: by both boxes, its own sorts.
-    add("posliste blatt+raum", {O::Positionsliste, true, true, B}, stmt(L1, tAlle, R5, "a.posnr,a.lfdblattnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
-    add("posliste blatt", {O::Positionsliste, true, false, R}, stmt(L5, tBlatt2, R7, "a.posnr,a.lfdblattnr,c.aufmassposnr,c.lfdznr"));
-    add("posliste raum", {O::Positionsliste, false, true, P}, stmt(L6, tRaum, R8, "a.posnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
-    add("posliste keine", {O::Positionsliste, false, false, B}, stmt(L7, tPos, R6, "a.posnr,c.aufmassposnr,c.lfdznr"));
+    add("posliste blatt+raum", {O::Positionsliste, true, true, B}, stmt(L1, tAlle, R5, "a.posnr,a.lfdposnr,a.lfdblattnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
+    add("posliste blatt", {O::Positionsliste, true, false, R}, stmt(L5, tBlatt2, R7, "a.posnr,a.lfdposnr,a.lfdblattnr,c.aufmassposnr,c.lfdznr"));
+    add("posliste raum", {O::Positionsliste, false, true, P}, stmt(L6, tRaum, R8, "a.posnr,a.lfdposnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
+    add("posliste keine", {O::Positionsliste, false, false, B}, stmt(L7, tPos, R6, "a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
     // The partial-invoice overview, with and without the offer rows.
     add("teilrechnung mit ang", {O::Teilrechnungsuebersicht, true, false, B, false, false, true}, stmt(L8, "position p, posmenge m", "(p.kommnr = :kommnr) and (p.lfdnr = m.lfdposnr)", "p.posnr,p.lfdnr,m.kennzeichen,m.mengenr"));
     add("teilrechnung ohne ang", {O::Teilrechnungsuebersicht, true, false, B}, stmt(L9, "position p, posmenge m", "(p.kommnr = :kommnr) and (p.lfdnr = m.lfdposnr) and (m.kennzeichen = 'TR')", "p.posnr,p.lfdnr,m.kennzeichen,m.mengenr"));

@@ -8,7 +8,12 @@
 // dialog saves it, with :kommnr and for the sheets :von and :bis).
 // Options: --blatt, --raum (grouping boxes), --sort blatt|raum|position,
 // --ohne-zeilen, --kein-vorschub, --kein-datum, --oz, --betreff <text>,
-// --von <text>, --bis <text>, --datum <dd.mm.yyyy>, --sql <datei>.
+// --von <text>, --bis <text>, --datum <dd.mm.yyyy>, --sql <datei>; for the
+// position lists --ueber, --zwsummen; for the partial-invoice overview --ang
+// (with offer rows); for the site sheets and blank forms --bereich (the
+// range box), --alle-pos, and for the blank forms --mit-daten. The
+// partial-invoice overview, the site sheets and the blank forms read their
+// own queries.
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
 #include "output/berichte.h"
@@ -26,7 +31,8 @@ int usage() {
     QTextStream(stderr) << "Aufruf: berichtpdf <Berichtklasse> <kommnr> <ausgabe.pdf>\n"
                            "        [--blatt] [--raum] [--sort blatt|raum|position] [--ohne-zeilen]\n"
                            "        [--kein-vorschub] [--kein-datum] [--oz] [--betreff <text>]\n"
-                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>] [--sql <datei>]\n";
+                           "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>] [--sql <datei>]\n"
+                           "        [--ueber] [--zwsummen] [--ang] [--bereich] [--alle-pos] [--mit-daten]\n";
     return 2;
 }
 
@@ -56,6 +62,12 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--kein-vorschub")) o.CheckBoxVorschub = false;
         else if (a == QLatin1String("--kein-datum")) o.CheckBoxDruckdatum = false;
         else if (a == QLatin1String("--oz")) o.CheckBoxPosOZ = true;
+        else if (a == QLatin1String("--ueber")) o.CheckBoxUeber = true;
+        else if (a == QLatin1String("--zwsummen")) o.CheckBoxZwSummen = true;
+        else if (a == QLatin1String("--ang")) o.CheckBoxAuchAngebot = true;
+        else if (a == QLatin1String("--bereich")) o.CheckBoxBlattRaum = true;
+        else if (a == QLatin1String("--alle-pos")) o.CheckBoxAllePos = true;
+        else if (a == QLatin1String("--mit-daten")) o.CheckBoxMitDaten = true;
         else if (a == QLatin1String("--betreff")) o.EditBetreff = wert();
         else if (a == QLatin1String("--von")) o.Edit1 = wert();
         else if (a == QLatin1String("--bis")) o.Edit2 = wert();
@@ -88,7 +100,10 @@ int main(int argc, char** argv) {
         dm.TabProjekt->open();
         if (!dm.TabProjekt->locate(QStringLiteral("kommnr"), {kommnr}))
             return fail(QStringLiteral("Das Projekt \"%1\" gibt es nicht.").arg(kommnr));
-        data::QueryDataSet* q = dm.QPrintMassenzus;
+        data::QueryDataSet* q = o.ausgabe == AusgabeOptionen::Teilrechnungsuebersicht ? dm.QPrintTeilmengen
+                                : o.ausgabe == AusgabeOptionen::Baustellenaufmass     ? dm.QPrintBaustelle
+                                : o.ausgabe == AusgabeOptionen::Aufmasszettel         ? dm.QPrintBlanko
+                                                                                      : dm.QPrintMassenzus;
         q->close();
         q->setSql(sql);
         q->setParam(QStringLiteral("kommnr"), kommnr);

@@ -1,0 +1,47 @@
+#pragma once
+// A project for the report tests of the room books, position lists, partial
+// invoices, blank forms and site sheets: rooms with several sheets, a bill
+// position number repeated in two Lose, partial invoices 1 to 3 and an offer
+// sheet, supplements of two units, and site-capture rows of a full sheet.
+#include "frame/datenmodul.h"
+#include "output/ausgabeoptionen.h"
+#include "platform/report/report.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace berichtprojekt {
+
+// Project "K1" with its rows; the quantity summary has run.
+void anlegen(TDatenModul& dm);
+// `anzahl` site-capture rows of sheet `blattnr` (values in room i: row + i/10).
+void baustellenZeilen(TDatenModul& dm, const QString& blattnr, int anzahl);
+
+// A data module on the settings with the project current.
+std::unique_ptr<TDatenModul> datenModul(const data::ServerSettings& s);
+// Composes the output's statement as the dialog does and opens its query.
+void fuellen(TDatenModul& dm, const AusgabeOptionen& o);
+// Lines numbered von..bis-1 (1 each) added to the first measurement position.
+void zeilenAnhaengen(TDatenModul& dm, int von, int bis);
+// Fills the output's query and lays out the report the dialog chooses for it.
+report::Document erstellen(TDatenModul& dm, const AusgabeOptionen& o);
+// Lays the report of the class out with a fixed print date.
+report::Document bericht(const QString& klasse, const AusgabeOptionen& o, TDatenModul& dm);
+
+// Writes the output's statement and the settings into `ordner` and runs the
+// PDF command on them; answers the PDF's text (pdftotext -layout) and its
+// page count in *seiten, or an empty text with the command's error in *fehler.
+QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStringList& optionen, int* seiten,
+                       QString* fehler);
+// pdfinfo's "Page size" line of the PDF file written last by pdfUeberBefehl.
+QString letztesPdfFormat();
+
+// The texts of every band with that name, one string per band.
+QStringList baender(const report::Document& d, const QString& name);
+// The band names of one page, in order.
+QStringList bandFolge(const report::Document& d, int seite);
+// The standard output of a program run.
+QString ausfuehren(const QString& programm, const QStringList& args);
+
+}  // namespace berichtprojekt
