@@ -117,9 +117,11 @@ QString zusammensetzen(const AusgabeOptionen& o)
         else if (raum) t = {kListe3, kRaum, kBed3, t.sortierung};
         else t = {kListe4, kPos, kBed4, t.sortierung};
         switch (o.sortierung) {
-        case AusgabeOptionen::SortAufmassblatt: t.sortierung = QStringLiteral("a.lfdblattnr,a.posnr,") + zeilen; break;
-        case AusgabeOptionen::SortRaum: t.sortierung = QStringLiteral("a.lfdraumnr,a.posnr,") + zeilen; break;
-        case AusgabeOptionen::SortPosition: t.sortierung = QStringLiteral("a.posnr,") + zeilen; break;
+        // Two bill positions with the same number (another Los or title)
+        // never mix into one position group.
+        case AusgabeOptionen::SortAufmassblatt: t.sortierung = QStringLiteral("a.lfdblattnr,a.posnr,a.lfdposnr,") + zeilen; break;
+        case AusgabeOptionen::SortRaum: t.sortierung = QStringLiteral("a.lfdraumnr,a.posnr,a.lfdposnr,") + zeilen; break;
+        case AusgabeOptionen::SortPosition: t.sortierung = QStringLiteral("a.posnr,a.lfdposnr,") + zeilen; break;
         }
         break;
     case AusgabeOptionen::Aufmassblatt:
@@ -127,8 +129,8 @@ QString zusammensetzen(const AusgabeOptionen& o)
         if (raum) t = {kListe1, kAlle, bereich(kBed1, QStringLiteral("b.blattnr")), t.sortierung};
         else t = {kListe5, kBlattOhneLuecke, bereich(kBed2, QStringLiteral("b.blattnr")), t.sortierung};
         t.sortierung = o.sortierung == AusgabeOptionen::SortPosition
-                           ? QStringLiteral("a.lfdblattnr,a.posnr,a.lfdraumnr,") + zeilen
-                           : QStringLiteral("a.lfdblattnr,a.lfdraumnr,a.posnr,") + zeilen;
+                           ? QStringLiteral("a.lfdblattnr,a.posnr,a.lfdposnr,a.lfdraumnr,") + zeilen
+                           : QStringLiteral("a.lfdblattnr,a.lfdraumnr,a.posnr,a.lfdposnr,") + zeilen;
         break;
     case AusgabeOptionen::Raumbuch:
         if (blatt) t = {kListe1, kAlle, bereich(kBed1, QStringLiteral("r.raumnr")), t.sortierung};

@@ -80,16 +80,16 @@ QList<QPair<QString, QPair<Fall, QString>>> faelle()
     QList<QPair<QString, QPair<Fall, QString>>> l;
     auto add = [&](const char* name, Fall f, QString s) { l.append({name, {f, s}}); };
     // The list: by both boxes, sorted by the sort group.
-    add("liste blatt+raum Blatt", {O::Aufmassliste, true, true, B}, stmt(L1, tAlle, C1, "a.lfdblattnr,a.posnr,c.aufmassposnr,c.lfdznr"));
-    add("liste blatt Raum", {O::Aufmassliste, true, false, R}, stmt(L2, tBlatt, C2, "a.lfdraumnr,a.posnr,c.aufmassposnr,c.lfdznr"));
-    add("liste raum Position", {O::Aufmassliste, false, true, P}, stmt(L3, tRaum, C3, "a.posnr,c.aufmassposnr,c.lfdznr"));
-    add("liste keine Blatt", {O::Aufmassliste, false, false, B}, stmt(L4, tPos, C4, "a.lfdblattnr,a.posnr,c.aufmassposnr,c.lfdznr"));
-    add("liste keine Position", {O::Aufmassliste, false, false, P}, stmt(L4, tPos, C4, "a.posnr,c.aufmassposnr,c.lfdznr"));
+    add("liste blatt+raum Blatt", {O::Aufmassliste, true, true, B}, stmt(L1, tAlle, C1, "a.lfdblattnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
+    add("liste blatt Raum", {O::Aufmassliste, true, false, R}, stmt(L2, tBlatt, C2, "a.lfdraumnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
+    add("liste raum Position", {O::Aufmassliste, false, true, P}, stmt(L3, tRaum, C3, "a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
+    add("liste keine Blatt", {O::Aufmassliste, false, false, B}, stmt(L4, tPos, C4, "a.lfdblattnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
+    add("liste keine Position", {O::Aufmassliste, false, false, P}, stmt(L4, tPos, C4, "a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
     // The sheets: by the room box.
-    add("blatt raum Raum", {O::Aufmassblatt, true, true, R}, stmt(L1, tAlle, R1, "a.lfdblattnr,a.lfdraumnr,a.posnr,c.aufmassposnr,c.lfdznr"));
-    add("blatt ohne raum Blatt", {O::Aufmassblatt, true, false, B}, stmt(L5, tBlatt2, R2, "a.lfdblattnr,a.lfdraumnr,a.posnr,c.aufmassposnr,c.lfdznr"));
-    add("blatt ohne raum Position", {O::Aufmassblatt, true, false, P}, stmt(L5, tBlatt2, R2, "a.lfdblattnr,a.posnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
-    add("blatt_A raum Position", {O::AufmassblattBemerkungLinks, true, true, P}, stmt(L1, tAlle, R1, "a.lfdblattnr,a.posnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
+    add("blatt raum Raum", {O::Aufmassblatt, true, true, R}, stmt(L1, tAlle, R1, "a.lfdblattnr,a.lfdraumnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
+    add("blatt ohne raum Blatt", {O::Aufmassblatt, true, false, B}, stmt(L5, tBlatt2, R2, "a.lfdblattnr,a.lfdraumnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
+    add("blatt ohne raum Position", {O::Aufmassblatt, true, false, P}, stmt(L5, tBlatt2, R2, "a.lfdblattnr,a.posnr,a.lfdposnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
+    add("blatt_A raum Position", {O::AufmassblattBemerkungLinks, true, true, P}, stmt(L1, tAlle, R1, "a.lfdblattnr,a.posnr,a.lfdposnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
     // The room book: by the sheet box; without it the sort by sheet is the sort by room.
     add("raumbuch blatt Blatt", {O::Raumbuch, true, true, B}, stmt(L1, tAlle, R3, "a.lfdraumnr,a.lfdblattnr,a.posnr,c.aufmassposnr,c.lfdznr"));
     add("raumbuch blatt Position", {O::Raumbuch, true, true, P}, stmt(L1, tAlle, R3, "a.lfdraumnr,a.posnr,a.lfdposnr,a.lfdblattnr,c.aufmassposnr,c.lfdznr"));
@@ -160,7 +160,7 @@ void TstBerichtsSql::freieAbfrageBehaeltTexte()
     // The list keeps the sort of the last composition only until it sets its own.
     O liste;
     liste.sortierung = O::SortPosition;
-    QVERIFY(berichtssql::zusammensetzen(liste).endsWith(" order by a.posnr,c.aufmassposnr,c.lfdznr"));
+    QVERIFY(berichtssql::zusammensetzen(liste).endsWith(" order by a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
 }
 
 void TstBerichtsSql::oeffnen_data() { testdb::addEngineRows(); }

@@ -214,6 +214,62 @@ private Q_SLOTS:
         QCOMPARE(kopf.first().contains(QStringLiteral("Gesamt")), !ohneZeilen || klasse.contains("liste"));
     }
 
+    // Two bill positions with the same number (Los 1 and Los 2) on one sheet,
+    // their measurement positions entered alternately: each prints as one
+    // group with its own sum, never cut into runs.
+    void gleicheNummerAndererLos_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("klasse");
+        QTest::addColumn<int>("sort");
+        for (const char* e : {"sqlite", "postgres"}) {
+            for (const auto& [k, sort] : {std::pair{"TPrintRavezuzlisteForm", 0}, {"TPrintRavezuzlisteForm", 2},
+                                          {"TPrintRavezuzBlattForm", 0}, {"TPrintRavezuzblatt1Form", 2}})
+                QTest::addRow("%s %s %d", e, k, sort) << QString::fromLatin1(e) << QString::fromLatin1(k) << sort;
+        }
+    }
+    void gleicheNummerAndererLos() {
+        QFETCH(QString, klasse);
+        QFETCH(int, sort);
+        TESTDB_FRESH(s);
+        m_dm = dmfixture::erzeugen(s);
+        dmfixture::oeffnen(*m_dm);
+        TDatenModul& dm = *m_dm;
+        dmfixture::projekt(dm, QStringLiteral("K1"));
+        const int b1 = dmfixture::blatt(dm, QStringLiteral("K1"), QStringLiteral("1"), 1);
+        const int r1 = dmfixture::raum(dm, QStringLiteral("K1"), QStringLiteral("R1"));
+        const int los1 = dmfixture::position(dm, QStringLiteral("K1"), QStringLiteral("0101"));
+        const int los2 = dmfixture::position(dm, QStringLiteral("K1"), QStringLiteral("0101"));
+        dm.Verbindung().exec(QStringLiteral("update position set losnr = '2' where lfdnr = ?"), {los2});
+        int nr = 0;
+        for (const int pos : {los1, los2, los1, los2}) {
+            const int a = dmfixture::aufpos(dm, QStringLiteral("K1"), pos, b1, r1);
+            dm.Verbindung().exec(QStringLiteral("update aufpos set posnr = '0101', losnr = ? where lfdnr = ?"),
+                                 {pos == los1 ? QStringLiteral("1") : QStringLiteral("2"), a});
+            zeile(dm, a, ++nr, 1, pos == los1 ? 2.0 : 5.0, QVariant(), pos == los1 ? 2.0 : 5.0, QString(), QString());
+        }
+        AusgabeOptionen o;
+        o.CheckBoxBlatt = true;
+        o.CheckBoxRaum = true;
+        o.sortierung = AusgabeOptionen::Sortierung(sort);
+        o.CheckBoxVorschub = false;
+        dm.TabProjekt->refresh();
+        QVERIFY(dm.TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("K1")}));
+        data::QueryDataSet* q = dm.QPrintMassenzus;
+        q->close();
+        q->setSql(statement(klasse, o));
+        q->setParam(QStringLiteral("kommnr"), QStringLiteral("K1"));
+        if (q->paramNames().contains(QStringLiteral("von"))) {
+            q->setParam(QStringLiteral("von"), o.Edit1);
+            q->setParam(QStringLiteral("bis"), o.Edit2);
+        }
+        q->open();
+        const report::Document d = bericht(klasse, o);
+        const QStringList summen = baender(d, QStringLiteral("PositionFooter"));
+        QCOMPARE(summen.size(), 2);
+        QVERIFY2(summen.at(0).endsWith(QStringLiteral(" 4,000 m")) && summen.at(1).endsWith(QStringLiteral(" 10,000 m")),
+                 qPrintable(summen.join(QStringLiteral(" | "))));
+    }
+
     // The printed numbers of a line: NULL factors blank, 0 printed, total 0
     // blank, a NULL total as zero; the remark runs across a line without count.
     void zeilen_data() {
