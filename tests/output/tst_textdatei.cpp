@@ -26,6 +26,14 @@ void nurZiel(const QTemporaryDir& dir, const QString& name) {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
+// A target "liste.txt" that holds `alt` already.
+struct Vorhanden {
+    QTemporaryDir dir;
+    QString pfad = dir.filePath(QStringLiteral("liste.txt"));
+    QByteArray alt = "bisher\r\n";
+    Vorhanden() { schreiben(pfad, alt); }
+};
+
 }  // namespace
 
 class TstTextDatei : public QObject {
@@ -61,11 +69,10 @@ void TstTextDatei::schreibtCodeseiteUndZeilenenden() {
 }
 
 void TstTextDatei::verweigertZeichenOhneCodeseite() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString pfad = dir.filePath(QStringLiteral("liste.txt"));
-    const QByteArray alt("bisher\r\n");
-    schreiben(pfad, alt);
+    Vorhanden v;
+    QVERIFY(v.dir.isValid());
+    const QString& pfad = v.pfad;
+    const QByteArray& alt = v.alt;
 
     TextDateiSchreiber d(pfad);
     QVERIFY(d.oeffnen());
@@ -79,7 +86,7 @@ void TstTextDatei::verweigertZeichenOhneCodeseite() {
     QVERIFY(!d.abschliessen());
     QCOMPARE(d.fehler(), ersterFehler);
     QCOMPARE(inhalt(pfad), alt);
-    nurZiel(dir, QStringLiteral("liste.txt"));
+    nurZiel(v.dir, QStringLiteral("liste.txt"));
 
     // The one-call form passes the same message on.
     QString fehler;
@@ -89,18 +96,17 @@ void TstTextDatei::verweigertZeichenOhneCodeseite() {
 }
 
 void TstTextDatei::abbruchLaesstDateiStehen() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString pfad = dir.filePath(QStringLiteral("liste.txt"));
-    const QByteArray alt("bisher\r\n");
-    schreiben(pfad, alt);
+    Vorhanden v;
+    QVERIFY(v.dir.isValid());
+    const QString& pfad = v.pfad;
+    const QByteArray& alt = v.alt;
     {
         TextDateiSchreiber d(pfad);
         QVERIFY(d.oeffnen());
         QVERIFY(d.zeile(QStringLiteral("halb geschrieben")));
     }  // gone without abschliessen()
     QCOMPARE(inhalt(pfad), alt);
-    nurZiel(dir, QStringLiteral("liste.txt"));
+    nurZiel(v.dir, QStringLiteral("liste.txt"));
 }
 
 void TstTextDatei::meldetSchreibfehler() {
