@@ -1,6 +1,7 @@
 // Import of a generated ERP project of 5,000 positions and transfer of its
 // quantities back, each beside the same rows written with bare statements in
 // one transaction (SQLite).
+#include "common/benchfixture.h"
 #include "erp/erpfiles.h"
 #include "erp/erprueckgabe.h"
 #include "erp/erpuebernahme.h"
@@ -9,8 +10,6 @@
 #include "platform/data/storedproc.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/records/recordfile.h"
-
-#include "platform/dbadmin/dbadmin.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,25 +33,9 @@ struct Umgebung {
     QString ltp;
 
     Umgebung() {
-        IniVorbelegen();
-        IniDaten.ServerName.clear();
-        IniDaten.DBName = QStringLiteral("BENCH");
-        IniDaten.DBVerzeichnis = dir.path();
+        dm = benchfix::anmeldenUndDatenModul(QStringLiteral("BENCH"), dir.path());
         IniDaten.MasterVerzeichnis = dir.path();
         IniDaten.MasterDatei = QStringLiteral("Quorbex");
-        {
-            // The local database is registered (its file made) first, as the start-up does.
-            data::ServerSettings s;
-            s.databaseName = IniDaten.DBName;
-            s.dataDir = IniDaten.DBVerzeichnis;
-            dbadmin::Session sitzung;
-            sitzung.connect(s);
-            sitzung.registerDatabase(s.databaseName, s.dataDir);
-        }
-        dm = std::make_unique<TDatenModul>();
-        DatenModul = dm.get();
-        dm->DatenbankIniSetzen();
-        dm->CreateDatenbank();
         for (const data::ProcedureDef& def : TDatenModul::Prozeduren()) data::installProcedure(dm->Verbindung(), def);
         for (data::DataSet* ds : {static_cast<data::DataSet*>(dm->TabProjekt), static_cast<data::DataSet*>(dm->TabPosition)})
             ds->open();

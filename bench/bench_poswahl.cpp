@@ -10,7 +10,6 @@
 #include "frame/inidaten.h"
 #include "measurement/poswahlform.h"
 #include "platform/data/tabledataset.h"
-#include "platform/dbadmin/dbadmin.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,22 +35,7 @@ struct Umgebung {
     std::unique_ptr<TDatenModul> dm;
 
     Umgebung() {
-        IniVorbelegen();
-        IniDaten.ServerName.clear();
-        IniDaten.DBName = QStringLiteral("POSWAHL");
-        IniDaten.DBVerzeichnis = dir.path();
-        {
-            data::ServerSettings s;
-            s.databaseName = IniDaten.DBName;
-            s.dataDir = IniDaten.DBVerzeichnis;
-            dbadmin::Session sitzung;
-            sitzung.connect(s);
-            sitzung.registerDatabase(s.databaseName, s.dataDir);
-        }
-        dm = std::make_unique<TDatenModul>();
-        DatenModul = dm.get();
-        dm->DatenbankIniSetzen();
-        dm->CreateDatenbank();
+        dm = benchfix::anmeldenUndDatenModul(QStringLiteral("POSWAHL"), dir.path());
         data::Connection& c = dm->Verbindung();
         {
             data::Transaction tx(c);

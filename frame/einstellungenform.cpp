@@ -2,6 +2,7 @@
 
 #include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
+#include "frame/tools.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/filedialogs.h"
@@ -283,13 +284,8 @@ TEinstellungenForm::TEinstellungenForm(QWidget* parent) : QDialog(parent) {
 
     auto* leiste = new QHBoxLayout;
     auto knopf = [&](const char* name, const QString& text, const QString& hinweis) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hinweis);
-        b->setAutoRaise(true);
+        QToolButton* b = LeistenKnopf(this, leiste, name, text, hinweis);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        leiste->addWidget(b);
         return b;
     };
     SpeedButtonSpeichern = knopf("SpeedButtonSpeichern", QStringLiteral("&Speichern"),

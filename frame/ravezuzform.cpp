@@ -706,12 +706,7 @@ void TRavezuzForm::FormShow() {
     PageControl1->setCurrentWidget(TabSheetPosition);
 
     // Every detail table shows the current project's rows.
-    dm->Clear_Rel_TabPosition();
-    dm->Rel_TabPosition_TabProjekt();
-    dm->Clear_Rel_TabBlatt();
-    dm->Rel_TabBlatt_TabProjekt();
-    dm->Clear_Rel_TabRaum();
-    dm->Rel_TabRaum_TabProjekt();
+    ProjektlistenVerknuepfen(*dm);
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();
 

@@ -2,6 +2,7 @@
 
 #include "frame/datenmodul.h"
 #include "frame/schema.h"
+#include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/ddl.h"
 #include "platform/data/querydataset.h"
@@ -151,25 +152,18 @@ TTabellenStruktur::TTabellenStruktur(QWidget* parent, TDatenModul* dm) : QDialog
     haupt->addWidget(senkrecht, 1);
 
     auto* leiste = new QHBoxLayout;
-    auto knopf = [&](const char* name, const QString& text, const QString& hinweis) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hinweis);
-        b->setAutoRaise(true);
-        leiste->addWidget(b);
-        return b;
-    };
-    SpeedButton1 = knopf("SpeedButton1", QStringLiteral("Select Menge"),
-                         QStringLiteral("Führt die Abfrage zur Zusammenfassung der Teilmengen aus."));
-    SpeedButton2 = knopf("SpeedButton2", QStringLiteral("FindKey"), QString());
-    SpeedButton3 = knopf("SpeedButton3", QStringLiteral("Select PosRück"),
-                         QStringLiteral("Führt die Abfrage zur Rückübergabe nach Quorbex aus."));
-    SpeedButton4 = knopf("SpeedButton4", QStringLiteral("Unlock"), QStringLiteral("Löscht die Datensatzsperren aller Projekte."));
-    SpeedButton5 = knopf("SpeedButton5", QStringLiteral("Index Aufpos"),
-                         QStringLiteral("Löscht die Index der tabelle Aufpos und erstellt sie neu."));
+    SpeedButton1 = LeistenKnopf(this, leiste, "SpeedButton1", QStringLiteral("Select Menge"),
+                                 QStringLiteral("Führt die Abfrage zur Zusammenfassung der Teilmengen aus."));
+    SpeedButton2 = LeistenKnopf(this, leiste, "SpeedButton2", QStringLiteral("FindKey"), QString());
+    SpeedButton3 = LeistenKnopf(this, leiste, "SpeedButton3", QStringLiteral("Select PosRück"),
+                                 QStringLiteral("Führt die Abfrage zur Rückübergabe nach Quorbex aus."));
+    SpeedButton4 = LeistenKnopf(this, leiste, "SpeedButton4", QStringLiteral("Unlock"),
+                                 QStringLiteral("Löscht die Datensatzsperren aller Projekte."));
+    SpeedButton5 = LeistenKnopf(this, leiste, "SpeedButton5", QStringLiteral("Index Aufpos"),
+                                 QStringLiteral("Löscht die Index der tabelle Aufpos und erstellt sie neu."));
     leiste->addStretch(1);
-    SpeedButtonEnde = knopf("SpeedButtonEnde", QStringLiteral("B&eenden"), QStringLiteral("Programm beenden"));
+    SpeedButtonEnde = LeistenKnopf(this, leiste, "SpeedButtonEnde", QStringLiteral("B&eenden"),
+                                   QStringLiteral("Programm beenden"));
     haupt->addLayout(leiste);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TTabellenStruktur::SpeedButton1Click);

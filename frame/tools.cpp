@@ -6,8 +6,10 @@
 #include "frame/folders.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QBoxLayout>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -107,6 +109,17 @@ QTreeWidgetItem* BaumPfadEinfuegen(QTreeWidget* baum, const QStringList& pfad, c
         eltern = knoten;
     }
     return eltern;
+}
+
+QToolButton* LeistenKnopf(QWidget* fenster, QBoxLayout* leiste, const char* name, const QString& text,
+                          const QString& hinweis) {
+    auto* b = new QToolButton(fenster);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hinweis);
+    b->setAutoRaise(true);
+    leiste->addWidget(b);
+    return b;
 }
 
 double WertOderNull(double wert) { return wert; }

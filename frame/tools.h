@@ -7,8 +7,11 @@
 #include <QStringList>
 #include <QVariant>
 
+class QBoxLayout;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 // Data role of a tree node that holds its state index (level + 1).
 inline constexpr int ZustandsIndexRolle = Qt::UserRole + 1;
@@ -46,6 +49,11 @@ QTreeWidgetItem* KnotenSuchen(QTreeWidget* baum, QTreeWidgetItem* eltern, const 
 // the last level (null for an empty path). Only a newly added last node gets
 // Daten; every added node gets its state index (level + 1).
 QTreeWidgetItem* BaumPfadEinfuegen(QTreeWidget* baum, const QStringList& pfad, const QVariant& daten);
+
+// A flat tool button of a window's button bar (object name, caption, tool
+// tip), added to the end of the bar.
+QToolButton* LeistenKnopf(QWidget* fenster, QBoxLayout* leiste, const char* name, const QString& text,
+                          const QString& hinweis);
 
 // The value unchanged: an empty field's value is 0 and so counts 0 in a sum.
 double WertOderNull(double wert);

@@ -1,14 +1,11 @@
 #pragma once
 // Small pieces shared by the site-capture windows.
-#include "platform/data/dberror.h"
-#include "platform/data/dataset.h"
-#include "platform/dialogs/dialogs.h"
+#include "measurement/ausfuehren.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QString>
-#include <exception>
 #include <functional>
 
 namespace baustelle {
@@ -38,18 +35,6 @@ inline void OkAbbrechen(QDialog* d, QHBoxLayout* zeile) {
 }
 
 // Runs a handler; errors of the data layer are shown, a silent stop is no error.
-template <class F>
-bool Ausfuehren(F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const data::Abort&) {
-    } catch (const data::DbError& e) {
-        dialogs::error(e.message());
-    } catch (const std::exception& e) {
-        dialogs::error(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
+using messung::Ausfuehren;
 
 }  // namespace baustelle

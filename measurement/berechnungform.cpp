@@ -3,6 +3,7 @@
 #include "frame/datenmodul.h"
 #include "frame/formel.h"
 #include "frame/inidaten.h"
+#include "frame/projektregeln.h"
 #include "frame/ravezuzform.h"
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"
@@ -906,12 +907,7 @@ void TBerechnungForm::closeEvent(QCloseEvent* event) {
     // Every way of closing gives the main window its project-wide lists back.
     messung::Ausfuehren([this] {
         dm->Rel_TabRavezuzPos_TabProjekt();
-        dm->Clear_Rel_TabPosition();
-        dm->Rel_TabPosition_TabProjekt();
-        dm->Clear_Rel_TabBlatt();
-        dm->Rel_TabBlatt_TabProjekt();
-        dm->Clear_Rel_TabRaum();
-        dm->Rel_TabRaum_TabProjekt();
+        ProjektlistenVerknuepfen(*dm);
     });
     event->accept();
 }

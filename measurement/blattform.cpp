@@ -30,14 +30,8 @@ TBlattForm::TBlattForm(QWidget* parent, TDatenModul* datenModul) : TDatensatzEdi
     QWidget* kopf = nummernKopf(QStringLiteral("Blattnr.:"), "DBEdit1", QStringLiteral("blattnr"), q, &DBEdit1);
     inhaltHinzufuegen(kopf);
 
-    QWidget* daten = panel("Panel2");
-    auto* g = new QGridLayout(daten);
-    g->setContentsMargins(8, 6, 8, 6);
-    g->addWidget(beschriftung(daten, QStringLiteral("Bezeichnung")), 0, 0);
-    DBEdit3 = feld(daten, "DBEdit3", q, QStringLiteral("bezeichnung1"), 50);
-    DBEdit4 = feld(daten, "DBEdit4", q, QStringLiteral("bezeichnung2"), 50);
-    g->addWidget(DBEdit3, 0, 1, 1, 5);
-    g->addWidget(DBEdit4, 1, 1, 1, 5);
+    QGridLayout* g = bezeichnungsPanel(q, &DBEdit3, &DBEdit4, 5);
+    QWidget* daten = g->parentWidget();
     g->addWidget(beschriftung(daten, QStringLiteral("Monteur:")), 2, 0);
     DBLookupComboBox1 = new QComboBox(daten);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));

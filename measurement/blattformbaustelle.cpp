@@ -7,6 +7,7 @@
 #include "frame/tools.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/text/inifile.h"
 
 #include <QCheckBox>

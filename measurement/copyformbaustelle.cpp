@@ -2,6 +2,7 @@
 
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
+#include "frame/projektregeln.h"
 #include "measurement/nachtragformbaustelle.h"
 
 #include <QGroupBox>
@@ -105,12 +106,7 @@ void TCopyFormBaustelle::done(int result) {
 
 void TCopyFormBaustelle::FormClose() {
     m_gezeigt = false;
-    dm->Clear_Rel_TabPosition();
-    dm->Rel_TabPosition_TabProjekt();
-    dm->Clear_Rel_TabBlatt();
-    dm->Rel_TabBlatt_TabProjekt();
-    dm->Clear_Rel_TabRaum();
-    dm->Rel_TabRaum_TabProjekt();
+    ProjektlistenVerknuepfen(*dm);
     // The main window's supplements tab shows the whole project again.
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();

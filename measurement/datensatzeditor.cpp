@@ -196,6 +196,19 @@ QWidget* TDatensatzEditor::nummernKopf(const QString& beschriftungText, const ch
     return kopf;
 }
 
+QGridLayout* TDatensatzEditor::bezeichnungsPanel(data::DataSource* quelle, QLineEdit** zeile1, QLineEdit** zeile2,
+                                                 int spalten) {
+    QWidget* daten = panel("Panel2");
+    auto* g = new QGridLayout(daten);
+    g->setContentsMargins(8, 6, 8, 6);
+    g->addWidget(beschriftung(daten, QStringLiteral("Bezeichnung")), 0, 0);
+    *zeile1 = feld(daten, "DBEdit3", quelle, QStringLiteral("bezeichnung1"), 50);
+    *zeile2 = feld(daten, "DBEdit4", quelle, QStringLiteral("bezeichnung2"), 50);
+    g->addWidget(*zeile1, 0, 1, 1, spalten);
+    g->addWidget(*zeile2, 1, 1, 1, spalten);
+    return g;
+}
+
 TDatensatzEditor::PositionsFelder TDatensatzEditor::positionsFelder(QGridLayout* g, QWidget* parent,
                                                                     data::DataSource* q, const QList<const char*>& namen,
                                                                     const QString& textFeld1, const QString& textFeld2,

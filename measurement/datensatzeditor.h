@@ -105,6 +105,11 @@ protected:
     // label, and right-aligned "Projekt-Nr." and "lfd.Nr." of the record.
     QWidget* nummernKopf(const QString& beschriftungText, const char* feldName, const QString& nummernFeld,
                          data::DataSource* quelle, QLineEdit** feld);
+    // The data panel ("Panel2") of the sheet and room editors: "Bezeichnung"
+    // and the two description lines DBEdit3 and DBEdit4 (bezeichnung1 and 2)
+    // over `spalten` grid columns. The editor adds further rows to the grid
+    // and the panel (the grid's parent widget) to its content.
+    QGridLayout* bezeichnungsPanel(data::DataSource* quelle, QLineEdit** zeile1, QLineEdit** zeile2, int spalten);
     // The numbers and texts of a position in a grid: "Los", "Titel",
     // "Position", "Bezeichnung" over the fields (Los, title and position
     // number, two text lines), the OZ number under the position number.

@@ -9,6 +9,7 @@
 #include "measurement/positionformbaustelle.h"
 #include "measurement/raumformbaustelle.h"
 #include "measurement/treeformbaustelle.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -55,19 +55,10 @@ TExplorerForm::TExplorerForm(QWidget* parent, TDatenModul* dm, int ansicht)
     haupt->addWidget(TreeView1, 1);
 
     auto* leiste = new QHBoxLayout;
-    auto knopf = [&](const char* name, const QString& text, const QString& hinweis) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hinweis);
-        b->setAutoRaise(true);
-        leiste->addWidget(b);
-        return b;
-    };
-    SpeedButtonAuf = knopf("SpeedButtonAuf", QStringLiteral("&Aufklappen"), QString());
-    SpeedButtonZu = knopf("SpeedButtonZu", QStringLiteral("&Zuklappen"), QString());
+    SpeedButtonAuf = LeistenKnopf(this, leiste, "SpeedButtonAuf", QStringLiteral("&Aufklappen"), QString());
+    SpeedButtonZu = LeistenKnopf(this, leiste, "SpeedButtonZu", QStringLiteral("&Zuklappen"), QString());
     leiste->addStretch(1);
-    SpeedButtonEnde = knopf("SpeedButtonEnde", QStringLiteral("B&eenden"), QStringLiteral("Programm beenden"));
+    SpeedButtonEnde = LeistenKnopf(this, leiste, "SpeedButtonEnde", QStringLiteral("B&eenden"), QStringLiteral("Programm beenden"));
     haupt->addLayout(leiste);
 
     connect(SpeedButtonAuf, &QToolButton::clicked, TreeView1, &QTreeWidget::expandAll);

@@ -25,15 +25,7 @@ TRaumForm::TRaumForm(QWidget* parent, TDatenModul* datenModul) : TDatensatzEdito
     QWidget* kopf = nummernKopf(QStringLiteral("Raumnr."), "DBEdit1", QStringLiteral("raumnr"), q, &DBEdit1);
     inhaltHinzufuegen(kopf);
 
-    QWidget* daten = panel("Panel2");
-    auto* g = new QGridLayout(daten);
-    g->setContentsMargins(8, 6, 8, 6);
-    g->addWidget(beschriftung(daten, QStringLiteral("Bezeichnung")), 0, 0);
-    DBEdit3 = feld(daten, "DBEdit3", q, QStringLiteral("bezeichnung1"), 50);
-    DBEdit4 = feld(daten, "DBEdit4", q, QStringLiteral("bezeichnung2"), 50);
-    g->addWidget(DBEdit3, 0, 1);
-    g->addWidget(DBEdit4, 1, 1);
-    inhaltHinzufuegen(daten);
+    inhaltHinzufuegen(bezeichnungsPanel(q, &DBEdit3, &DBEdit4, 1)->parentWidget());
 
     DBGridRaum = new TDBBGrid(this);
     DBGridRaum->setObjectName(QStringLiteral("DBGridRaum"));

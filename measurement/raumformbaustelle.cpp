@@ -4,6 +4,7 @@
 #include "frame/erfassregeln.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "measurement/formraumauswahl.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QAction>
 #include <QHBoxLayout>

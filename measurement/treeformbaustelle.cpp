@@ -3,6 +3,7 @@
 #include "frame/datenmodul.h"
 #include "frame/erfassregeln.h"
 #include "measurement/erfassungformbaustelle.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -7,7 +7,19 @@ namespace repl {
 
 namespace {
 const QString kDatenbank = QStringLiteral("ROVIDOZ");
+
+// The connection to one side's server; the server name is taken trimmed.
+data::ServerSettings einstellungen(const QString& server, const QString& benutzer, const QString& kennwort,
+                                   const QString& verzeichnis) {
+    data::ServerSettings s;
+    s.serverName = server.trimmed();
+    s.user = benutzer;
+    s.password = kennwort;
+    s.databaseName = kDatenbank;
+    s.dataDir = verzeichnis;
+    return s;
 }
+}  // namespace
 
 TDatenModul::TDatenModul(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("DatenModul"));
@@ -55,23 +67,11 @@ void TDatenModul::seiteAnlegen(Seite& s, const QString& praefix) {
 }
 
 data::ServerSettings TDatenModul::NotebookEinstellungen(const TReplIniRecord& r) {
-    data::ServerSettings s;
-    s.serverName = r.ServerName.trimmed();
-    s.user = r.ServerAdminUser;
-    s.password = r.ServerAP1;
-    s.databaseName = kDatenbank;
-    s.dataDir = r.DBVerzeichnis;
-    return s;
+    return einstellungen(r.ServerName, r.ServerAdminUser, r.ServerAP1, r.DBVerzeichnis);
 }
 
 data::ServerSettings TDatenModul::NetzEinstellungen(const TReplIniRecord& r) {
-    data::ServerSettings s;
-    s.serverName = r.NetzServerName.trimmed();
-    s.user = r.NetzServerAdminUser;
-    s.password = r.NetzServerAP1;
-    s.databaseName = kDatenbank;
-    s.dataDir = r.NetzDBVerzeichnis;
-    return s;
+    return einstellungen(r.NetzServerName, r.NetzServerAdminUser, r.NetzServerAP1, r.NetzDBVerzeichnis);
 }
 
 void TDatenModul::Seite::schliessen() {

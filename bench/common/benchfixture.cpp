@@ -2,6 +2,7 @@
 
 #include "frame/inidaten.h"
 #include "frame/schema.h"
+#include "platform/dbadmin/dbadmin.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -137,16 +138,34 @@ const Datenbank& datenbank() {
     return g->db;
 }
 
-std::unique_ptr<TDatenModul> datenModul(int projekt) {
-    const Datenbank& db = datenbank();
+std::unique_ptr<TDatenModul> datenModulAuf(const QString& name, const QString& ordner) {
     IniVorbelegen();
     IniDaten.ServerName.clear();
-    IniDaten.DBName = db.settings.databaseName;
-    IniDaten.DBVerzeichnis = db.settings.dataDir;
+    IniDaten.DBName = name;
+    IniDaten.DBVerzeichnis = ordner;
     auto dm = std::make_unique<TDatenModul>();
     DatenModul = dm.get();
     dm->DatenbankIniSetzen();
-    dm->CreateDatenbank();  // every table is there: only the connection opens
+    dm->CreateDatenbank();
+    return dm;
+}
+
+std::unique_ptr<TDatenModul> anmeldenUndDatenModul(const QString& name, const QString& ordner) {
+    {
+        data::ServerSettings s;
+        s.databaseName = name;
+        s.dataDir = ordner;
+        dbadmin::Session sitzung;
+        sitzung.connect(s);
+        sitzung.registerDatabase(s.databaseName, s.dataDir);
+    }
+    return datenModulAuf(name, ordner);
+}
+
+std::unique_ptr<TDatenModul> datenModul(int projekt) {
+    const Datenbank& db = datenbank();
+    // Every table is there: only the connection opens.
+    auto dm = datenModulAuf(db.settings.databaseName, db.settings.dataDir);
     // The tables and the two lookup queries, as the start-up opens them.
     for (data::DataSet* ds : std::initializer_list<data::DataSet*>{
              dm->TabProjekt, dm->TabPosition, dm->TabLos, dm->TabTitel, dm->TabPosMenge, dm->TabBlatt, dm->TabRaum,

@@ -45,6 +45,13 @@ int aufposKlein(int projekt);
 // The measurement position of project 1 without lines.
 int aufposLeer();
 
+// The settings pointed at the local database `name` in `ordner` and a data
+// module on it with every table made; sets the global DatenModul. The
+// `anmelden` form registers a new database first (its file made), as the
+// start-up does.
+std::unique_ptr<TDatenModul> datenModulAuf(const QString& name, const QString& ordner);
+std::unique_ptr<TDatenModul> anmeldenUndDatenModul(const QString& name, const QString& ordner);
+
 // A data module on the benchmark database, tables and queries opened as the
 // start-up opens them, the detail tables linked to the project as the main
 // window links them, the current project `projekt`. Sets the global DatenModul.
