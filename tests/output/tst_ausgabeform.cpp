@@ -261,7 +261,7 @@ void TstAusgabeForm::seitenwechsel()
     auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
     seiten->setCurrentIndex(1);
     QCOMPARE(memo->toPlainText(), berichtssql::zusammensetzen(f.Optionen()));
-    QVERIFY(memo->toPlainText().endsWith("order by a.posnr,c.aufmassposnr,c.lfdznr"));
+    QVERIFY(memo->toPlainText().endsWith("order by a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
     waehlen(f, 8);
     QCOMPARE(seiten->currentIndex(), 1);
     QVERIFY(!memo->isReadOnly());
