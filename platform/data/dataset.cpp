@@ -876,11 +876,17 @@ void DataSet::writeDelete(const Row&) { throw DbError(QStringLiteral("Schreibges
 int DataSet::addHiddenSlot() { return int(m_fields.size()) + m_hiddenSlots++; }
 
 QSqlQuery& DataSet::cachedStatement(const QString& sql, bool forwardOnly) {
+    QSqlDatabase db = m_connection->database();  // reconnects after a break
+    // Statements of a connection that was opened anew are prepared again.
+    if (m_statementsGeneration != m_connection->generation()) {
+        m_statements.clear();
+        m_statementsGeneration = m_connection->generation();
+    }
     auto it = m_statements.find(sql);
     if (it != m_statements.end()) return it.value();
-    QSqlQuery q(m_connection->database());
+    QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
-    if (!q.prepare(sql)) Connection::raise(q.lastError(), sql);
+    if (!q.prepare(sql)) m_connection->fail(q.lastError(), sql);
     return m_statements.insert(sql, q).value();
 }
 

@@ -309,6 +309,7 @@ protected:
     bool m_inLinkChange = false;  // a kind of data set changes several link settings
 private:
     QHash<QString, QSqlQuery> m_statements;
+    int m_statementsGeneration = -1;
     std::vector<std::pair<int, std::function<void()>>> m_updateHandlers;
     int m_nextHandlerId = 1;
     // lookup caches: field index -> key -> result; whole-number keys (the

@@ -143,13 +143,13 @@ QSqlQuery QueryDataSet::run() {
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (m_placeholders.isEmpty()) {
-        if (!q.exec(m_engineSql)) Connection::raise(q.lastError(), m_engineSql);
+        if (!q.exec(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
         return q;
     }
-    if (!q.prepare(m_engineSql)) Connection::raise(q.lastError(), m_engineSql);
+    if (!q.prepare(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
     const QVariantList values = boundValues();
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), m_engineSql);
+    if (!q.exec()) connection()->fail(q.lastError(), m_engineSql);
     return q;
 }
 

@@ -289,7 +289,7 @@ QList<DataSet::Row> TableDataSet::loadRows() {
 
     QSqlQuery& q = cachedStatement(sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
     QList<Row> rows;
     const int n = rowSize();
     const int ncols = int(m_columns.size());
@@ -332,7 +332,7 @@ void TableDataSet::writeInsert(Row& row) {
     if (autoOmitted && pg) sql += QStringLiteral(" RETURNING ") + m_autoColumn;
     QSqlQuery& q = cachedStatement(sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
     if (autoOmitted) {
         QVariant id;
         if (pg) {
@@ -369,7 +369,7 @@ void TableDataSet::keyWhere(const Row& original, QString* sql, QVariantList* val
 void TableDataSet::execOnRow(const QString& sql, const QVariantList& values) {
     QSqlQuery& q = cachedStatement(sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
     const int n = q.numRowsAffected();
     q.finish();
     if (n == 0) throw DbError(QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));
