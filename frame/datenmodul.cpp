@@ -1,6 +1,7 @@
 #include "frame/datenmodul.h"
 
 #include "frame/inidaten.h"
+#include "frame/mengensumme.h"
 #include "frame/installstp.h"
 #include "frame/schema.h"
 #include "frame/tools.h"
@@ -385,7 +386,7 @@ void TDatenModul::berechnungRegelnAnbinden() {
         QList<int> positionen;
         if (nachher) positionen << nachher->at(slot).toInt();
         if (vorher && !positionen.contains(vorher->at(slot).toInt())) positionen << vorher->at(slot).toInt();
-        for (int p : positionen) m_neueMengen << qMakePair(p, aufmengeSchreiben(p));
+        m_neueMengen << mengen::AufmengenSchreiben(Verbindung(), positionen);
     };
     auto mengenZeigen = [this](data::DataSet&) {
         const auto mengen = std::exchange(m_neueMengen, {});
@@ -557,18 +558,11 @@ void TDatenModul::RavezuzMenge_Berechnen() {
     AufmengeBerechnen(TabRavezuzPos->fieldByName(QStringLiteral("lfdnr")).asInteger());
 }
 
-double TDatenModul::aufmengeSchreiben(int aufmassposnr) {
-    // Runs with every post of a line: the connection keeps both statements prepared.
-    data::Connection& c = Verbindung();
-    QSqlQuery& summe = c.execCached(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"), {aufmassposnr});
-    const double menge = summe.next() ? summe.value(0).toDouble() : 0.0;
-    summe.finish();
-    c.execCached(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"), {menge, aufmassposnr}).finish();
-    return menge;
-}
-
 void TDatenModul::AufmengeBerechnen(int aufmassposnr) {
-    const double menge = aufmengeSchreiben(aufmassposnr);
+    data::Connection& c = Verbindung();
+    data::Transaction tx(c);
+    const double menge = mengen::AufmengenSchreiben(c, {aufmassposnr}).value(0).second;
+    tx.commit();
     // The measurement position's row on screen shows the new quantity.
     TabRavezuzPos->setLoadedValue(QStringLiteral("lfdnr"), aufmassposnr, QStringLiteral("aufmenge"), menge);
 }
@@ -577,77 +571,8 @@ void TDatenModul::Mengen_Zusammenfassen(QObject*) {
     if (TabProjekt->isEmpty()) return;
     const QString kommnr = TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     TabPosMenge->checkBrowseMode();
-
-    // Sums per bill position, kind and number; sheets with partial-invoice
-    // number 0 and with none add up into the one offer row.
-    struct Schluessel {
-        int lfdposnr;
-        QString kennzeichen;
-        int mengenr;
-        bool operator<(const Schluessel& o) const {
-            return std::tie(lfdposnr, kennzeichen, mengenr) < std::tie(o.lfdposnr, o.kennzeichen, o.mengenr);
-        }
-    };
-    QMap<Schluessel, double> summen;
-    QPosMenge->close();
-    QPosMenge->setParam(QStringLiteral("kommnr"), kommnr);
-    QPosMenge->open();
-    for (QPosMenge->first(); !QPosMenge->eof(); QPosMenge->next()) {
-        const int teilrechnr = QPosMenge->field(2).asInteger();  // empty counts 0
-        if (teilrechnr < 0) continue;
-        const Schluessel k{QPosMenge->field(0).asInteger(), teilrechnr == 0 ? QStringLiteral("ANG") : QStringLiteral("TR"),
-                           teilrechnr};
-        summen[k] += QPosMenge->field(1).asFloat();
-    }
-    QPosMenge->close();
-
-    data::Connection& c = Verbindung();
-    const QDateTime heute(QDate::currentDate(), QTime(0, 0));
-    {
-        data::Transaction tx(c);
-        // Two statements, prepared once and bound by name: a project has
-        // thousands of sums.
-        auto vorbereitet = [&c](const QString& sql) {
-            QSqlQuery q(c.database());
-            q.setForwardOnly(true);
-            if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
-            return q;
-        };
-        auto ausfuehren = [](QSqlQuery& q) {
-            if (!q.exec()) data::Connection::raise(q.lastError(), q.lastQuery());
-        };
-        QSqlQuery aendern = vorbereitet(QStringLiteral(
-            "update posmenge set kommnr = :kommnr, menge = :menge, bearbeitet = :bearbeitet "
-            "where lfdposnr = :lfdposnr and kennzeichen = :kennzeichen and mengenr = :mengenr"));
-        QSqlQuery anfuegen = vorbereitet(QStringLiteral(
-            "insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
-            "values (:kommnr, :lfdposnr, :kennzeichen, :mengenr, :menge, :bearbeitet)"));
-        // The local engine stores a date-time as the text its driver makes of
-        // it; made once here instead of for every row.
-        const QVariant heuteWert =
-            c.engine() == data::Engine::SQLite ? QVariant(heute.toString(Qt::ISODateWithMs)) : QVariant(heute);
-        for (QSqlQuery* q : {&aendern, &anfuegen}) {
-            q->bindValue(QStringLiteral(":kommnr"), kommnr);
-            q->bindValue(QStringLiteral(":bearbeitet"), heuteWert);
-        }
-        const QString kMenge = QStringLiteral(":menge"), kPos = QStringLiteral(":lfdposnr"),
-                      kKenn = QStringLiteral(":kennzeichen"), kNr = QStringLiteral(":mengenr");
-        for (auto it = summen.constBegin(); it != summen.constEnd(); ++it) {
-            const Schluessel& k = it.key();
-            auto binden = [&](QSqlQuery& q) {
-                q.bindValue(kMenge, it.value());
-                q.bindValue(kPos, k.lfdposnr);
-                q.bindValue(kKenn, k.kennzeichen);
-                q.bindValue(kNr, k.mengenr);
-            };
-            binden(aendern);
-            ausfuehren(aendern);
-            if (aendern.numRowsAffected() > 0) continue;
-            binden(anfuegen);
-            ausfuehren(anfuegen);
-        }
-        tx.commit();
-    }
+    // Set-based statements: a project has thousands of sums.
+    mengen::Zusammenfassen(Verbindung(), kommnr, QDate::currentDate());
     // The quantities of the current bill position again.
     umschalten(TabPosMenge, DSPosition, QStringLiteral("IxPosNr"), QStringLiteral("lfdnr"), false);
     if (TabPosMenge->isActive()) TabPosMenge->refresh();

@@ -177,8 +177,6 @@ private:
     void umschalten(data::TableDataSet* t, data::DataSource* quelle, const QString& index, const QString& felder,
                     bool schliessen);
 
-    double aufmengeSchreiben(int aufmassposnr);
-
     std::unique_ptr<data::Connection> m_verbindung;
     // The two statements of the measured quantity, prepared once per connection
     // (after the connection, so they go first).
