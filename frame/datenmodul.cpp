@@ -6,6 +6,7 @@
 #include "frame/schema.h"
 #include "frame/tools.h"
 #include "frame/zeilenregeln.h"
+#include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -446,9 +447,8 @@ void TDatenModul::verbindungSetzen() {
 }
 
 void TDatenModul::SitzungenEinstellen() {
-    m_einstellungen = ServerEinstellungenAusIni();
     // One connection for every data set: the database is DBName throughout.
-    if (m_einstellungen.databaseName.isEmpty()) m_einstellungen.databaseName = QStringLiteral("ROVIDOZ");
+    m_einstellungen = ServerEinstellungenAusIni();
     verbindungSetzen();
 }
 
@@ -481,7 +481,18 @@ void TDatenModul::CreateDatenbank(std::function<void()> installationsDialog) {
     DatenbankSchema s(*m_verbindung);
     s.setInstallationsDialog(std::move(installationsDialog));
     if (IniDaten.debug) s.setDebugSchreiben([](const QString& zeile) { DebugSchreiben(zeile); });
+    if (TabelleErzeugt) s.setTabelleErzeugt([this](const data::TableDef& t) { TabelleErzeugt(t.name); });
     s.CreateDatenbank();
+}
+
+bool TDatenModul::TabellenFehlen() {
+    if (!m_verbindung) verbindungSetzen();
+    if (!dbadmin::dictionaryPresent(m_einstellungen)) return false;
+    QStringList vorhanden;
+    for (const QString& t : data::tableNames(Verbindung())) vorhanden << t.toUpper();
+    for (const data::TableDef& t : schema::tables())
+        if (!vorhanden.contains(t.name.toUpper())) return true;
+    return false;
 }
 
 int TDatenModul::AnzahlDatensaetze(const QString& sql, const QVariantList& werte) {

@@ -41,6 +41,11 @@ public:
     // dialog). Without the database it says so and shows the installation
     // dialog when one is given.
     void CreateDatenbank(std::function<void()> installationsDialog = {});
+    // Whether a table of the schema is missing from the database (one look
+    // at its catalogue; false when the database itself is missing).
+    bool TabellenFehlen();
+    // Told after each table the creation made (tests end a start there).
+    std::function<void(const QString& tabelle)> TabelleErzeugt;
 
     // --- Tables -----------------------------------------------------------
     data::TableDataSet* TabProjekt;

@@ -2,6 +2,9 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include "platform/data/ddl.h"
+
+#include <QRegularExpression>
 #include <QSqlError>
 
 #include <algorithm>
@@ -64,6 +67,20 @@ QString ServerSettings::sqliteFile() const {
     return QDir(dataDir).filePath(databaseName + QStringLiteral(".sqlite"));
 }
 
+QString ServerSettings::localError() const {
+    if (engine() != Engine::SQLite) return QString();
+    if (!isValidIdentifier(databaseName))
+        return QStringLiteral("Ungültiger Datenbankname „%1“ (Einstellung „DBName“). Erlaubt sind Buchstaben, Ziffern "
+                              "und der Unterstrich, keine Ziffer am Anfang, höchstens 63 Zeichen.")
+            .arg(databaseName);
+    static const QRegularExpression laufwerk(QStringLiteral("^[A-Za-z]:"));
+    if (dataDir.contains(QLatin1Char('\\')) || laufwerk.match(dataDir.trimmed()).hasMatch())
+        return QStringLiteral("Die Einstellung „DBVerzeichnis“ enthält einen Windows-Pfad („%1“). Bitte einen Ordner "
+                              "dieses Rechners angeben, zum Beispiel „/home/benutzer/rovidoz/daten“.")
+            .arg(dataDir);
+    return QString();
+}
+
 Connection::Connection(const ServerSettings& settings) : m_settings(settings), m_name(nextConnectionName()) {}
 
 Connection::~Connection() {
@@ -73,9 +90,9 @@ Connection::~Connection() {
 
 void Connection::open() {
     if (isOpen()) return;
-    if (engine() == Engine::PostgreSQL) {
-        if (const QString fehler = m_settings.serverNameError(); !fehler.isEmpty()) throw DbError(fehler);
-    }
+    // Checked at every opening: nothing is created from a bad setting.
+    const QString fehler = engine() == Engine::PostgreSQL ? m_settings.serverNameError() : m_settings.localError();
+    if (!fehler.isEmpty()) throw DbError(fehler);
     // A connection that broke is opened anew, never on top of the old one.
     closeDatabase();
     QSqlDatabase db;

@@ -30,6 +30,11 @@ struct ServerSettings {
     QString serverNameError() const;
     // The local engine's file of a database in the data folder.
     QString sqliteFile() const;
+    // Empty when the local engine may use the database name and data folder,
+    // else the German reason: the name must stay a plain name (no path out
+    // of the data folder), the folder must be one of this computer (not a
+    // Windows drive path, no backslashes). The server engine: always empty.
+    QString localError() const;
 };
 
 class Connection {

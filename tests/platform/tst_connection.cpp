@@ -187,6 +187,47 @@ private Q_SLOTS:
         QVERIFY(options.contains(QStringLiteral("tcp_user_timeout=15000")));
     }
 
+    // On the local engine every opening checks the database name and the data
+    // folder: no database file outside its folder, no folder named after a
+    // Windows path.
+    void localNameAndFolderChecked_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");  // relative to a scratch folder
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("path out of the folder") << "../../x/ROVIDOZ" << "daten" << "DBName";
+        QTest::newRow("absolute path") << "/tmp/ROVIDOZ" << "daten" << "DBName";
+        QTest::newRow("drive path") << "ROVIDOZ" << "C:\\ROVIDOZ\\daten" << "DBVerzeichnis";
+        QTest::newRow("drive with slashes") << "ROVIDOZ" << "C:/ROVIDOZ/daten" << "DBVerzeichnis";
+        QTest::newRow("backslashes") << "ROVIDOZ" << "ROVIDOZ\\daten" << "DBVerzeichnis";
+    }
+    void localNameAndFolderChecked() {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, setting);
+        QTemporaryDir scratch;
+        const QString vorher = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        data::ServerSettings s;
+        s.databaseName = name;
+        s.dataDir = folder.startsWith(QLatin1String("C:")) || folder.contains(QLatin1Char('\\'))
+                        ? folder
+                        : scratch.filePath(QStringLiteral("a/b/") + folder);
+        QVERIFY(!s.localError().isEmpty());
+        QVERIFY2(s.localError().contains(QStringLiteral("„%1“").arg(setting)), qPrintable(s.localError()));
+        data::Connection c(s);
+        try {
+            c.open();
+            QFAIL("opened");
+        } catch (const data::DbError& e) {
+            QCOMPARE(e.message(), s.localError());
+        }
+        QVERIFY(!c.isOpen());
+        // Nothing was created anywhere.
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/ROVIDOZ.sqlite")) || name != QLatin1String("/tmp/ROVIDOZ"));
+        QDir::setCurrent(vorher);
+    }
+
     // A port that is no number is refused with a message naming the setting.
     void malformedPortRefused_data() {
         QTest::addColumn<QString>("serverName");
