@@ -191,18 +191,26 @@ void TDatenModul::tabellenAnlegen() {
 void TDatenModul::abfragenAnlegen() {
     QBerechnung = abfrage(QStringLiteral("QBerechnung"),
                           {QStringLiteral("select sum(gesamt) from berech where aufmassposnr = :lfdnr")});
+    // The sum has the same name and format on both engines.
+    data::Field& summe = QBerechnung->addDataField(QStringLiteral("EXPR_1"), FieldType::Float);
+    summe.setDisplayFormat(text::kMaskMenge);
+    summe.setEditFormat(text::kMaskMenge);
     QPosMenge = abfrage(QStringLiteral("QPosMenge"),
                         {QStringLiteral("SELECT a.lfdposnr, sum(a.aufmenge), b.teilrechnr"),
                          QStringLiteral("FROM aufpos a,  blatt b"),
                          QStringLiteral("WHERE (a.kommnr = :kommnr) and (a.lfdblattnr = b.lfdnr)"),
-                         QStringLiteral("GROUP BY a.lfdposnr, b.teilrechnr"), QString()});
+                         QStringLiteral("GROUP BY a.lfdposnr, b.teilrechnr"),
+                         // The same order on both engines (NULLs first).
+                         QStringLiteral("ORDER BY a.lfdposnr, b.teilrechnr NULLS FIRST")});
     QPosRueck = abfrage(QStringLiteral("QPosRueck"),
                         {QStringLiteral("select b.kommnr, b.blattnr, b.teilrechnr, p.lfdposnr, p.kennzeichen,p.mengenr, p.menge"),
                          QStringLiteral("from blatt b, posmenge p"), QStringLiteral("where (b.kommnr = :kommnr) "),
                          QStringLiteral("           and (p.kommnr =:kommnr)"),
                          QStringLiteral("           and (b.teilrechnr = p.mengenr)"),
                          QStringLiteral("           and (p.kennzeichen='TR')"),
-                         QStringLiteral("           and (b.teilrechnr>0) "), QStringLiteral("order by p.lfdposnr")});
+                         QStringLiteral("           and (b.teilrechnr>0) "),
+                         // Ties of a bill position in sheet and row order.
+                         QStringLiteral("order by p.lfdposnr, b.blattnr, b.lfdnr, p.lfdnr")});
     QRueckTemp = abfrage(QStringLiteral("QRueckTemp"), {QStringLiteral("SELECT"),
                                                         QStringLiteral("m.lfdposnr, m.kennzeichen, m.mengenr, m.menge"),
                                                         QStringLiteral("FROM posmenge m")});
@@ -211,23 +219,24 @@ void TDatenModul::abfragenAnlegen() {
                                {QStringLiteral("select * from position p, posmenge m "),
                                 QStringLiteral("where (p.kommnr = :kommnr) and "),
                                 QStringLiteral("(p.lfdnr = m.lfdposnr) and (m.kennzeichen = 'TR') "),
-                                QStringLiteral("order by p.posnr,m.kennzeichen,m.mengenr")});
+                                QStringLiteral("order by p.posnr nulls first,m.kennzeichen,m.mengenr,p.lfdnr,m.lfdnr")});
     QPrintBlanko = abfrage(QStringLiteral("QPrintBlanko"), {QStringLiteral("select * from aufpos a where a.kommnr = :kommnr")});
     QPrintBaustelle = abfrage(QStringLiteral("QPrintBaustelle"),
                               {QStringLiteral("select * from erfass e  "), QStringLiteral("where (e.kommnr = :kommnr) "),
-                               QStringLiteral("order by e.blattnr, e.posnr")});
+                               QStringLiteral("order by e.blattnr nulls first, e.posnr nulls first, e.lfdnr")});
     QSQLAbfrage = abfrage(QStringLiteral("QSQLAbfrage"), {});
     QKopieBerechnung = abfrage(QStringLiteral("QKopieBerechnung"), {QStringLiteral("select * from berech")});
     QNummer = abfrage(QStringLiteral("QNummer"), {QStringLiteral("select * from berech")});
     QNummerTemp = abfrage(QStringLiteral("QNummerTemp"), {});
     QErfass = abfrage(QStringLiteral("QErfass"),
-                      {QStringLiteral("select distinct blattnr,blattbez1,blattbez2 from erfass where kommnr=:kommnr")});
+                      {QStringLiteral("select distinct blattnr,blattbez1,blattbez2 from erfass where kommnr=:kommnr"),
+                       QStringLiteral("order by blattnr nulls first, blattbez1 nulls first, blattbez2 nulls first")});
     QCopy = abfrage(QStringLiteral("QCopy"),
                     {QStringLiteral("select * from erfass where (kommnr = :kommnr) and (blattnr = :blattnr)")});
     QNachtrag = abfrage(QStringLiteral("QNachtrag"),
                         {QStringLiteral("Select * from AUFPOS "),
                          QStringLiteral("where (AUFPOS.kommnr = :kommnr) and (AUFPOS.lfdposnr = 0)"),
-                         QStringLiteral("order by AUFPOS.lfdposnr")});
+                         QStringLiteral("order by AUFPOS.lfdposnr, AUFPOS.lfdnr")});
     QRaum = abfrage(QStringLiteral("QRaum"), {QStringLiteral("select * from Raum")});
     QBlatt = abfrage(QStringLiteral("QBlatt"), {QStringLiteral("select * from blatt")});
     QTemp = abfrage(QStringLiteral("QTemp"), {});

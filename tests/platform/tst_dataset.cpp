@@ -507,6 +507,39 @@ private Q_SLOTS:
         QCOMPARE(t->recordCount(), 5);
     }
 
+    // A numeric expression whose first value is a whole number keeps later
+    // fractions, within one load and after the master moved on.
+    void expressionFractionsNeverRounded_data() { testdb::addEngineRows(); }
+    void expressionFractionsNeverRounded() {
+        TESTDB_FRESH(settings);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', '1'), (2, 'A', '2')"));
+        db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, anzahl) VALUES (1, 1, 2), (1, 2, 1), "
+                                    "(2, 3, 12.5), (2, 4, 0.25)"));
+        QueryDataSet rows;
+        rows.setConnection(&db.conn);
+        rows.setSql(QStringLiteral("select case when aufmassposnr = 1 then 0 else anzahl end as wert, anzahl * 2 "
+                                   "from line order by lfdznr"));
+        rows.open();
+        QCOMPARE(column(rows, QStringLiteral("wert")), QStringList({"0", "0", "12.5", "0.25"}));
+        QCOMPARE(column(rows, QStringLiteral("EXPR_1")), QStringList({"4", "2", "25", "0.5"}));
+
+        auto sheet = table(db.conn, dsfixture::sheetDef(), QStringLiteral("Ixlfdnr"));
+        DataSource dsSheet(sheet.get());
+        sheet->open();
+        QueryDataSet sum;
+        sum.setConnection(&db.conn);
+        sum.setSql(QStringLiteral("select sum(anzahl) from line where aufmassposnr = :lfdnr"));
+        sum.setMasterSource(&dsSheet);
+        sum.open();
+        QCOMPARE(sum.field(0).fieldName(), QStringLiteral("EXPR_1"));
+        QCOMPARE(sum.field(0).asFloat(), 3.0);
+        sheet->next();
+        QCOMPARE(sum.field(0).asFloat(), 12.75);
+        sum.refresh();
+        QCOMPARE(sum.field(0).asFloat(), 12.75);
+    }
+
     void calculatedAndLookupFields_data() { testdb::addEngineRows(); }
     void calculatedAndLookupFields() {
         TESTDB_FRESH(settings);
