@@ -403,9 +403,10 @@ void TDatenModul::berechnungRegelnAnbinden() {
         for (const auto& [position, menge] : mengen)
             TabRavezuzPos->setLoadedValue(QStringLiteral("lfdnr"), position, QStringLiteral("aufmenge"), menge);
     };
+    // Only the posted line is read back: a position may hold thousands.
     t->afterPost = [mengenZeigen](data::DataSet& ds) {
         mengenZeigen(ds);
-        ds.refresh();
+        ds.refreshRecord();
     };
     t->afterDelete = mengenZeigen;
     // Quantities of a delete that failed are not shown by the next one.

@@ -327,6 +327,40 @@ void DataSet::lookupSourceChanged() {
     }
 }
 
+void DataSet::refreshRecord() {
+    checkActive();
+    checkBrowseMode();
+    if (m_cur < 0) return;
+    std::optional<Row> stored;
+    if (!loadRow(m_rows.at(m_cur), &stored)) {
+        refresh();
+        return;
+    }
+    if (beforeRefresh) beforeRefresh(*this);
+    if (!stored) {
+        const int pos = m_cur;
+        if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
+        m_rows.removeAt(pos);
+        m_cur = std::min(pos, int(m_rows.size()) - 1);
+        m_eof = m_bof = m_rows.isEmpty();
+        if (signalsOn()) {
+            Q_EMIT rowRemoved(pos);
+            Q_EMIT currentChanged(m_cur);
+        }
+    } else {
+        Row r = std::move(*stored);
+        // What only this data set holds (lookups, hidden slots) stays.
+        for (int i = 0; i < r.size() && i < m_rows.at(m_cur).size(); ++i)
+            if (i >= fieldCount() || m_fields.at(i)->kind() != FieldKind::Data) r[i] = m_rows.at(m_cur).at(i);
+        calcRow(r);
+        m_rows[m_cur] = std::move(r);
+        reposition();
+        if (signalsOn()) Q_EMIT rowChanged(m_cur);
+    }
+    notifyDetails();
+    if (afterRefresh) afterRefresh(*this);
+}
+
 // --- Open, close, load -------------------------------------------------------
 
 void DataSet::loadAll() {

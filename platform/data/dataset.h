@@ -63,6 +63,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -127,6 +128,11 @@ public:
     void close();
     void setActive(bool on) { on ? open() : close(); }
     void refresh();
+    // Reads the current row alone again (by its key) and puts it at its
+    // place in the sort order: after a post, instead of reloading every row.
+    // A row that is gone is removed; a kind of data set that cannot read one
+    // row refreshes as a whole. Fires before/afterRefresh like refresh().
+    void refreshRecord();
 
     // --- Cursor -----------------------------------------------------------
     int recordCount() const { return int(m_rows.size()); }
@@ -232,6 +238,13 @@ protected:
     // The rows of the current selection, data slots filled (fields, then
     // hidden columns); calculated slots are filled by the base.
     virtual QList<Row> loadRows() = 0;
+    // The row with the key of `row` as stored now (data slots filled), or
+    // nothing when it is gone; false when this kind cannot read one row.
+    virtual bool loadRow(const Row& row, std::optional<Row>* stored) {
+        Q_UNUSED(row);
+        Q_UNUSED(stored);
+        return false;
+    }
     virtual void writeInsert(Row& row);
     virtual void writeUpdate(const Row& original, Row& row, const QBitArray& changed);
     virtual void writeDelete(const Row& original);

@@ -305,6 +305,35 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     return rows;
 }
 
+bool TableDataSet::loadRow(const Row& row, std::optional<Row>* stored) {
+    // A range or a filter is checked by the engine only: the whole is read.
+    if (m_keySlots.isEmpty() || !m_rangeStart.isEmpty() || !m_rangeEnd.isEmpty() ||
+        (m_filtered && !m_filter.trimmed().isEmpty()))
+        return false;
+    QString sql = m_selectSql;
+    QVariantList values;
+    keyWhere(row, &sql, &values);
+    QSqlQuery& q = cachedStatement(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
+    stored->reset();
+    if (q.next()) {
+        Row r(rowSize());
+        for (int i = 0; i < int(m_columns.size()); ++i) {
+            const Column& c = m_columns.at(i);
+            takeEngineValue(r[c.slot], c.type, q.value(i));
+        }
+        // A row that left the master's range is no longer one of these.
+        const QVariantList link = linkValues();
+        bool belongs = true;
+        for (int i = 0; belongs && i < link.size(); ++i)
+            belongs = compareValues(r.at(m_indexSlots.at(i)), toSlotType(m_indexSlots.at(i), link.at(i))) == 0;
+        if (belongs) *stored = std::move(r);
+    }
+    q.finish();
+    return true;
+}
+
 void TableDataSet::afterWriteExplicitNumber(const QVariant& value) {
     if (connection()->engine() == Engine::PostgreSQL && !value.isNull() && value.toInt() > 0)
         syncAutoIncSequence(*connection(), m_def.name, m_autoColumn);

@@ -69,6 +69,7 @@ public:
 protected:
     void prepareOpen() override;
     QList<Row> loadRows() override;
+    bool loadRow(const Row& row, std::optional<Row>* stored) override;
     void writeInsert(Row& row) override;
     void writeUpdate(const Row& original, Row& row, const QBitArray& changed) override;
     void writeDelete(const Row& original) override;
