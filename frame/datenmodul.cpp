@@ -517,6 +517,29 @@ int TDatenModul::AnzahlDatensaetze(const QString& sql, const QVariantList& werte
     return anzahl;
 }
 
+// --- Attached project -------------------------------------------------------------
+
+namespace {
+void laden(const QList<data::TableDataSet*>& tabellen, bool nichts) {
+    for (data::TableDataSet* t : tabellen) t->setLoadNothing(nichts);
+}
+}  // namespace
+
+void TDatenModul::ProjektLoesen() {
+    m_angebunden = false;
+    // Masters first: their details follow once, with nothing to load.
+    laden({TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD, TabGliedE, TabErfass,
+           TabPosMenge, TabBerechnung},
+          true);
+}
+
+void TDatenModul::ProjektAnbinden() {
+    m_angebunden = true;
+    laden({TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD, TabGliedE, TabErfass,
+           TabPosMenge, TabBerechnung},
+          false);
+}
+
 // --- Relation switchers --------------------------------------------------------
 
 void TDatenModul::umschalten(data::TableDataSet* t, data::DataSource* q, const QString& index, const QString& felder,

@@ -131,6 +131,14 @@ public:
     int LetzteZeileNr = 0;   // last line number, stored by the zoom window
     int VorigeZeileNr = 0;   // number of the line current when a line was begun
 
+    // --- Attached project ----------------------------------------------------
+    // While no project is attached (the main window's start and search
+    // views) the detail tables load no rows, whatever their links say;
+    // attaching loads the rows of the current project. Attached at creation.
+    void ProjektLoesen();
+    void ProjektAnbinden();
+    bool ProjektAngebunden() const { return m_angebunden; }
+
     // --- Relation switchers (Sender unused) ---------------------------------
     void Clear_Rel_TabPosition(QObject* Sender = nullptr);
     void Rel_TabPosition_TabProjekt(QObject* Sender = nullptr);
@@ -183,6 +191,7 @@ private:
                     bool schliessen);
 
     std::unique_ptr<data::Connection> m_verbindung;
+    bool m_angebunden = true;
     // The two statements of the measured quantity, prepared once per connection
     // (after the connection, so they go first).
     QList<QPair<int, double>> m_neueMengen;  // written, not yet shown

@@ -766,6 +766,7 @@ void TRavezuzForm::FormShow() {
     PageControl1->setCurrentWidget(TabSheetPosition);
 
     // Every detail table shows the current project's rows.
+    dm->ProjektLoesen();  // none until a project is attached
     dm->Clear_Rel_TabPosition();
     dm->Rel_TabPosition_TabProjekt();
     dm->Clear_Rel_TabBlatt();
@@ -1102,6 +1103,7 @@ void TRavezuzForm::FelderFreigeben() { felderFaerben(true, kWeiss); }
 void TRavezuzForm::FelderLoeschAnsicht() { felderFaerben(false, kHellrot); }
 
 void TRavezuzForm::ProjektAbkoppeln() {
+    dm->ProjektLoesen();  // the detail tables load nothing meanwhile
     qDeleteAll(m_bindungen);
     m_bindungen.clear();
     qDeleteAll(m_textBindungen);
@@ -1143,6 +1145,7 @@ void TRavezuzForm::ProjektAnkoppeln() {
         freigeben(QLatin1String(n), true);
     m_popupAuto = true;
     freigeben(QStringLiteral("SpeedButtonNeu"), false);
+    dm->ProjektAnbinden();  // the project's rows only
 }
 
 void TRavezuzForm::kopfFarbe(bool suche) {

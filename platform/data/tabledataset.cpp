@@ -236,7 +236,14 @@ void TableDataSet::applyMasterValues(Row& row) {
         row[m_indexSlots.at(i)] = toSlotType(m_indexSlots.at(i), vals.at(i));
 }
 
+void TableDataSet::setLoadNothing(bool on) {
+    if (m_loadNothing == on) return;
+    m_loadNothing = on;
+    if (isActive()) relinkNow();
+}
+
 QList<DataSet::Row> TableDataSet::loadRows() {
+    if (m_loadNothing) return {};
     QStringList where;
     QVariantList values;
     const QVariantList link = linkValues();
