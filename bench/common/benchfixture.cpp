@@ -224,12 +224,14 @@ private:
 
 }  // namespace
 
-int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche) {
+int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool mitDatenbank,
+                  const std::function<void()>& vorher) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {
-        datenbank();
+        if (mitDatenbank) datenbank();
+        if (vorher) vorher();
     } catch (const data::DbError& e) {
         std::fprintf(stderr, "Aufbau fehlgeschlagen: %s\n", qPrintable(e.message()));
         return 1;

@@ -18,6 +18,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace benchfix {
@@ -89,7 +90,10 @@ struct Vergleich {
 };
 
 // Runs the registered benchmarks (with a QCoreApplication) and prints the
-// comparisons afterwards.
-int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche);
+// comparisons afterwards. `mitDatenbank`: the fixture database is built first.
+// `vorher` runs once the application exists, before the benchmarks (it may
+// register more).
+int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool mitDatenbank = true,
+                  const std::function<void()>& vorher = {});
 
 }  // namespace benchfix
