@@ -131,6 +131,19 @@ private Q_SLOTS:
             if (s->engine() == data::Engine::PostgreSQL) ini.replace(s->databaseName, r->databaseName);
             QCOMPARE(ini, iniReferenz);
         }
+
+        // An empty settings file (what an earlier version could leave when
+        // killed while creating it) is created anew with a new file's values.
+        if (r->engine() == data::Engine::SQLite) {
+            QTemporaryDir home;
+            QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/Rovidoz"))));
+            QFile leer(home.filePath(QStringLiteral("config/Rovidoz/ROVIDOZ.INI")));
+            QVERIFY(leer.open(QIODevice::WriteOnly));
+            leer.close();
+            const Lauf weiter = starten(home.path(), 0);
+            QVERIFY2(weiter.code == 0, qPrintable(weiter.ausgabe));
+            QCOMPARE(iniText(home.path()), iniReferenz);
+        }
     }
 
     void neuerBenutzer() {
