@@ -327,6 +327,18 @@ void DataSet::lookupSourceChanged() {
     }
 }
 
+void DataSet::removeCurrentRow() {
+    const int pos = m_cur;
+    if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
+    m_rows.removeAt(pos);
+    m_cur = std::min(pos, int(m_rows.size()) - 1);
+    m_eof = m_bof = m_rows.isEmpty();
+    if (signalsOn()) {
+        Q_EMIT rowRemoved(pos);
+        Q_EMIT currentChanged(m_cur);
+    }
+}
+
 void DataSet::refreshRecord() {
     checkActive();
     checkBrowseMode();
@@ -338,15 +350,7 @@ void DataSet::refreshRecord() {
     }
     if (beforeRefresh) beforeRefresh(*this);
     if (!stored) {
-        const int pos = m_cur;
-        if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
-        m_rows.removeAt(pos);
-        m_cur = std::min(pos, int(m_rows.size()) - 1);
-        m_eof = m_bof = m_rows.isEmpty();
-        if (signalsOn()) {
-            Q_EMIT rowRemoved(pos);
-            Q_EMIT currentChanged(m_cur);
-        }
+        removeCurrentRow();
     } else {
         Row r = std::move(*stored);
         // What only this data set holds (lookups, hidden slots) stays.
@@ -818,19 +822,11 @@ void DataSet::cancel() {
     if (!isEditing()) return;
     if (beforeCancel) beforeCancel(*this);
     const bool inserting = m_state == DataSetState::Insert;
-    const int pos = m_cur;
     m_buf.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
     if (inserting) {
-        if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
-        m_rows.removeAt(pos);
-        m_cur = std::min(pos, int(m_rows.size()) - 1);
-        m_eof = m_bof = m_rows.isEmpty();
-        if (signalsOn()) {
-            Q_EMIT rowRemoved(pos);
-            Q_EMIT currentChanged(m_cur);
-        }
+        removeCurrentRow();
     } else if (signalsOn()) {
         Q_EMIT rowChanged(m_cur);
     }

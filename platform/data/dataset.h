@@ -290,6 +290,8 @@ private:
     void rebuildLookup(Field* field);
     void lookupSourceChanged();
     void reposition();
+    // Drops the current row from the loaded ones (no statement).
+    void removeCurrentRow();
     int rowOfBookmark(const Bookmark& bookmark) const;
     void loadAll();
     bool signalsOn() const { return m_disableCount == 0; }
