@@ -48,6 +48,45 @@ private Q_SLOTS:
         QDir().mkpath(RavezuzDatenVerzeichnis());
     }
 
+    // A data folder copied from Windows: the local engine names the setting
+    // and creates nothing; the server engine has no folders and starts.
+    void windowsOrdner_data() { testdb::addEngineRows(); }
+    void windowsOrdner() {
+        TESTDB_FRESH(settings);
+        {
+            auto dm = dmfixture::erzeugen(settings);
+            dm->SitzungenSchliessen();
+        }
+        QTemporaryDir arbeit;
+        const QString vorher = QDir::currentPath();
+        QDir::setCurrent(arbeit.path());
+        IniDaten.DBVerzeichnis = QStringLiteral("C:\\ROVIDOZ\\daten");
+        QVERIFY(IniSchreiben());
+        ScriptedDialogs meldungen;
+        TDatenModul dm;
+        TSplashForm splash(dm);
+        int gezeigt = 0;
+        splash.DialogZeigen = [&](TDBInstForm&) { ++gezeigt; };
+        const bool lokal = settings.engine() == data::Engine::SQLite;
+        try {
+            splash.Initialisieren();
+            QVERIFY(!lokal);
+        } catch (const data::DbError&) {
+            QVERIFY(lokal);  // the dialog changed nothing: the start ends
+        }
+        QDir::setCurrent(vorher);
+        if (lokal) {
+            QCOMPARE(meldungen.texts().size(), 2);
+            QVERIFY(meldungen.texts().first().contains(QStringLiteral("„DBVerzeichnis“")));
+            QVERIFY(meldungen.texts().last().startsWith(QStringLiteral("Keine Verbindung zur Datenbank (1")));
+            QCOMPARE(gezeigt, 1);
+        } else {
+            QCOMPARE(meldungen.texts(), QStringList());
+        }
+        QCOMPARE(QDir(arbeit.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        dm.SitzungenSchliessen();
+    }
+
     void entscheidung_data() {
         testdb::addEngineColumn();
         QTest::addColumn<QString>("fall");
