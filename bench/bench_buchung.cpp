@@ -267,5 +267,7 @@ void anmelden() {
 int main(int argc, char** argv) {
     anmelden();
     // The throwaway server databases go while the application still exists.
-    return hauptprogramm(argc, argv, g_vergleiche, false, [] { qAddPostRoutine(&aufraeumen); });
+    qAddPostRoutine(&aufraeumen);
+    // Own databases: the shared one is not built.
+    return hauptprogramm(argc, argv, g_vergleiche, true);
 }

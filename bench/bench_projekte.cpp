@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     const int rc = hauptprogramm(argc, argv,
                                  {{QStringLiteral("BM_Start/200"), QStringLiteral("BM_Start/20"), 1.5, 0, 1},
                                   {QStringLiteral("BM_Wechsel/200"), QStringLiteral("BM_Wechsel/20"), 1.5, 0, 1}},
-                                 false);
+                                 true);  // own databases
     std::printf("\nSpeicherzuwachs (MB)        20 Projekte  200 Projekte  Faktor\n");
     for (const char* was : {"Start", "Wechsel"}) {
         const double klein = speicher()[QStringLiteral("%1%2").arg(QLatin1String(was)).arg(20)];

@@ -3,6 +3,7 @@
 #include "frame/inidaten.h"
 #include "frame/schema.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -224,14 +225,12 @@ private:
 
 }  // namespace
 
-int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool mitDatenbank,
-                  const std::function<void()>& vorher) {
-    QCoreApplication app(argc, argv);
+int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool fenster) {
+    std::unique_ptr<QCoreApplication> app(fenster ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {
-        if (mitDatenbank) datenbank();
-        if (vorher) vorher();
+        if (!fenster) datenbank();
     } catch (const data::DbError& e) {
         std::fprintf(stderr, "Aufbau fehlgeschlagen: %s\n", qPrintable(e.message()));
         return 1;

@@ -18,7 +18,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace benchfix {
@@ -90,10 +89,9 @@ struct Vergleich {
 };
 
 // Runs the registered benchmarks (with a QCoreApplication) and prints the
-// comparisons afterwards. `mitDatenbank`: the fixture database is built first.
-// `vorher` runs once the application exists, before the benchmarks (it may
-// register more).
-int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool mitDatenbank = true,
-                  const std::function<void()>& vorher = {});
+// comparisons afterwards. With `fenster` the benchmarks show windows: a
+// QApplication, and the shared database is not built beforehand (those
+// benchmarks build their own).
+int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool fenster = false);
 
 }  // namespace benchfix

@@ -280,6 +280,13 @@ void DataSet::calcRow(Row& row) {
     bool any = bool(onCalcFields);
     for (Field* f : std::as_const(m_fields)) any = any || f->kind() != FieldKind::Data;
     if (!any) return;
+    // Lookup lists are built when a row first needs them, not with every
+    // load: a detail that loads nothing never reads its lookup sources.
+    if (m_lookupStale) {
+        m_lookupStale = false;
+        for (Field* f : std::as_const(m_fields))
+            if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+    }
     Restore<Row*> ctx(m_context, &row);
     Restore<bool> calc(m_calculating, true);
     for (Field* f : std::as_const(m_fields)) {
@@ -317,8 +324,7 @@ void DataSet::rebuildLookup(Field* f) {
 }
 
 void DataSet::lookupSourceChanged() {
-    for (Field* f : std::as_const(m_fields))
-        if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+    m_lookupStale = true;
     if (!isActive()) return;
     for (int r = 0; r < m_rows.size(); ++r) calcRow(m_rows[r]);
     if (isEditing()) calcRow(m_buf);
@@ -372,8 +378,7 @@ void DataSet::loadAll() {
     m_linkKnown = true;
     QList<Row> rows;
     try {
-        for (Field* f : std::as_const(m_fields))
-            if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+        m_lookupStale = true;
         rows = loadRows();
     } catch (...) {
         // The rows shown are still the old master's: the next move of the

@@ -336,6 +336,7 @@ private:
         void insert(const QVariant& key, const QVariant& result);
     };
     QHash<int, LookupCache> m_lookupCache;
+    bool m_lookupStale = true;  // rebuilt by the next calcRow
     QList<QPointer<DataSet>> m_lookupSources;
 };
 
