@@ -178,8 +178,8 @@ void TSplashForm::serverPruefen() {
             (status == 1 ? keineVerbindung : QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte ("))
             + QString::number(status) + ende;
         log((status == 1 ? QStringLiteral("Splash 166 ") : QStringLiteral("Splash 174 ")) + text);
-        // A setting the local engine cannot use is named before the rest.
-        if (const QString grund = ServerEinstellungenAusIni().localError(); status == 1 && !grund.isEmpty())
+        // A setting the engine cannot use is named before the rest.
+        if (const QString grund = ServerEinstellungenAusIni().settingsError(); status == 1 && !grund.isEmpty())
             dialogs::error(grund);
         dialogs::information(text);
         DialogZeigen(form);

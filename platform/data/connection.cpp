@@ -91,7 +91,7 @@ Connection::~Connection() {
 void Connection::open() {
     if (isOpen()) return;
     // Checked at every opening: nothing is created from a bad setting.
-    const QString fehler = engine() == Engine::PostgreSQL ? m_settings.serverNameError() : m_settings.localError();
+    const QString fehler = m_settings.settingsError();
     if (!fehler.isEmpty()) throw DbError(fehler);
     // A connection that broke is opened anew, never on top of the old one.
     closeDatabase();

@@ -35,6 +35,8 @@ struct ServerSettings {
     // of the data folder), the folder must be one of this computer (not a
     // Windows drive path, no backslashes). The server engine: always empty.
     QString localError() const;
+    // The one of the two that applies to the engine.
+    QString settingsError() const { return engine() == Engine::PostgreSQL ? serverNameError() : localError(); }
 };
 
 class Connection {
