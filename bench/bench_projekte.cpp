@@ -1,4 +1,4 @@
-// Start-up and project switch of the data module with 20 projects and with
+// Start-up, project switch and project deletion with 20 projects and with
 // ten times as many of the same size (500 bill positions, 10 sheets, 20
 // rooms, 2,500 measurement positions and 10,000 lines each): time and memory
 // with 200 projects should stay within 1.5 times those with 20. The start
@@ -8,10 +8,15 @@
 
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
+#include "frame/ravezuzform.h"
+#include "platform/dialogs/dialogs.h"
 #include "frame/schema.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -141,6 +146,31 @@ void BM_Wechsel(benchmark::State& state, int projekte) {
     speicher()[QStringLiteral("Wechsel%1").arg(projekte)] = speicherMb() - vorher;
 }
 
+QAbstractButton* knopf(QWidget& w, const char* name) { return w.findChild<QAbstractButton*>(QLatin1String(name)); }
+
+// A project deleted through the main window (search, open, edit, delete,
+// confirm); only the deletion is timed. Each run deletes another project.
+void BM_Loeschen(benchmark::State& state, int projekte) {
+    dialogs::setAnswerer([](dialogs::Kind, const QString&, const QString&) { return true; });
+    auto dm = starten(datenbank(projekte));
+    TRavezuzForm w(dm.get());
+    w.show();
+    int k = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        knopf(w, "SpeedButtonSuchen")->click();
+        w.findChild<QLineEdit*>(QStringLiteral("EditProjektnummer"))->setText(QStringLiteral("P%1").arg(k++, 3, 10, QLatin1Char('0')));
+        knopf(w, "SpeedButtonProjektOpen")->click();
+        knopf(w, "SpeedButtonBearbeiten")->click();
+        knopf(w, "SpeedButtonLoeschen")->click();
+        state.ResumeTiming();
+        knopf(w, "SpeedButtonJaLoeschen")->click();
+    }
+    QSqlQuery q = dm->Verbindung().exec(QStringLiteral("select count(*) from projekt"));
+    q.next();
+    if (q.value(0).toInt() != projekte - int(state.iterations())) state.SkipWithError("projects not deleted");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,10 +180,15 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_Wechsel/%1").arg(p)), BM_Wechsel, p)
             ->Unit(benchmark::kMillisecond)->Iterations(20);
     }
+    // Last: they change the databases.
+    for (int p : {20, 200})
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("BM_Loeschen/%1").arg(p)), BM_Loeschen, p)
+            ->Unit(benchmark::kMillisecond)->Iterations(5);
     // 200 projects against 20: time within 1.5 times.
     const int rc = hauptprogramm(argc, argv,
                                  {{QStringLiteral("BM_Start/200"), QStringLiteral("BM_Start/20"), 1.5, 0, 1},
-                                  {QStringLiteral("BM_Wechsel/200"), QStringLiteral("BM_Wechsel/20"), 1.5, 0, 1}},
+                                  {QStringLiteral("BM_Wechsel/200"), QStringLiteral("BM_Wechsel/20"), 1.5, 0, 1},
+                                  {QStringLiteral("BM_Loeschen/200"), QStringLiteral("BM_Loeschen/20"), 1.5, 0, 1}},
                                  true);  // own databases
     std::printf("\nSpeicherzuwachs (MB)        20 Projekte  200 Projekte  Faktor\n");
     for (const char* was : {"Start", "Wechsel"}) {
