@@ -3,10 +3,12 @@
 #include "frame/erfassregeln.h"
 
 #include "frame/inidaten.h"
+#include "frame/mengensumme.h"
 #include "frame/installstp.h"
 #include "frame/schema.h"
 #include "frame/tools.h"
 #include "frame/zeilenregeln.h"
+#include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -193,18 +195,26 @@ void TDatenModul::tabellenAnlegen() {
 void TDatenModul::abfragenAnlegen() {
     QBerechnung = abfrage(QStringLiteral("QBerechnung"),
                           {QStringLiteral("select sum(gesamt) from berech where aufmassposnr = :lfdnr")});
+    // The sum has the same name and format on both engines.
+    data::Field& summe = QBerechnung->addDataField(QStringLiteral("EXPR_1"), FieldType::Float);
+    summe.setDisplayFormat(text::kMaskMenge);
+    summe.setEditFormat(text::kMaskMenge);
     QPosMenge = abfrage(QStringLiteral("QPosMenge"),
                         {QStringLiteral("SELECT a.lfdposnr, sum(a.aufmenge), b.teilrechnr"),
                          QStringLiteral("FROM aufpos a,  blatt b"),
                          QStringLiteral("WHERE (a.kommnr = :kommnr) and (a.lfdblattnr = b.lfdnr)"),
-                         QStringLiteral("GROUP BY a.lfdposnr, b.teilrechnr"), QString()});
+                         QStringLiteral("GROUP BY a.lfdposnr, b.teilrechnr"),
+                         // The same order on both engines (NULLs first).
+                         QStringLiteral("ORDER BY a.lfdposnr, b.teilrechnr NULLS FIRST")});
     QPosRueck = abfrage(QStringLiteral("QPosRueck"),
                         {QStringLiteral("select b.kommnr, b.blattnr, b.teilrechnr, p.lfdposnr, p.kennzeichen,p.mengenr, p.menge"),
                          QStringLiteral("from blatt b, posmenge p"), QStringLiteral("where (b.kommnr = :kommnr) "),
                          QStringLiteral("           and (p.kommnr =:kommnr)"),
                          QStringLiteral("           and (b.teilrechnr = p.mengenr)"),
                          QStringLiteral("           and (p.kennzeichen='TR')"),
-                         QStringLiteral("           and (b.teilrechnr>0) "), QStringLiteral("order by p.lfdposnr")});
+                         QStringLiteral("           and (b.teilrechnr>0) "),
+                         // Ties of a bill position in sheet and row order.
+                         QStringLiteral("order by p.lfdposnr, b.blattnr, b.lfdnr, p.lfdnr")});
     QRueckTemp = abfrage(QStringLiteral("QRueckTemp"), {QStringLiteral("SELECT"),
                                                         QStringLiteral("m.lfdposnr, m.kennzeichen, m.mengenr, m.menge"),
                                                         QStringLiteral("FROM posmenge m")});
@@ -213,23 +223,24 @@ void TDatenModul::abfragenAnlegen() {
                                {QStringLiteral("select * from position p, posmenge m "),
                                 QStringLiteral("where (p.kommnr = :kommnr) and "),
                                 QStringLiteral("(p.lfdnr = m.lfdposnr) and (m.kennzeichen = 'TR') "),
-                                QStringLiteral("order by p.posnr,m.kennzeichen,m.mengenr")});
+                                QStringLiteral("order by p.posnr nulls first,m.kennzeichen,m.mengenr,p.lfdnr,m.lfdnr")});
     QPrintBlanko = abfrage(QStringLiteral("QPrintBlanko"), {QStringLiteral("select * from aufpos a where a.kommnr = :kommnr")});
     QPrintBaustelle = abfrage(QStringLiteral("QPrintBaustelle"),
                               {QStringLiteral("select * from erfass e  "), QStringLiteral("where (e.kommnr = :kommnr) "),
-                               QStringLiteral("order by e.blattnr, e.posnr")});
+                               QStringLiteral("order by e.blattnr nulls first, e.posnr nulls first, e.lfdnr")});
     QSQLAbfrage = abfrage(QStringLiteral("QSQLAbfrage"), {});
     QKopieBerechnung = abfrage(QStringLiteral("QKopieBerechnung"), {QStringLiteral("select * from berech")});
     QNummer = abfrage(QStringLiteral("QNummer"), {QStringLiteral("select * from berech")});
     QNummerTemp = abfrage(QStringLiteral("QNummerTemp"), {});
     QErfass = abfrage(QStringLiteral("QErfass"),
-                      {QStringLiteral("select distinct blattnr,blattbez1,blattbez2 from erfass where kommnr=:kommnr")});
+                      {QStringLiteral("select distinct blattnr,blattbez1,blattbez2 from erfass where kommnr=:kommnr"),
+                       QStringLiteral("order by blattnr nulls first, blattbez1 nulls first, blattbez2 nulls first")});
     QCopy = abfrage(QStringLiteral("QCopy"),
                     {QStringLiteral("select * from erfass where (kommnr = :kommnr) and (blattnr = :blattnr)")});
     QNachtrag = abfrage(QStringLiteral("QNachtrag"),
                         {QStringLiteral("Select * from AUFPOS "),
                          QStringLiteral("where (AUFPOS.kommnr = :kommnr) and (AUFPOS.lfdposnr = 0)"),
-                         QStringLiteral("order by AUFPOS.lfdposnr")});
+                         QStringLiteral("order by AUFPOS.lfdposnr, AUFPOS.lfdnr")});
     QRaum = abfrage(QStringLiteral("QRaum"), {QStringLiteral("select * from Raum")});
     QBlatt = abfrage(QStringLiteral("QBlatt"), {QStringLiteral("select * from blatt")});
     QTemp = abfrage(QStringLiteral("QTemp"), {});
@@ -389,16 +400,17 @@ void TDatenModul::berechnungRegelnAnbinden() {
         QList<int> positionen;
         if (nachher) positionen << nachher->at(slot).toInt();
         if (vorher && !positionen.contains(vorher->at(slot).toInt())) positionen << vorher->at(slot).toInt();
-        for (int p : positionen) m_neueMengen << qMakePair(p, aufmengeSchreiben(p));
+        m_neueMengen << mengen::AufmengenSchreiben(Verbindung(), positionen);
     };
     auto mengenZeigen = [this](data::DataSet&) {
         const auto mengen = std::exchange(m_neueMengen, {});
         for (const auto& [position, menge] : mengen)
             TabRavezuzPos->setLoadedValue(QStringLiteral("lfdnr"), position, QStringLiteral("aufmenge"), menge);
     };
+    // Only the posted line is read back: a position may hold thousands.
     t->afterPost = [mengenZeigen](data::DataSet& ds) {
         mengenZeigen(ds);
-        ds.refresh();
+        ds.refreshRecord();
     };
     t->afterDelete = mengenZeigen;
     // Quantities of a delete that failed are not shown by the next one.
@@ -455,9 +467,8 @@ void TDatenModul::verbindungSetzen() {
 }
 
 void TDatenModul::SitzungenEinstellen() {
-    m_einstellungen = ServerEinstellungenAusIni();
     // One connection for every data set: the database is DBName throughout.
-    if (m_einstellungen.databaseName.isEmpty()) m_einstellungen.databaseName = QStringLiteral("ROVIDOZ");
+    m_einstellungen = ServerEinstellungenAusIni();
     verbindungSetzen();
 }
 
@@ -490,7 +501,18 @@ void TDatenModul::CreateDatenbank(std::function<void()> installationsDialog) {
     DatenbankSchema s(*m_verbindung);
     s.setInstallationsDialog(std::move(installationsDialog));
     if (IniDaten.debug) s.setDebugSchreiben([](const QString& zeile) { DebugSchreiben(zeile); });
+    if (TabelleErzeugt) s.setTabelleErzeugt([this](const data::TableDef& t) { TabelleErzeugt(t.name); });
     s.CreateDatenbank();
+}
+
+bool TDatenModul::TabellenFehlen() {
+    if (!m_verbindung) verbindungSetzen();
+    if (!dbadmin::dictionaryPresent(m_einstellungen)) return false;
+    QStringList vorhanden;
+    for (const QString& t : data::tableNames(Verbindung())) vorhanden << t.toUpper();
+    for (const data::TableDef& t : schema::tables())
+        if (!vorhanden.contains(t.name.toUpper())) return true;
+    return false;
 }
 
 int TDatenModul::AnzahlDatensaetze(const QString& sql, const QVariantList& werte) {
@@ -503,6 +525,29 @@ int TDatenModul::AnzahlDatensaetze(const QString& sql, const QVariantList& werte
     const int anzahl = QTemp->recordCount();
     QTemp->close();
     return anzahl;
+}
+
+// --- Attached project -------------------------------------------------------------
+
+namespace {
+void laden(const QList<data::TableDataSet*>& tabellen, bool nichts) {
+    for (data::TableDataSet* t : tabellen) t->setLoadNothing(nichts);
+}
+}  // namespace
+
+void TDatenModul::ProjektLoesen() {
+    m_angebunden = false;
+    // Masters first: their details follow once, with nothing to load.
+    laden({TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD, TabGliedE, TabErfass,
+           TabPosMenge, TabBerechnung},
+          true);
+}
+
+void TDatenModul::ProjektAnbinden() {
+    m_angebunden = true;
+    laden({TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD, TabGliedE, TabErfass,
+           TabPosMenge, TabBerechnung},
+          false);
 }
 
 // --- Relation switchers --------------------------------------------------------
@@ -567,18 +612,11 @@ void TDatenModul::RavezuzMenge_Berechnen() {
     AufmengeBerechnen(TabRavezuzPos->fieldByName(QStringLiteral("lfdnr")).asInteger());
 }
 
-double TDatenModul::aufmengeSchreiben(int aufmassposnr) {
-    // Runs with every post of a line: the connection keeps both statements prepared.
-    data::Connection& c = Verbindung();
-    QSqlQuery& summe = c.execCached(QStringLiteral("select sum(gesamt) from berech where aufmassposnr = ?"), {aufmassposnr});
-    const double menge = summe.next() ? summe.value(0).toDouble() : 0.0;
-    summe.finish();
-    c.execCached(QStringLiteral("update aufpos set aufmenge = ? where lfdnr = ?"), {menge, aufmassposnr}).finish();
-    return menge;
-}
-
 void TDatenModul::AufmengeBerechnen(int aufmassposnr) {
-    const double menge = aufmengeSchreiben(aufmassposnr);
+    data::Connection& c = Verbindung();
+    data::Transaction tx(c);
+    const double menge = mengen::AufmengenSchreiben(c, {aufmassposnr}).value(0).second;
+    tx.commit();
     // The measurement position's row on screen shows the new quantity.
     TabRavezuzPos->setLoadedValue(QStringLiteral("lfdnr"), aufmassposnr, QStringLiteral("aufmenge"), menge);
 }
@@ -587,77 +625,8 @@ void TDatenModul::Mengen_Zusammenfassen(QObject*) {
     if (TabProjekt->isEmpty()) return;
     const QString kommnr = TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     TabPosMenge->checkBrowseMode();
-
-    // Sums per bill position, kind and number; sheets with partial-invoice
-    // number 0 and with none add up into the one offer row.
-    struct Schluessel {
-        int lfdposnr;
-        QString kennzeichen;
-        int mengenr;
-        bool operator<(const Schluessel& o) const {
-            return std::tie(lfdposnr, kennzeichen, mengenr) < std::tie(o.lfdposnr, o.kennzeichen, o.mengenr);
-        }
-    };
-    QMap<Schluessel, double> summen;
-    QPosMenge->close();
-    QPosMenge->setParam(QStringLiteral("kommnr"), kommnr);
-    QPosMenge->open();
-    for (QPosMenge->first(); !QPosMenge->eof(); QPosMenge->next()) {
-        const int teilrechnr = QPosMenge->field(2).asInteger();  // empty counts 0
-        if (teilrechnr < 0) continue;
-        const Schluessel k{QPosMenge->field(0).asInteger(), teilrechnr == 0 ? QStringLiteral("ANG") : QStringLiteral("TR"),
-                           teilrechnr};
-        summen[k] += QPosMenge->field(1).asFloat();
-    }
-    QPosMenge->close();
-
-    data::Connection& c = Verbindung();
-    const QDateTime heute(QDate::currentDate(), QTime(0, 0));
-    {
-        data::Transaction tx(c);
-        // Two statements, prepared once and bound by name: a project has
-        // thousands of sums.
-        auto vorbereitet = [&c](const QString& sql) {
-            QSqlQuery q(c.database());
-            q.setForwardOnly(true);
-            if (!q.prepare(sql)) data::Connection::raise(q.lastError(), sql);
-            return q;
-        };
-        auto ausfuehren = [](QSqlQuery& q) {
-            if (!q.exec()) data::Connection::raise(q.lastError(), q.lastQuery());
-        };
-        QSqlQuery aendern = vorbereitet(QStringLiteral(
-            "update posmenge set kommnr = :kommnr, menge = :menge, bearbeitet = :bearbeitet "
-            "where lfdposnr = :lfdposnr and kennzeichen = :kennzeichen and mengenr = :mengenr"));
-        QSqlQuery anfuegen = vorbereitet(QStringLiteral(
-            "insert into posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
-            "values (:kommnr, :lfdposnr, :kennzeichen, :mengenr, :menge, :bearbeitet)"));
-        // The local engine stores a date-time as the text its driver makes of
-        // it; made once here instead of for every row.
-        const QVariant heuteWert =
-            c.engine() == data::Engine::SQLite ? QVariant(heute.toString(Qt::ISODateWithMs)) : QVariant(heute);
-        for (QSqlQuery* q : {&aendern, &anfuegen}) {
-            q->bindValue(QStringLiteral(":kommnr"), kommnr);
-            q->bindValue(QStringLiteral(":bearbeitet"), heuteWert);
-        }
-        const QString kMenge = QStringLiteral(":menge"), kPos = QStringLiteral(":lfdposnr"),
-                      kKenn = QStringLiteral(":kennzeichen"), kNr = QStringLiteral(":mengenr");
-        for (auto it = summen.constBegin(); it != summen.constEnd(); ++it) {
-            const Schluessel& k = it.key();
-            auto binden = [&](QSqlQuery& q) {
-                q.bindValue(kMenge, it.value());
-                q.bindValue(kPos, k.lfdposnr);
-                q.bindValue(kKenn, k.kennzeichen);
-                q.bindValue(kNr, k.mengenr);
-            };
-            binden(aendern);
-            ausfuehren(aendern);
-            if (aendern.numRowsAffected() > 0) continue;
-            binden(anfuegen);
-            ausfuehren(anfuegen);
-        }
-        tx.commit();
-    }
+    // Set-based statements: a project has thousands of sums.
+    mengen::Zusammenfassen(Verbindung(), kommnr, QDate::currentDate());
     // The quantities of the current bill position again.
     umschalten(TabPosMenge, DSPosition, QStringLiteral("IxPosNr"), QStringLiteral("lfdnr"), false);
     if (TabPosMenge->isActive()) TabPosMenge->refresh();

@@ -44,6 +44,11 @@ public:
     // dialog). Without the database it says so and shows the installation
     // dialog when one is given.
     void CreateDatenbank(std::function<void()> installationsDialog = {});
+    // Whether a table of the schema is missing from the database (one look
+    // at its catalogue; false when the database itself is missing).
+    bool TabellenFehlen();
+    // Told after each table the creation made (tests end a start there).
+    std::function<void(const QString& tabelle)> TabelleErzeugt;
 
     // --- Tables -----------------------------------------------------------
     data::TableDataSet* TabProjekt;
@@ -129,6 +134,14 @@ public:
     int LetzteZeileNr = 0;   // last line number of the position a new line is begun in
     int VorigeZeileNr = 0;   // number of the line current when a line was begun
 
+    // --- Attached project ----------------------------------------------------
+    // While no project is attached (the main window's start and search
+    // views) the detail tables load no rows, whatever their links say;
+    // attaching loads the rows of the current project. Attached at creation.
+    void ProjektLoesen();
+    void ProjektAnbinden();
+    bool ProjektAngebunden() const { return m_angebunden; }
+
     // --- Relation switchers (Sender unused) ---------------------------------
     void Clear_Rel_TabPosition(QObject* Sender = nullptr);
     void Rel_TabPosition_TabProjekt(QObject* Sender = nullptr);
@@ -186,9 +199,8 @@ private:
     void umschalten(data::TableDataSet* t, data::DataSource* quelle, const QString& index, const QString& felder,
                     bool schliessen);
 
-    double aufmengeSchreiben(int aufmassposnr);
-
     std::unique_ptr<data::Connection> m_verbindung;
+    bool m_angebunden = true;
     // The two statements of the measured quantity, prepared once per connection
     // (after the connection, so they go first).
     QList<QPair<int, double>> m_neueMengen;  // written, not yet shown

@@ -246,7 +246,7 @@ data::ServerSettings TDBInstForm::editEinstellungen() const {
     s.serverName = EditServer->text().trimmed();
     s.user = EditUser->text();
     s.password = EditPassword->text();
-    s.databaseName = IniDaten.DBName;
+    s.databaseName = DatenbankName();
     s.dataDir = EditDaten->text();
     return s;
 }
@@ -288,6 +288,9 @@ void TDBInstForm::FormShow() {
     EditDaten->setText(IniDaten.DBVerzeichnis);
     EditUNC->setText(IniDaten.DBUNCVerzeichnis);
     EditDBRavezuz->setText(IniDaten.DBName);
+    if (!dbadmin::isValidDatabaseName(DatenbankName()))
+        protokoll(QStringLiteral("Der Datenbankname „%1“ (DBName) ist ungültig: %2")
+                      .arg(DatenbankName(), dbadmin::errorText(dbadmin::InvalidName)));
     const bool entwickler = IniDaten.Entwicklerversion;
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Label16, Edit1}) {
         w->setVisible(entwickler);
@@ -331,7 +334,7 @@ void TDBInstForm::TestServer() {
         debug(QStringLiteral("DBInst 377 keine Datenbanken registriert oder keine Zugriffsrechte: ") + QString::number(r));
         return;
     }
-    const int index = DBTest(IniDaten.DBName);
+    const int index = DBTest(DatenbankName());
     if (t.status == dbadmin::ServerFound && index > 0) {
         debug(QStringLiteral("DBInst 390 Datenbank ROVIDOZ gefunden, Index übergeben: ") + QString::number(index));
     } else {
@@ -404,7 +407,7 @@ void TDBInstForm::SpeedButtonTestenClick() {
         return;
     }
     protokoll(QString::number(m_datenbanken.size()) + QStringLiteral(" Datenbanken sind bereits registriert."));
-    const int index = int(m_datenbanken.indexOf(IniDaten.DBName));
+    const int index = int(m_datenbanken.indexOf(DatenbankName()));
     if (index < 0) {
         protokoll(QStringLiteral("Datenbank nicht vorhanden. Bitte mit Schritt 4 - Anlegen - fortfahren."));
         ServerStatus = dbadmin::ServerNotRegistered;
@@ -436,14 +439,13 @@ void TDBInstForm::SpeedButtonAnlegenClick() {
         }
         datenbankenLesen();
     }
-    const int r = m_session.registerDatabase(IniDaten.DBName, EditDaten->text());
+    const int r = m_session.registerDatabase(DatenbankName(), EditDaten->text());
     DtoErgebnis = r;
-    if (r != dbadmin::Ok) {
-        // Nothing is created in a database that could not be registered.
-        protokoll(QStringLiteral("Fehler: ") + m_session.errorText(r));
-        return;
-    }
-    protokoll(QStringLiteral("DB Rovidoz anlegen: ") + m_session.errorText(dbadmin::Ok));
+    if (r != dbadmin::Ok) protokoll(QStringLiteral("Fehler: ") + m_session.errorText(r));
+    // A database that is there already gets its missing tables; without a
+    // database nothing is created.
+    if (r != dbadmin::Ok && r != dbadmin::DatabaseExists) return;
+    if (r == dbadmin::Ok) protokoll(QStringLiteral("DB Rovidoz anlegen: ") + m_session.errorText(dbadmin::Ok));
     datenbankenLesen();
     tabellenErzeugen();
 }

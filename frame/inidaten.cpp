@@ -28,6 +28,11 @@ const QString kDatenOrdner = QStringLiteral("/daten");
 // The settings file holds a password, so only its owner may read it.
 constexpr QFileDevice::Permissions kNurBesitzer = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+QStringList& unlesbar() {
+    static QStringList keys;
+    return keys;
+}
+
 QString& letzterFehler() {
     static QString text;
     return text;
@@ -64,7 +69,10 @@ public:
     QString passwort(const QString& sektion, const QString& schluessel) const {
         QString fehler;
         const QString klar = PasswortDekodieren(text(sektion, schluessel, QString()), &fehler);
-        if (!fehler.isEmpty()) fehlerMerken(QStringLiteral("%1: %2").arg(schluessel, fehler));
+        if (!fehler.isEmpty()) {
+            fehlerMerken(QStringLiteral("%1: %2").arg(schluessel, fehler));
+            unlesbar() << schluessel;
+        }
         return klar;
     }
 
@@ -87,6 +95,10 @@ public:
     }
     void passwort(const QString& sektion, const QString& schluessel, const QString& klar) {
         if (!m_fehler.isEmpty()) return;
+        // A stored password that could not be read stays as stored until
+        // the user gives a new one.
+        if (klar.isEmpty() && unlesbar().contains(schluessel)) return;
+        unlesbar().removeAll(schluessel);
         QString fehler;
         const std::optional<QString> kodiert = PasswortKodieren(klar, &fehler);
         if (!kodiert) {
@@ -101,6 +113,8 @@ private:
     text::IniFile& m_ini;
     QString m_fehler;
 };
+
+bool schreiben(const QString& pfad, QString* meldung);
 
 int hexZiffer(QChar c) {
     const char16_t u = c.unicode();
@@ -171,17 +185,17 @@ void IniVorbelegen() {
 }
 
 void IniAnlegen() {
-    QSaveFile datei(IniDateiPfad());
-    if (!datei.open(QIODevice::WriteOnly) || !datei.setPermissions(kNurBesitzer) || !datei.commit()) {
-        dialogs::error(QStringLiteral("Ini-Datei konnte nicht angelegt werden"));
-        return;
-    }
     IniVorbelegen();
-    IniSchreiben();
+    unlesbar().clear();
+    // The whole new file in one write: an empty or missing file is all a
+    // start ended midway can leave, and the next start creates it anew.
+    QString fehler;
+    if (!schreiben(QString(), &fehler)) dialogs::error(QStringLiteral("Ini-Datei konnte nicht angelegt werden"));
 }
 
 void IniLesen() {
     letzterFehler().clear();
+    unlesbar().clear();
     const QString wd = ArbeitsVerzeichnis();
     const QString datenOrdner = wd + kDatenOrdner;
     const QString uncDatenOrdner = UncPfad(datenOrdner);
@@ -249,9 +263,20 @@ void IniLesen() {
 }
 
 bool IniSchreiben() {
-    text::IniFile ini(IniDateiPfad());
-    if (!ini.load()) {
-        dialogs::error(QStringLiteral("Ini-Datei konnte nicht gelesen werden:\n%1").arg(ini.errorString()));
+    QString fehler;
+    if (schreiben(IniDateiPfad(), &fehler)) return true;
+    dialogs::error(fehler);
+    return false;
+}
+
+namespace {
+
+// Writes the record into the file at `pfad` (empty: a new file, nothing
+// read); false with the German text of the failure.
+bool schreiben(const QString& pfad, QString* meldung) {
+    text::IniFile ini(pfad.isEmpty() ? IniDateiPfad() : pfad);
+    if (!pfad.isEmpty() && !ini.load()) {
+        *meldung = QStringLiteral("Ini-Datei konnte nicht gelesen werden:\n%1").arg(ini.errorString());
         return false;
     }
     const TIniRecord& r = IniDaten;
@@ -318,15 +343,17 @@ bool IniSchreiben() {
     s.text(kReplikation, QStringLiteral("NetzDBUNCVerzeichnis"), r.NetzDBUNCVerzeichnis);
 
     if (!s.fehler().isEmpty()) {
-        dialogs::error(s.fehler() + QStringLiteral("\nDie Einstellungen wurden nicht gespeichert."));
+        *meldung = s.fehler() + QStringLiteral("\nDie Einstellungen wurden nicht gespeichert.");
         return false;
     }
     if (!ini.save(kNurBesitzer)) {
-        dialogs::error(QStringLiteral("Ini-Datei konnte nicht geschrieben werden:\n%1").arg(ini.errorString()));
+        *meldung = QStringLiteral("Ini-Datei konnte nicht geschrieben werden:\n%1").arg(ini.errorString());
         return false;
     }
     return true;
 }
+
+}  // namespace
 
 void ReplIniVorbelegen() {
     ReplIniDaten = TReplIniRecord();
@@ -335,6 +362,7 @@ void ReplIniVorbelegen() {
 
 void ReplIniLesen() {
     letzterFehler().clear();
+    unlesbar().clear();
     const Leser l(ReplIniDateiPfad());
     TReplIniRecord& r = ReplIniDaten;
     r.ServerName = l.text(kRovidoz, QStringLiteral("ServerName"), QString());
@@ -348,12 +376,26 @@ void ReplIniLesen() {
     r.NetzDBVerzeichnis = l.text(kReplikation, QStringLiteral("NetzDBVerzeichnis"), datenOrdner);
 }
 
+QString DatenbankName() {
+    const QString name = IniDaten.DBName.trimmed();
+    return name.isEmpty() ? kStandardDB : name;
+}
+
+QStringList IniUnlesbarePasswoerter() { return unlesbar(); }
+
+QString IniPasswortMeldung() {
+    if (unlesbar().isEmpty()) return QString();
+    return QStringLiteral("Das gespeicherte Passwort (%1) in „%2“ kann nicht gelesen werden und muss neu eingegeben "
+                          "werden. Bis dahin wird ohne Passwort angemeldet; der gespeicherte Eintrag bleibt erhalten.")
+        .arg(unlesbar().join(QStringLiteral(", ")), kIniDateiName);
+}
+
 data::ServerSettings ServerEinstellungenAusIni() {
     data::ServerSettings s;
     s.serverName = IniDaten.ServerName.trimmed();
     s.user = IniDaten.ServerAdminUser;
     s.password = IniDaten.ServerAP1;
-    s.databaseName = IniDaten.DBName;
+    s.databaseName = DatenbankName();
     s.dataDir = IniDaten.DBVerzeichnis;
     return s;
 }

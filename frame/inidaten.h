@@ -94,9 +94,9 @@ QString IniDateiPfad();
 // Loads the values of a new file into every field, the version text and
 // date included. Reads no file.
 void IniVorbelegen();
-// Creates (or empties) the settings file with owner-only access, then
-// IniVorbelegen and IniSchreiben. On failure says "Ini-Datei konnte nicht
-// angelegt werden" and writes nothing.
+// IniVorbelegen, then writes the new settings file with owner-only access in
+// one piece (a start ended midway leaves no file or an empty one, never a
+// half one). On failure says "Ini-Datei konnte nicht angelegt werden".
 void IniAnlegen();
 // Reads every key but Version into IniDaten, with the read defaults.
 // Never fails; IniLetzterFehler() tells what could not be read.
@@ -140,6 +140,16 @@ QString ReplIniDateiPfad();
 void ReplIniVorbelegen();
 // Reads the keys of ReplIniDaten with the read defaults and unscrambling of IniLesen.
 void ReplIniLesen();
+
+// DBName as every part reads it: empty means the default "ROVIDOZ".
+QString DatenbankName();
+
+// The keys of stored passwords that the last IniLesen could not read
+// ("ServerAP1", "NetzServerAP1"). Such a password counts as empty for this
+// run; IniSchreiben keeps the stored text until a new password is set.
+QStringList IniUnlesbarePasswoerter();
+// The German message for them (empty when there are none).
+QString IniPasswortMeldung();
 
 // The database server and database of the record: server, user, the plain
 // password, DBName and the data folder.

@@ -706,6 +706,7 @@ void TRavezuzForm::FormShow() {
     PageControl1->setCurrentWidget(TabSheetPosition);
 
     // Every detail table shows the current project's rows.
+    dm->ProjektLoesen();  // none until a project is attached
     ProjektlistenVerknuepfen(*dm);
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();
@@ -1017,6 +1018,7 @@ void TRavezuzForm::FelderFreigeben() { felderFaerben(true, kWeiss); }
 void TRavezuzForm::FelderLoeschAnsicht() { felderFaerben(false, kHellrot); }
 
 void TRavezuzForm::ProjektAbkoppeln() {
+    dm->ProjektLoesen();  // the detail tables load nothing meanwhile
     qDeleteAll(m_bindungen);
     m_bindungen.clear();
     qDeleteAll(m_textBindungen);
@@ -1058,6 +1060,7 @@ void TRavezuzForm::ProjektAnkoppeln() {
         freigeben(QLatin1String(n), true);
     m_popupAuto = true;
     freigeben(QStringLiteral("SpeedButtonNeu"), false);
+    dm->ProjektAnbinden();  // the project's rows only
 }
 
 void TRavezuzForm::kopfFarbe(bool suche) {

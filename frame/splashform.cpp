@@ -89,6 +89,7 @@ void TSplashForm::StatusSchritt(int n, const QString& text) {
     // Only what changed is painted again, at once (no event loop runs yet).
     Label1->repaint();
     ProgressBar1->repaint();
+    if (NachSchritt) NachSchritt();
 }
 
 int TSplashForm::Fortschritt() const { return ProgressBar1->value(); }
@@ -103,13 +104,16 @@ void TSplashForm::Initialisieren() {
     StatusSchritt(3, QStringLiteral("INI-Datei prüfen bzw. installieren."));
     QDir().mkpath(RavezuzDatenVerzeichnis());
     IniVorbelegen();
-    if (!QFileInfo::exists(IniDateiPfad())) IniAnlegen();
+    // An empty file is what a first start ended midway leaves: created anew.
+    if (QFileInfo(IniDateiPfad()).size() == 0) IniAnlegen();
     IniLesen();
     if (IniDaten.debug) {
         DebugAnlegen();
         log(QStringLiteral("Splash 71 DebugFile angelegt"));
         if (!IniLetzterFehler().isEmpty()) log(IniLetzterFehler());
     }
+    // A stored password that cannot be read is not used and not overwritten.
+    if (const QString meldung = IniPasswortMeldung(); !meldung.isEmpty()) dialogs::error(meldung);
     passwortSchritt();
     log(QStringLiteral("Splash 126 Grundeinstellungen setzen."));
     StatusSchritt(3, QStringLiteral("Grundeinstellungen setzen."));
@@ -129,7 +133,7 @@ void TSplashForm::Initialisieren() {
     StatusSchritt(3, QStringLiteral("Datenbank anmelden."));
     log(QStringLiteral("Splash 236 Datenbank aktualisieren."));
     StatusSchritt(3, QStringLiteral("Datenbank aktualisieren."));
-    DBCheck(m_dm.Verbindung(), IniDaten.DBName);
+    DBCheck(m_dm.Verbindung(), DatenbankName());
     log(QStringLiteral("Splash 240 Datenbank öffnen."));
     StatusSchritt(3, QStringLiteral("Datenbank öffnen."));
     tabellenOeffnen();
@@ -164,7 +168,9 @@ void TSplashForm::serverPruefen() {
         m_dm.SitzungenEinstellen();
         log(QStringLiteral("Splash 157 Tabellen erzeugen. 0"));
         StatusSchritt(3, QStringLiteral("Tabellen erzeugen."));
-        if (!IniDaten.update) m_dm.CreateDatenbank(installationsDialog());
+        // With `update` set only a database that lacks a table gets them
+        // (a first start that was ended midway): one look at the catalogue.
+        if (!IniDaten.update || m_dm.TabellenFehlen()) m_dm.CreateDatenbank(installationsDialog());
         break;
     case 1:
     case 2: {
@@ -172,6 +178,9 @@ void TSplashForm::serverPruefen() {
             (status == 1 ? keineVerbindung : QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte ("))
             + QString::number(status) + ende;
         log((status == 1 ? QStringLiteral("Splash 166 ") : QStringLiteral("Splash 174 ")) + text);
+        // A setting the engine cannot use is named before the rest.
+        if (const QString grund = ServerEinstellungenAusIni().settingsError(); status == 1 && !grund.isEmpty())
+            dialogs::error(grund);
         dialogs::information(text);
         DialogZeigen(form);
         break;
@@ -179,7 +188,7 @@ void TSplashForm::serverPruefen() {
     case 4:
         log(QStringLiteral("Splash 182 Datenbank anlegen. 4"));
         StatusSchritt(3, QStringLiteral("Datenbank anlegen. 4a"));
-        form.DBAnlegen(IniDaten.DBName, IniDaten.DBVerzeichnis, true);
+        form.DBAnlegen(DatenbankName(), IniDaten.DBVerzeichnis, true);
         if (form.DtoErgebnis != 0) {
             const QString text = keineVerbindung + QString::number(status) + ende;
             log(QStringLiteral("Splash 188 ") + text);

@@ -30,6 +30,8 @@ public:
     std::function<void(TDBInstForm&)> DialogZeigen;
     // Runs the server test of the installation dialog (tests may replace it).
     std::function<void(TDBInstForm&)> ServerTesten;
+    // Called after every status step (tests end the start-up there).
+    std::function<void()> NachSchritt;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

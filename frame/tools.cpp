@@ -31,7 +31,11 @@ QString OemNachAnsi(const QByteArray& s) {
         case 225: c = 223; break;  // ß
         case 252: c = 179; break;  // ³
         case 253: c = 178; break;  // ²
-        default: break;
+        default:
+            // Other bytes 0x80-0x9F are read as the code page's characters
+            // of the same byte, which the settings and the database keep.
+            if (b >= 0x80 && b <= 0x9F) c = text::fromCp1252(QByteArrayView(&s.constData()[i], 1)).at(0).unicode();
+            break;
         }
         ziel[i] = QChar(c);
     }
@@ -163,7 +167,9 @@ QByteArray logBytes(const QString& line) {
 void DebugAnlegen() {
     debugDatei() = RavezuzDatenVerzeichnis() + QStringLiteral("/DEBUG.TXT");
     QFile datei(debugDatei());
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The log names servers and databases: only its owner may read it.
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !datei.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         dialogs::error(QStringLiteral("DebugFile konnte nicht angelegt werden"));
         return;
     }

@@ -2,10 +2,33 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include "platform/data/ddl.h"
+
+#include <QRegularExpression>
 #include <QSqlError>
+
+#include <algorithm>
+#include <optional>
 
 namespace data {
 namespace {
+
+const char* const kVerbindungUnterbrochen = "Die Verbindung zum Datenbankserver ist unterbrochen.";
+
+QString engineText(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty()) text = error.text().trimmed();
+    if (text.isEmpty()) text = QStringLiteral("Unbekannter Datenbankfehler");
+    return text;
+}
+
+// The port after the last ":", when one is given.
+std::optional<QString> portText(const QString& serverName) {
+    const QString s = serverName.trimmed();
+    const int colon = s.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) return std::nullopt;
+    return s.mid(colon + 1);
+}
 
 QString nextConnectionName() {
     static QAtomicInt counter;
@@ -21,16 +44,41 @@ QString ServerSettings::host() const {
 }
 
 int ServerSettings::port() const {
-    const QString s = serverName.trimmed();
-    const int colon = s.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0) return 5432;
+    const auto text = portText(serverName);
+    if (!text) return 5432;
     bool ok = false;
-    const int p = s.mid(colon + 1).toInt(&ok);
-    return ok ? p : 5432;
+    const int p = text->toInt(&ok);
+    return ok && p > 0 && p <= 65535 ? p : 5432;
+}
+
+QString ServerSettings::serverNameError() const {
+    const auto text = portText(serverName);
+    if (!text) return QString();
+    bool ok = false;
+    const int p = text->toInt(&ok);
+    const bool digits = !text->isEmpty() && std::all_of(text->begin(), text->end(), [](QChar c) { return c.isDigit(); });
+    if (digits && ok && p > 0 && p <= 65535) return QString();
+    return QStringLiteral("Die Einstellung „ServerName“ enthält keine gültige Portnummer: „%1“. "
+                          "Erwartet wird „Rechner“ oder „Rechner:Port“ mit einem Port von 1 bis 65535.")
+        .arg(serverName.trimmed());
 }
 
 QString ServerSettings::sqliteFile() const {
     return QDir(dataDir).filePath(databaseName + QStringLiteral(".sqlite"));
+}
+
+QString ServerSettings::localError() const {
+    if (engine() != Engine::SQLite) return QString();
+    if (!isValidIdentifier(databaseName))
+        return QStringLiteral("Ungültiger Datenbankname „%1“ (Einstellung „DBName“). Erlaubt sind Buchstaben, Ziffern "
+                              "und der Unterstrich, keine Ziffer am Anfang, höchstens 63 Zeichen.")
+            .arg(databaseName);
+    static const QRegularExpression laufwerk(QStringLiteral("^[A-Za-z]:"));
+    if (dataDir.contains(QLatin1Char('\\')) || laufwerk.match(dataDir.trimmed()).hasMatch())
+        return QStringLiteral("Die Einstellung „DBVerzeichnis“ enthält einen Windows-Pfad („%1“). Bitte einen Ordner "
+                              "dieses Rechners angeben, zum Beispiel „/home/benutzer/rovidoz/daten“.")
+            .arg(dataDir);
+    return QString();
 }
 
 Connection::Connection(const ServerSettings& settings) : m_settings(settings), m_name(nextConnectionName()) {}
@@ -42,6 +90,11 @@ Connection::~Connection() {
 
 void Connection::open() {
     if (isOpen()) return;
+    // Checked at every opening: nothing is created from a bad setting.
+    const QString fehler = m_settings.settingsError();
+    if (!fehler.isEmpty()) throw DbError(fehler);
+    // A connection that broke is opened anew, never on top of the old one.
+    closeDatabase();
     QSqlDatabase db;
     if (engine() == Engine::SQLite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -53,14 +106,20 @@ void Connection::open() {
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
         db.setDatabaseName(m_settings.databaseName);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        // A network that is gone ends a waiting statement after about 15 s
+        // instead of never: keepalive probes and a limit for unanswered data.
+        db.setConnectOptions(QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;"
+                                            "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=15000"));
     }
     if (!db.open()) {
         const QSqlError err = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+        if (m_lost) throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') + engineText(err));
         raise(err);
     }
+    ++m_generation;
+    m_lost = false;
     if (engine() == Engine::SQLite) {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -70,25 +129,66 @@ void Connection::open() {
     }
 }
 
-void Connection::close() {
+void Connection::closeDatabase() {
     m_cache.clear();
     if (!QSqlDatabase::contains(m_name)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) db.close();
     }
+    // The driver goes with the name: statements still held elsewhere stay
+    // harmless and never reach a later connection.
     QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::close() {
+    closeDatabase();
     m_transactionDepth = 0;
     m_rollbackOnly = false;
+    m_lost = false;
 }
 
 bool Connection::isOpen() const {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QSqlDatabase Connection::database() const {
+QSqlDatabase Connection::database() {
+    if (m_lost) {
+        // What a broken transaction did is gone: its levels unwind first.
+        if (m_transactionDepth > 0)
+            throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') +
+                                 QStringLiteral("Die begonnenen Änderungen wurden nicht gespeichert."));
+        open();
+    }
     if (!QSqlDatabase::contains(m_name)) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
     return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isConnectionLoss(const QSqlError& error) {
+    if (engine() != Engine::PostgreSQL || !QSqlDatabase::contains(m_name)) return false;
+    const QString code = error.nativeErrorCode();
+    // Connection exceptions, and the server shutting down or restarting.
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))) return true;
+    if (!code.isEmpty()) return false;
+    // No SQL state: the client library failed. Whether the connection still
+    // answers tells a broken connection from other client failures.
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen()) return true;
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("SELECT 1"))) return false;
+    return probe.lastError().nativeErrorCode().isEmpty();
+}
+
+void Connection::lose(const QString& text) {
+    m_lost = true;
+    if (m_transactionDepth > 0) m_rollbackOnly = true;
+    closeDatabase();
+    throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') + text);
+}
+
+void Connection::fail(const QSqlError& error, const QString& context) {
+    if (isConnectionLoss(error)) lose(engineText(error));
+    raise(error, context);
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) {
@@ -97,21 +197,22 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) {
     if (values.isEmpty()) {
         // Statements without values run unprepared: PostgreSQL cannot prepare
         // SET, CREATE DATABASE and the like.
-        if (!q.exec(sql)) raise(q.lastError(), sql);
+        if (!q.exec(sql)) fail(q.lastError(), sql);
         return q;
     }
-    if (!q.prepare(sql)) raise(q.lastError(), sql);
+    if (!q.prepare(sql)) fail(q.lastError(), sql);
     for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) raise(q.lastError(), sql);
+    if (!q.exec()) fail(q.lastError(), sql);
     return q;
 }
 
 QSqlQuery& Connection::execCached(const QString& sql, const QVariantList& values) {
+    QSqlDatabase db = database();  // reconnects first, which empties the cache
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
-        QSqlQuery q(database());
+        QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) raise(q.lastError(), sql);
+        if (!q.prepare(sql)) fail(q.lastError(), sql);
         it = m_cache.insert(sql, q);
     }
     QSqlQuery& q = it.value();
@@ -119,7 +220,7 @@ QSqlQuery& Connection::execCached(const QString& sql, const QVariantList& values
     if (!q.exec()) {
         const QSqlError err = q.lastError();
         q.finish();
-        raise(err, sql);
+        fail(err, sql);
     }
     return q;
 }
@@ -127,25 +228,35 @@ QSqlQuery& Connection::execCached(const QString& sql, const QVariantList& values
 QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& values) {
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) raise(q.lastError(), sql);
+    if (!q.prepare(sql)) fail(q.lastError(), sql);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec()) raise(q.lastError(), sql);
+    if (!q.exec()) fail(q.lastError(), sql);
     return q;
 }
 
 void Connection::begin() {
-    if (m_transactionDepth++ > 0) return;
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
+        return;
+    }
     QSqlDatabase db = database();
     if (!db.transaction()) {
-        m_transactionDepth = 0;
-        raise(db.lastError(), QStringLiteral("BEGIN"));
+        const QSqlError err = db.lastError();
+        fail(err, QStringLiteral("BEGIN"));
     }
+    m_transactionDepth = 1;
 }
 
 void Connection::commit() {
     if (m_transactionDepth <= 0) return;
     if (--m_transactionDepth > 0) return;
+    if (m_lost) {
+        // The server never got the commit: nothing of it is saved.
+        m_rollbackOnly = false;
+        throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') +
+                             QStringLiteral("Die Änderungen wurden nicht gespeichert."));
+    }
     QSqlDatabase db = database();
     if (m_rollbackOnly) {
         // An inner part failed: nothing of the whole may stay.
@@ -155,6 +266,7 @@ void Connection::commit() {
     }
     if (!db.commit()) {
         const QSqlError err = db.lastError();
+        if (isConnectionLoss(err)) lose(engineText(err));
         db.rollback();
         raise(err, QStringLiteral("COMMIT"));
     }
@@ -171,15 +283,14 @@ void Connection::rollback() {
     }
     m_transactionDepth = 0;
     m_rollbackOnly = false;
+    // A broken connection took its transaction with it.
+    if (m_lost) return;
     database().rollback();
 }
 
 void Connection::raise(const QSqlError& error, const QString& context) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty()) text = error.text().trimmed();
-    if (text.isEmpty()) text = QStringLiteral("Unbekannter Datenbankfehler");
     Q_UNUSED(context);
-    throw DbError(text);
+    throw DbError(engineText(error));
 }
 
 Transaction::Transaction(Connection& connection) : m_connection(connection) { m_connection.begin(); }

@@ -24,9 +24,19 @@ struct ServerSettings {
 
     Engine engine() const { return serverName.trimmed().isEmpty() ? Engine::SQLite : Engine::PostgreSQL; }
     QString host() const;  // server part without the port
-    int port() const;      // 5432 when none is given
+    int port() const;      // 5432 when none is given (or when it is no number)
+    // Empty when the server name is usable, else the German reason (a port
+    // after ":" that is no number from 1 to 65535).
+    QString serverNameError() const;
     // The local engine's file of a database in the data folder.
     QString sqliteFile() const;
+    // Empty when the local engine may use the database name and data folder,
+    // else the German reason: the name must stay a plain name (no path out
+    // of the data folder), the folder must be one of this computer (not a
+    // Windows drive path, no backslashes). The server engine: always empty.
+    QString localError() const;
+    // The one of the two that applies to the engine.
+    QString settingsError() const { return engine() == Engine::PostgreSQL ? serverNameError() : localError(); }
 };
 
 class Connection {
@@ -44,8 +54,16 @@ public:
     void close();
     bool isOpen() const;
 
-    QSqlDatabase database() const;
+    // The open database. After the connection to the server broke, the next
+    // call reconnects (ConnectionLost when that fails or a transaction of the
+    // broken connection is still being unwound).
+    QSqlDatabase database();
     const QString& connectionName() const { return m_name; }
+    // Counts the openings: statements prepared under an older number belong
+    // to a connection that is gone and are prepared again.
+    int generation() const { return m_generation; }
+    // Whether the connection broke and was not opened again yet.
+    bool isLost() const { return m_lost; }
 
     // A prepared statement with positional ("?") or named (":name") bound
     // values; throws DbError on failure. The query is positioned before its
@@ -64,10 +82,21 @@ public:
 
     // Throws DbError built from a failed query or database call.
     [[noreturn]] static void raise(const QSqlError& error, const QString& context = QString());
+    // The same for a statement on this connection: when the error shows that
+    // the connection to the server broke, the connection is closed (to be
+    // opened again on next use) and ConnectionLost is thrown.
+    [[noreturn]] void fail(const QSqlError& error, const QString& context = QString());
 
 private:
+    void closeDatabase();
+    // Whether an engine error means that the server connection is gone.
+    bool isConnectionLoss(const QSqlError& error);
+    [[noreturn]] void lose(const QString& engineText);
+
     ServerSettings m_settings;
     QString m_name;
+    int m_generation = 0;
+    bool m_lost = false;
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;  // an inner level was rolled back
     QHash<QString, QSqlQuery> m_cache;  // prepared statements of execCached

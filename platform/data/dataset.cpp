@@ -280,6 +280,13 @@ void DataSet::calcRow(Row& row) {
     bool any = bool(onCalcFields);
     for (Field* f : std::as_const(m_fields)) any = any || f->kind() != FieldKind::Data;
     if (!any) return;
+    // Lookup lists are built when a row first needs them, not with every
+    // load: a detail that loads nothing never reads its lookup sources.
+    if (m_lookupStale) {
+        m_lookupStale = false;
+        for (Field* f : std::as_const(m_fields))
+            if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+    }
     Restore<Row*> ctx(m_context, &row);
     Restore<bool> calc(m_calculating, true);
     for (Field* f : std::as_const(m_fields)) {
@@ -317,14 +324,51 @@ void DataSet::rebuildLookup(Field* f) {
 }
 
 void DataSet::lookupSourceChanged() {
-    for (Field* f : std::as_const(m_fields))
-        if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+    m_lookupStale = true;
     if (!isActive()) return;
     for (int r = 0; r < m_rows.size(); ++r) calcRow(m_rows[r]);
     if (isEditing()) calcRow(m_buf);
     if (signalsOn()) {
         for (int r = 0; r < m_rows.size(); ++r) Q_EMIT rowChanged(r);
     }
+}
+
+void DataSet::removeCurrentRow() {
+    const int pos = m_cur;
+    if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
+    m_rows.removeAt(pos);
+    m_cur = std::min(pos, int(m_rows.size()) - 1);
+    m_eof = m_bof = m_rows.isEmpty();
+    if (signalsOn()) {
+        Q_EMIT rowRemoved(pos);
+        Q_EMIT currentChanged(m_cur);
+    }
+}
+
+void DataSet::refreshRecord() {
+    checkActive();
+    checkBrowseMode();
+    if (m_cur < 0) return;
+    std::optional<Row> stored;
+    if (!loadRow(m_rows.at(m_cur), &stored)) {
+        refresh();
+        return;
+    }
+    if (beforeRefresh) beforeRefresh(*this);
+    if (!stored) {
+        removeCurrentRow();
+    } else {
+        Row r = std::move(*stored);
+        // What only this data set holds (lookups, hidden slots) stays.
+        for (int i = 0; i < r.size() && i < m_rows.at(m_cur).size(); ++i)
+            if (i >= fieldCount() || m_fields.at(i)->kind() != FieldKind::Data) r[i] = m_rows.at(m_cur).at(i);
+        calcRow(r);
+        m_rows[m_cur] = std::move(r);
+        reposition();
+        if (signalsOn()) Q_EMIT rowChanged(m_cur);
+    }
+    notifyDetails();
+    if (afterRefresh) afterRefresh(*this);
 }
 
 // --- Open, close, load -------------------------------------------------------
@@ -334,8 +378,7 @@ void DataSet::loadAll() {
     m_linkKnown = true;
     QList<Row> rows;
     try {
-        for (Field* f : std::as_const(m_fields))
-            if (f->kind() == FieldKind::Lookup) rebuildLookup(f);
+        m_lookupStale = true;
         rows = loadRows();
     } catch (...) {
         // The rows shown are still the old master's: the next move of the
@@ -784,19 +827,11 @@ void DataSet::cancel() {
     if (!isEditing()) return;
     if (beforeCancel) beforeCancel(*this);
     const bool inserting = m_state == DataSetState::Insert;
-    const int pos = m_cur;
     m_buf.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
     if (inserting) {
-        if (signalsOn()) Q_EMIT rowAboutToBeRemoved(pos);
-        m_rows.removeAt(pos);
-        m_cur = std::min(pos, int(m_rows.size()) - 1);
-        m_eof = m_bof = m_rows.isEmpty();
-        if (signalsOn()) {
-            Q_EMIT rowRemoved(pos);
-            Q_EMIT currentChanged(m_cur);
-        }
+        removeCurrentRow();
     } else if (signalsOn()) {
         Q_EMIT rowChanged(m_cur);
     }
@@ -876,11 +911,17 @@ void DataSet::writeDelete(const Row&) { throw DbError(QStringLiteral("Schreibges
 int DataSet::addHiddenSlot() { return int(m_fields.size()) + m_hiddenSlots++; }
 
 QSqlQuery& DataSet::cachedStatement(const QString& sql, bool forwardOnly) {
+    QSqlDatabase db = m_connection->database();  // reconnects after a break
+    // Statements of a connection that was opened anew are prepared again.
+    if (m_statementsGeneration != m_connection->generation()) {
+        m_statements.clear();
+        m_statementsGeneration = m_connection->generation();
+    }
     auto it = m_statements.find(sql);
     if (it != m_statements.end()) return it.value();
-    QSqlQuery q(m_connection->database());
+    QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
-    if (!q.prepare(sql)) Connection::raise(q.lastError(), sql);
+    if (!q.prepare(sql)) m_connection->fail(q.lastError(), sql);
     return m_statements.insert(sql, q).value();
 }
 

@@ -63,6 +63,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -127,6 +128,11 @@ public:
     void close();
     void setActive(bool on) { on ? open() : close(); }
     void refresh();
+    // Reads the current row alone again (by its key) and puts it at its
+    // place in the sort order: after a post, instead of reloading every row.
+    // A row that is gone is removed; a kind of data set that cannot read one
+    // row refreshes as a whole. Fires before/afterRefresh like refresh().
+    void refreshRecord();
 
     // --- Cursor -----------------------------------------------------------
     int recordCount() const { return int(m_rows.size()); }
@@ -232,6 +238,13 @@ protected:
     // The rows of the current selection, data slots filled (fields, then
     // hidden columns); calculated slots are filled by the base.
     virtual QList<Row> loadRows() = 0;
+    // The row with the key of `row` as stored now (data slots filled), or
+    // nothing when it is gone; false when this kind cannot read one row.
+    virtual bool loadRow(const Row& row, std::optional<Row>* stored) {
+        Q_UNUSED(row);
+        Q_UNUSED(stored);
+        return false;
+    }
     virtual void writeInsert(Row& row);
     virtual void writeUpdate(const Row& original, Row& row, const QBitArray& changed);
     virtual void writeDelete(const Row& original);
@@ -277,6 +290,8 @@ private:
     void rebuildLookup(Field* field);
     void lookupSourceChanged();
     void reposition();
+    // Drops the current row from the loaded ones (no statement).
+    void removeCurrentRow();
     int rowOfBookmark(const Bookmark& bookmark) const;
     void loadAll();
     bool signalsOn() const { return m_disableCount == 0; }
@@ -309,6 +324,7 @@ protected:
     bool m_inLinkChange = false;  // a kind of data set changes several link settings
 private:
     QHash<QString, QSqlQuery> m_statements;
+    int m_statementsGeneration = -1;
     std::vector<std::pair<int, std::function<void()>>> m_updateHandlers;
     int m_nextHandlerId = 1;
     // lookup caches: field index -> key -> result; whole-number keys (the
@@ -320,6 +336,7 @@ private:
         void insert(const QVariant& key, const QVariant& result);
     };
     QHash<int, LookupCache> m_lookupCache;
+    bool m_lookupStale = true;  // rebuilt by the next calcRow
     QList<QPointer<DataSet>> m_lookupSources;
 };
 

@@ -16,4 +16,12 @@ private:
     QString m_message;
 };
 
+// The connection to the database server broke (server restarted, network
+// gone). The connection reconnects on its next use; what was not committed
+// before the break is lost and never reported as saved.
+class ConnectionLost : public DbError {
+public:
+    using DbError::DbError;
+};
+
 }  // namespace data

@@ -43,6 +43,9 @@ public:
     // The name as the data set spells it ("Bezeichn"); lookups by name ignore case.
     const QString& fieldName() const { return m_name; }
     FieldType dataType() const { return m_type; }
+    // A query's field whose values turned out fractional (the data set
+    // keeps it while open).
+    void setDataType(FieldType type) { m_type = type; }
     FieldKind kind() const { return m_kind; }
     bool isCalculated() const { return m_kind != FieldKind::Data; }
     // Position in the data set's field order (0 based).

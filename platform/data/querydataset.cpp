@@ -5,6 +5,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include "platform/data/ddl.h"
+
 namespace data {
 namespace {
 
@@ -28,6 +30,17 @@ FieldType typeOfMeta(int typeId) {
     default:
         return FieldType::String;
     }
+}
+
+// Whether the engine made the name of a result column up from an expression
+// instead of taking a column's or an alias's: the local engine names it by
+// its text ("sum(gesamt)"), PostgreSQL by its function ("sum") or "?column?".
+bool madeUpName(const QString& sql, const QString& name) {
+    if (!isValidIdentifier(name)) return true;
+    const QString word = QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name));
+    const QRegularExpression call(word + QStringLiteral("\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression plain(word + QStringLiteral("(?!\\s*\\()"), QRegularExpression::CaseInsensitiveOption);
+    return call.match(sql).hasMatch() && !plain.match(sql).hasMatch();
 }
 
 }  // namespace
@@ -143,13 +156,13 @@ QSqlQuery QueryDataSet::run() {
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (m_placeholders.isEmpty()) {
-        if (!q.exec(m_engineSql)) Connection::raise(q.lastError(), m_engineSql);
+        if (!q.exec(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
         return q;
     }
-    if (!q.prepare(m_engineSql)) Connection::raise(q.lastError(), m_engineSql);
+    if (!q.prepare(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
     const QVariantList values = boundValues();
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), m_engineSql);
+    if (!q.exec()) connection()->fail(q.lastError(), m_engineSql);
     return q;
 }
 
@@ -175,9 +188,16 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
 
     // Column types: the engine's where it gives one, else from the values
     // (the local engine reports expressions and some columns as text).
+    // The local engine types an expression after its first value: a numeric
+    // expression is floating point there, so that no later row's fraction is
+    // rounded because an earlier row held a whole number.
+    const bool local = connection()->engine() == Engine::SQLite;
     QList<FieldType> types;
     for (int i = 0; i < ncols; ++i) {
+        // (The local engine tells a table's column from an expression.)
+        const bool expression = local && rec.field(i).tableName().isEmpty();
         FieldType t = typeOfMeta(rec.field(i).metaType().id());
+        if (expression && (t == FieldType::Integer || t == FieldType::Float)) t = FieldType::String;  // by the values
         if (t == FieldType::String) {
             bool anyInt = false, anyFloat = false, anyText = false, allDates = true, any = false;
             static const QRegularExpression dateRe(
@@ -201,10 +221,23 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
                     if (!dateRe.match(v.toString()).hasMatch()) allDates = false;
                 }
             }
-            if (any && !anyText) t = anyFloat ? FieldType::Float : (anyInt ? FieldType::Integer : t);
+            if (any && !anyText)
+                t = anyFloat ? FieldType::Float : (anyInt ? FieldType::Integer : t);
             else if (any && anyText && !anyInt && !anyFloat && allDates) t = FieldType::DateTime;
         }
         types << t;
+    }
+
+    // Column names: an expression the statement gives no name of its own,
+    // and a name an earlier column has, are EXPR_1, EXPR_2, ... in column
+    // order, on both engines.
+    QStringList names;
+    int expressions = 0;
+    for (int i = 0; i < ncols; ++i) {
+        QString name = rec.fieldName(i);
+        const bool unnamed = name.isEmpty() || madeUpName(m_sql, name);
+        if (unnamed || names.contains(name, Qt::CaseInsensitive)) name = QStringLiteral("EXPR_%1").arg(++expressions);
+        names << name;
     }
 
     // Fields: declared ones are matched by name; otherwise one per column.
@@ -212,7 +245,7 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
     const bool declared = fieldCount() > 0 && !m_dynamicFields;
     if (declared) {
         for (int i = 0; i < ncols; ++i)
-            if (Field* f = findField(rec.fieldName(i)); f && f->kind() == FieldKind::Data) slotOfColumn[i] = f->index();
+            if (Field* f = findField(names.at(i)); f && f->kind() == FieldKind::Data) slotOfColumn[i] = f->index();
         for (Field* f : fields())
             if (f->kind() == FieldKind::Data && !slotOfColumn.contains(f->index()))
                 throw DbError(QStringLiteral("Feld '%1' nicht gefunden.").arg(f->fieldName()));
@@ -221,17 +254,14 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
         // are when the columns are the same: a type guessed from the values
         // may differ between two loads (SQLite gives an expression such as
         // sum() no type of its own, NULL for no rows).
-        // A column without a name, or with one an earlier column has, is EXPR_n.
-        QStringList names;
-        for (int i = 0; i < ncols; ++i) {
-            QString name = rec.fieldName(i);
-            if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive)) name = QStringLiteral("EXPR_%1").arg(i + 1);
-            names << name;
-        }
         bool same = fieldCount() == ncols;
         for (int i = 0; same && i < ncols; ++i)
             same = field(i).fieldName().compare(names.at(i), Qt::CaseInsensitive) == 0 &&
                    (isActive() || field(i).dataType() == types.at(i));
+        // A whole-number column that now holds fractions becomes floating
+        // point instead of rounding them.
+        for (int i = 0; same && i < ncols; ++i)
+            if (field(i).dataType() == FieldType::Integer && types.at(i) == FieldType::Float) field(i).setDataType(FieldType::Float);
         if (!same) {
             if (isActive()) throw DbError(QStringLiteral("Die Spalten der Abfrage haben sich geändert."));
             removeAllFields();

@@ -236,7 +236,14 @@ void TableDataSet::applyMasterValues(Row& row) {
         row[m_indexSlots.at(i)] = toSlotType(m_indexSlots.at(i), vals.at(i));
 }
 
+void TableDataSet::setLoadNothing(bool on) {
+    if (m_loadNothing == on) return;
+    m_loadNothing = on;
+    if (isActive()) relinkNow();
+}
+
 QList<DataSet::Row> TableDataSet::loadRows() {
+    if (m_loadNothing) return {};
     QStringList where;
     QVariantList values;
     const QVariantList link = linkValues();
@@ -289,7 +296,7 @@ QList<DataSet::Row> TableDataSet::loadRows() {
 
     QSqlQuery& q = cachedStatement(sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
     QList<Row> rows;
     const int n = rowSize();
     const int ncols = int(m_columns.size());
@@ -303,6 +310,35 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     }
     q.finish();
     return rows;
+}
+
+bool TableDataSet::loadRow(const Row& row, std::optional<Row>* stored) {
+    // A range or a filter is checked by the engine only: the whole is read.
+    if (m_keySlots.isEmpty() || !m_rangeStart.isEmpty() || !m_rangeEnd.isEmpty() ||
+        (m_filtered && !m_filter.trimmed().isEmpty()))
+        return false;
+    QString sql = m_selectSql;
+    QVariantList values;
+    keyWhere(row, &sql, &values);
+    QSqlQuery& q = cachedStatement(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
+    stored->reset();
+    if (q.next()) {
+        Row r(rowSize());
+        for (int i = 0; i < int(m_columns.size()); ++i) {
+            const Column& c = m_columns.at(i);
+            takeEngineValue(r[c.slot], c.type, q.value(i));
+        }
+        // A row that left the master's range is no longer one of these.
+        const QVariantList link = linkValues();
+        bool belongs = true;
+        for (int i = 0; belongs && i < link.size(); ++i)
+            belongs = compareValues(r.at(m_indexSlots.at(i)), toSlotType(m_indexSlots.at(i), link.at(i))) == 0;
+        if (belongs) *stored = std::move(r);
+    }
+    q.finish();
+    return true;
 }
 
 void TableDataSet::afterWriteExplicitNumber(const QVariant& value) {
@@ -332,7 +368,7 @@ void TableDataSet::writeInsert(Row& row) {
     if (autoOmitted && pg) sql += QStringLiteral(" RETURNING ") + m_autoColumn;
     QSqlQuery& q = cachedStatement(sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
     if (autoOmitted) {
         QVariant id;
         if (pg) {
@@ -369,7 +405,7 @@ void TableDataSet::keyWhere(const Row& original, QString* sql, QVariantList* val
 void TableDataSet::execOnRow(const QString& sql, const QVariantList& values) {
     QSqlQuery& q = cachedStatement(sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) Connection::raise(q.lastError(), sql);
+    if (!q.exec()) connection()->fail(q.lastError(), sql);
     const int n = q.numRowsAffected();
     q.finish();
     if (n == 0) throw DbError(QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));

@@ -63,12 +63,18 @@ public:
     // (the last row when none is).
     void findNearest(const QVariantList& values);
 
+    // While on, the data set reads no rows at all (it stays open and may
+    // take new ones): for detail tables while no master row is chosen.
+    void setLoadNothing(bool on);
+    bool loadsNothing() const { return m_loadNothing; }
+
     bool canModify() const override { return !m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
 
 protected:
     void prepareOpen() override;
     QList<Row> loadRows() override;
+    bool loadRow(const Row& row, std::optional<Row>* stored) override;
     void writeInsert(Row& row) override;
     void writeUpdate(const Row& original, Row& row, const QBitArray& changed) override;
     void writeDelete(const Row& original) override;
@@ -78,6 +84,7 @@ protected:
     QVariantList currentLinkValues() const override;
 
 private:
+    bool m_loadNothing = false;
     struct Column {
         QString name;
         FieldType type;

@@ -52,6 +52,7 @@ QString errorText(int code) {
     case TableMissing: return QStringLiteral("Die Tabelle ist nicht vorhanden.");
     case TableHasRows: return QStringLiteral("Die Tabelle enthält Daten und wird nicht gelöscht.");
     case EngineError: return QStringLiteral("Fehler der Datenbank.");
+    case InvalidDataFolder: return QStringLiteral("Der Datenordner ist kein Ordner dieses Rechners.");
     }
     return QStringLiteral("Unbekannter Fehler %1.").arg(code);
 }
@@ -79,6 +80,10 @@ int Session::connect(const data::ServerSettings& settings) {
     disconnect();
     m_settings = settings;
     if (settings.engine() == data::Engine::SQLite) {
+        // A Windows path would become a folder of that literal name here.
+        data::ServerSettings ordner = settings;
+        ordner.databaseName = QStringLiteral("ROVIDOZ");  // the folder alone is checked here
+        if (const QString fehler = ordner.localError(); !fehler.isEmpty()) return fail(InvalidDataFolder, fehler);
         if (!folderUsable(settings.dataDir)) return fail(DataFolderNotWritable);
         m_connected = true;
         return succeed();
@@ -150,6 +155,7 @@ int Session::registerDatabase(const QString& name, const QString& path) {
     if (!isValidDatabaseName(name)) return fail(InvalidName);
     const data::ServerSettings target = databaseSettings(name, path);
     if (m_settings.engine() == data::Engine::SQLite) {
+        if (!target.localError().isEmpty()) return fail(InvalidDataFolder, target.localError());
         if (!folderUsable(target.dataDir)) return fail(DataFolderNotWritable);
         if (QFileInfo::exists(target.sqliteFile())) return fail(DatabaseExists);
         try {
@@ -210,7 +216,8 @@ ServerTest testServer(Session& session, const data::ServerSettings& settings) {
 
 bool dictionaryPresent(const data::ServerSettings& database) {
     if (database.engine() == data::Engine::PostgreSQL) return true;
-    return !database.dataDir.trimmed().isEmpty() && QFileInfo(database.sqliteFile()).isFile();
+    return database.localError().isEmpty() && !database.dataDir.trimmed().isEmpty() &&
+           QFileInfo(database.sqliteFile()).isFile();
 }
 
 // ---- Dictionary ----

@@ -33,6 +33,7 @@ enum Result : int {
     TableMissing = 112,
     TableHasRows = 113,
     EngineError = 114,
+    InvalidDataFolder = 115,
 };
 
 // The German text of a result code.

@@ -42,6 +42,17 @@ bool keyLine(const QString& line, QString* key, QString* value) {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The text of a value as written: quoted when reading would otherwise lose
+// blanks at its ends or a pair of quotes around it.
+QString quoted(const QString& value) {
+    if (value.isEmpty()) return value;
+    const bool blanks = value.trimmed() != value;
+    const QChar first = value.front();
+    const bool looksQuoted =
+        value.size() >= 2 && (first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first;
+    return blanks || looksQuoted ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
 }  // namespace
 
 IniFile::IniFile(const QString& path) : m_path(path) {}
@@ -60,11 +71,14 @@ bool IniFile::load() {
         m_error = file.errorString();
         return false;
     }
-    QList<QByteArray> raw = bytes.split('\n');
+    // A file saved as UTF-8 with a byte-order mark (Windows editors) is read
+    // as UTF-8; it is written back in the code page.
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    QList<QByteArray> raw = (utf8 ? bytes.mid(3) : bytes).split('\n');
     if (!raw.isEmpty() && raw.back().isEmpty()) raw.removeLast();  // final line end
     for (QByteArray& l : raw) {
         if (l.endsWith('\r')) l.chop(1);
-        m_lines << fromCp1252(l);
+        m_lines << (utf8 ? QString::fromUtf8(l) : fromCp1252(l));
     }
     return true;
 }
@@ -118,14 +132,14 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
 
     const qsizetype header = findSection(section);
     if (header < 0) {
-        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
+        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + quoted(value);
         return true;
     }
     const qsizetype line = findKey(header, key);
     if (line >= 0) {
         QString k, old;
         keyLine(m_lines[line], &k, &old);
-        if (old != unquote(value)) m_lines[line] = k + QLatin1Char('=') + value;
+        if (old != value) m_lines[line] = k + QLatin1Char('=') + quoted(value);
         return true;
     }
     // After the last key line of the section, before trailing blanks and comments.
@@ -134,28 +148,38 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
     QString k;
     for (qsizetype i = header + 1; i < end; ++i)
         if (keyLine(m_lines[i], &k, nullptr)) insertAt = i + 1;
-    m_lines.insert(insertAt, key + QLatin1Char('=') + value);
+    m_lines.insert(insertAt, key + QLatin1Char('=') + quoted(value));
     return true;
 }
 
-QByteArray IniFile::toBytes() const {
+std::optional<QByteArray> IniFile::encode(QString* error) const {
     QByteArray out;
-    for (const QString& line : m_lines) {
-        // Loaded lines always encode; set values were checked in setValue.
-        out += toCp1252(line).value_or(QByteArray());
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        // A line read from a UTF-8 file may hold what the code page cannot.
+        const std::optional<QByteArray> bytes = toCp1252(m_lines.at(i), error);
+        if (!bytes) {
+            if (error) *error = QStringLiteral("%1 (Zeile %2)").arg(*error).arg(i + 1);
+            return std::nullopt;
+        }
+        out += *bytes;
         out += "\r\n";
     }
     return out;
 }
 
+QByteArray IniFile::toBytes() const { return encode(nullptr).value_or(QByteArray()); }
+
 bool IniFile::save(QFileDevice::Permissions permissions) {
     m_error.clear();
+    // Refused before anything is touched: the file stays as it was.
+    const std::optional<QByteArray> encoded = encode(&m_error);
+    if (!encoded) return false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
         return false;
     }
-    const QByteArray bytes = toBytes();
+    const QByteArray& bytes = *encoded;
     if (!file.setPermissions(permissions) || file.write(bytes) != bytes.size() || !file.commit()) {
         m_error = file.errorString();
         file.cancelWriting();

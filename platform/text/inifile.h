@@ -8,10 +8,13 @@
 // - Setting a key replaces its line where it stands; a missing key goes
 //   after the last key line of its section, a missing section to the end of
 //   the file. Every other line is kept byte for byte. Values are written
-//   raw, without escaping.
-// - The file is Windows-1252 with CRLF line ends (LF alone is read too) and
-//   is written in one piece through a temporary file, so a failure leaves the
-//   old file as it was.
+//   raw, without escaping; a value with blanks at its ends (or that looks
+//   quoted) is written in quotes, so that it reads back as it was.
+// - The file is Windows-1252 with CRLF line ends (LF alone is read too; a
+//   file with a UTF-8 byte-order mark is read as UTF-8) and is written in
+//   Windows-1252, in one piece through a temporary file, so a failure leaves
+//   the old file as it was. A line the code page cannot hold is refused,
+//   never written emptied.
 //
 // Load once, set any number of keys, save once.
 #include <QFileDevice>
@@ -43,7 +46,8 @@ public:
     // that already reads as the value is left untouched.
     bool setValue(const QString& section, const QString& key, const QString& value);
 
-    // The whole file as it would be written (lines as loaded and set).
+    // The whole file as it would be written (lines as loaded and set);
+    // empty when a line cannot be written (see save()).
     QByteArray toBytes() const;
 
     // Writes the file with the given permissions; false and errorString() on
@@ -53,6 +57,7 @@ public:
     const QString& errorString() const { return m_error; }
 
 private:
+    std::optional<QByteArray> encode(QString* error) const;
     qsizetype findSection(const QString& section) const;
     qsizetype sectionEnd(qsizetype header) const;
     qsizetype findKey(qsizetype header, const QString& key) const;

@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(r.text(TLtpRecord::Posnr), QByteArray("00"));  // only n characters
         QCOMPARE(r.text(TLtpRecord::Titelnr), QByteArray());
         QCOMPARE(OemText(QByteArray("\x84\x81\xe1\xfc\xfd\x8e\x94\x99\x9a\x82")),
-                 QString::fromUtf8("äüß³²ÄöÖÜ") + QChar(0x82));
+                 QString::fromUtf8("äüß³²ÄöÖÜ") + QChar(0x201A));  // other bytes: the code page's character
     }
 
     // The import's loop over one project, an update between two get-next

@@ -93,6 +93,50 @@ private Q_SLOTS:
         QCOMPARE(spy.last().at(0).toBool(), false);
     }
 
+    // Without an attached project (start and search views) the detail tables
+    // load nothing, even unlinked or while the project moves; attaching loads
+    // the current project's rows only.
+    void ohneProjektNichtsGeladen_data() { testdb::addEngineRows(); }
+    void ohneProjektNichtsGeladen() {
+        TESTDB_FRESH(settings);
+        auto dm = erzeugen(settings);
+        for (const QString& k : {QStringLiteral("A"), QStringLiteral("B")}) {
+            projekt(*dm, k);
+            const int b = blatt(*dm, k, QStringLiteral("1"), 1);
+            const int r = raum(*dm, k, QStringLiteral("EG"));
+            const int p = position(*dm, k, QStringLiteral("0010"));
+            const int m = aufpos(*dm, k, p, b, r);
+            dm->Verbindung().exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr) values (?, ?, 1)"), {k, m});
+        }
+        oeffnen(*dm);
+        QVERIFY(dm->ProjektAngebunden());
+        int geladen = 0;
+        const QList<data::TableDataSet*> details = {dm->TabPosition, dm->TabBlatt, dm->TabRaum, dm->TabRavezuzPos,
+                                                    dm->TabBerechnung};
+        for (data::TableDataSet* t : details) t->afterOpen = [&geladen](data::DataSet& ds) { geladen += ds.recordCount(); };
+
+        dm->ProjektLoesen();
+        // The start view's switching: unlinked first, then linked to the project.
+        dm->Clear_Rel_TabPosition();
+        dm->Clear_Rel_TabBlatt();
+        dm->Clear_Rel_TabRaum();
+        dm->Clear_Rel_TabRavezuzPos();
+        dm->Rel_TabPosition_TabProjekt();
+        dm->Rel_TabBlatt_TabProjekt();
+        dm->Rel_TabRaum_TabProjekt();
+        dm->Rel_TabRavezuzPos_TabProjekt();
+        for (dm->TabProjekt->first(); !dm->TabProjekt->eof(); dm->TabProjekt->next())
+            for (data::TableDataSet* t : details) QCOMPARE(t->recordCount(), 0);
+        QCOMPARE(geladen, 0);
+
+        QVERIFY(dm->TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("B")}));
+        dm->ProjektAnbinden();
+        for (data::TableDataSet* t : details) {
+            QCOMPARE(t->recordCount(), 1);
+            QCOMPARE(t->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("B"));
+        }
+    }
+
     void relationen_data() { testdb::addEngineRows(); }
     void relationen() {
         TESTDB_FRESH(settings);

@@ -13,6 +13,7 @@
 #include "platform/data/ddl.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,6 +111,8 @@ private slots:
     void anlegen_data();
     void anlegen();
     void anlegenOhneDictionary();
+    void ungueltigeEinstellungen_data();
+    void ungueltigeEinstellungen();
     void speichern();
     void entwicklerwerkzeuge_data();
     void entwicklerwerkzeuge();
@@ -262,13 +265,58 @@ void TestDBInstForm::anlegen() {
             QCOMPARE(tabellen(s).size(), 15);
             QVERIFY(debugText().contains(QStringLiteral("DatenModul 1178 DBName ist ok !")));
         } else {
+            // The database is there: registering fails, its missing tables
+            // are created all the same.
             QVERIFY(form.DtoErgebnis != 0);
             QCOMPARE(zeilen.first(), QStringLiteral("Fehler: Die Datenbank ist bereits vorhanden."));
-            QCOMPARE(tabellen(s), QStringList());
+            QCOMPARE(tabellen(s).size(), 15);
         }
         QVERIFY(!zeilen.first().contains(kPasswort));
     }
     if (!pgNeu.isEmpty()) pgLoeschen(pgNeu);
+}
+
+// Settings the local engine cannot use: "Anlegen" says why and creates
+// nothing, no folder named after a Windows path and no database elsewhere.
+void TestDBInstForm::ungueltigeEinstellungen_data() {
+    QTest::addColumn<QString>("dbName");
+    QTest::addColumn<QString>("ordner");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("Windows-Laufwerk") << "ROVIDOZ" << "C:\\ROVIDOZ\\daten" << "„DBVerzeichnis“";
+    QTest::newRow("umgekehrte Schrägstriche") << "ROVIDOZ" << "daten\\neu" << "„DBVerzeichnis“";
+    QTest::newRow("Pfad im Namen") << "../../x/ROVIDOZ" << "daten" << "(DBName) ist ungültig";
+}
+
+void TestDBInstForm::ungueltigeEinstellungen() {
+    QFETCH(QString, dbName);
+    QFETCH(QString, ordner);
+    QFETCH(QString, grund);
+    QTemporaryDir arbeit;
+    const QString vorher = QDir::currentPath();
+    QDir::setCurrent(arbeit.path());
+    ServerSettings s;
+    s.databaseName = dbName;
+    s.dataDir = ordner == QLatin1String("daten") ? arbeit.filePath(QStringLiteral("a/b/daten")) : ordner;
+    iniFuer(s);
+    {
+        TDBInstForm form;
+        form.show();
+        klick(form, "SpeedButtonAnlegen");
+        const QString protokoll = memo(form).join(QLatin1Char('\n'));
+        QVERIFY2(protokoll.contains(grund), qPrintable(protokoll));
+        QVERIFY(form.DtoErgebnis != 0);
+    }
+    QDir::setCurrent(vorher);
+    // No database file anywhere, no folder of a Windows path's name (the
+    // data folder itself may be made by the server test).
+    QStringList angelegt;
+    QDirIterator it(arbeit.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString pfad = it.next();
+        if (pfad.endsWith(QLatin1String(".sqlite")) || pfad.contains(QLatin1Char('\\')) || pfad.contains(QLatin1String("C:")))
+            angelegt << pfad;
+    }
+    QCOMPARE(angelegt, QStringList());
 }
 
 // The saved data folder differs from the typed one: the database is

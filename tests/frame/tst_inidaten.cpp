@@ -375,6 +375,53 @@ private Q_SLOTS:
         QVERIFY(IniLetzterFehler().isEmpty());
     }
 
+    // An unreadable stored password is used as empty for this run, never
+    // written back empty by a later save, and told in German; a new password
+    // replaces it.
+    void unreadablePasswordKept_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("server") << QByteArray("ServerAP1");
+        QTest::newRow("replication") << QByteArray("NetzServerAP1");
+    }
+    void unreadablePasswordKept() {
+        QFETCH(QByteArray, key);
+        writeBytes(m_ini, "[Rovidoz]\r\nServerAP1=606060\r\nDBName=X\r\n[Replikation]\r\nNetzServerAP1=606060\r\n");
+        QByteArray datei = readBytes(m_ini);
+        datei.replace("\n" + key + "=606060", "\n" + key + "=ZZ9");
+        writeBytes(m_ini, datei);
+        IniLesen();
+        const QString feld = key == "ServerAP1" ? IniDaten.ServerAP1 : IniDaten.NetzServerAP1;
+        QCOMPARE(feld, QString());
+        QCOMPARE(IniUnlesbarePasswoerter(), QStringList{QString::fromLatin1(key)});
+        QVERIFY(IniPasswortMeldung().contains(QString::fromLatin1(key)));
+        QVERIFY(IniPasswortMeldung().contains(QStringLiteral("neu eingegeben")));
+
+        IniDaten.FirmaName = "Firma";
+        QVERIFY(IniSchreiben());
+        QVERIFY2(readBytes(m_ini).contains("\r\n" + key + "=ZZ9\r\n"), readBytes(m_ini).constData());
+        QVERIFY(readBytes(m_ini).contains("FirmaName=Firma"));
+
+        (key == "ServerAP1" ? IniDaten.ServerAP1 : IniDaten.NetzServerAP1) = "abc";
+        QVERIFY(IniSchreiben());
+        QVERIFY(readBytes(m_ini).contains("\r\n" + key + "=606060\r\n"));
+        QVERIFY(IniUnlesbarePasswoerter().isEmpty());
+    }
+
+    // An empty DBName means the default database everywhere.
+    void emptyDatabaseName_data() {
+        QTest::addColumn<QByteArray>("zeile");
+        QTest::newRow("empty") << QByteArray("DBName=");
+        QTest::newRow("blanks") << QByteArray("DBName=\"  \"");
+        QTest::newRow("missing") << QByteArray("DSName=X");
+    }
+    void emptyDatabaseName() {
+        QFETCH(QByteArray, zeile);
+        writeBytes(m_ini, "[Rovidoz]\r\n" + zeile + "\r\n");
+        IniLesen();
+        QCOMPARE(DatenbankName(), QStringLiteral("ROVIDOZ"));
+        QCOMPARE(ServerEinstellungenAusIni().databaseName, QStringLiteral("ROVIDOZ"));
+    }
+
     void refusesUnstorableCharacters_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");

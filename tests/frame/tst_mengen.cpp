@@ -188,6 +188,41 @@ private Q_SLOTS:
         }
     }
 
+    // Supplements (bill position 0) of two projects keep a row each: every
+    // match of quantity rows includes the project. Afterwards the summary's
+    // query shows the project that is current, not the one summed last.
+    void nachtraegeJeProjekt_data() { testdb::addEngineRows(); }
+    void nachtraegeJeProjekt() {
+        TESTDB_FRESH(settings);
+        Umgebung u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        const QString a = QStringLiteral("A"), b = QStringLiteral("B");
+        const int sB2 = blatt(dm, b, QStringLiteral("2"), 1);
+        aufpos(dm, b, 0, sB2, 0, QStringLiteral("m"), 6.0);
+        dm.TabProjekt->refresh();
+        for (const QString& k : {a, b, a}) {
+            QVERIFY(dm.TabProjekt->locate(QStringLiteral("kommnr"), {k}));
+            dm.Mengen_Zusammenfassen();
+        }
+        QStringList nachtraege;
+        for (const Menge& m : posmenge(dm))
+            if (m.lfdposnr == 0) nachtraege << zeileText(m);
+        nachtraege.sort();
+        QCOMPARE(nachtraege, (QStringList{z(a, 0, "TR", 1, 2.75), z(b, 0, "TR", 1, 6.0)}));
+
+        QVERIFY(dm.TabProjekt->locate(QStringLiteral("kommnr"), {b}));
+        dm.QPosMenge->close();
+        dm.QPosMenge->open();
+        QStringList gezeigt;
+        for (dm.QPosMenge->first(); !dm.QPosMenge->eof(); dm.QPosMenge->next())
+            gezeigt << QStringLiteral("%1 %2 %3")
+                           .arg(dm.QPosMenge->field(0).asInteger())
+                           .arg(dm.QPosMenge->field(1).asFloat())
+                           .arg(dm.QPosMenge->field(2).asInteger());
+        gezeigt.sort();
+        QCOMPARE(gezeigt, (QStringList{QStringLiteral("0 6 1"), QStringLiteral("%1 10 1").arg(u.pB)}));
+    }
+
     // Without measurement positions nothing is written.
     void ohneAufmass_data() { testdb::addEngineRows(); }
     void ohneAufmass() {

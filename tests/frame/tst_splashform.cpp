@@ -48,6 +48,40 @@ private Q_SLOTS:
         QDir().mkpath(RavezuzDatenVerzeichnis());
     }
 
+    // A setting the engine cannot use (local: a data folder copied from
+    // Windows; server: a port that is no number) is named in a message before
+    // the connection message; nothing is created.
+    void unbrauchbareEinstellung_data() { testdb::addEngineRows(); }
+    void unbrauchbareEinstellung() {
+        TESTDB_FRESH(settings);
+        {
+            auto dm = dmfixture::erzeugen(settings);
+            dm->SitzungenSchliessen();
+        }
+        QTemporaryDir arbeit;
+        const QString vorher = QDir::currentPath();
+        QDir::setCurrent(arbeit.path());
+        const bool lokal = settings.engine() == data::Engine::SQLite;
+        if (lokal) IniDaten.DBVerzeichnis = QStringLiteral("C:\\ROVIDOZ\\daten");
+        else IniDaten.ServerName = settings.host() + QStringLiteral(":abc");
+        QVERIFY(IniSchreiben());
+        ScriptedDialogs meldungen;
+        TDatenModul dm;
+        TSplashForm splash(dm);
+        int gezeigt = 0;
+        splash.DialogZeigen = [&](TDBInstForm&) { ++gezeigt; };
+        // The dialog changed nothing: the start ends.
+        QVERIFY_THROWS_EXCEPTION(data::DbError, splash.Initialisieren());
+        QDir::setCurrent(vorher);
+        QCOMPARE(meldungen.texts().size(), 2);
+        const QString einstellung = lokal ? QStringLiteral("„DBVerzeichnis“") : QStringLiteral("„ServerName“");
+        QVERIFY2(meldungen.texts().first().contains(einstellung), qPrintable(meldungen.texts().first()));
+        QVERIFY(meldungen.texts().last().startsWith(QStringLiteral("Keine Verbindung zur Datenbank (1")));
+        QCOMPARE(gezeigt, 1);
+        QCOMPARE(QDir(arbeit.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        dm.SitzungenSchliessen();
+    }
+
     void entscheidung_data() {
         testdb::addEngineColumn();
         QTest::addColumn<QString>("fall");

@@ -2,12 +2,14 @@
 // columns, tree paths and the debug log.
 #include "frame/folders.h"
 #include "frame/tools.h"
+#include "platform/text/cp1252.h"
 #include "scripteddialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
 #include <QtTest>
 
 class TestTools : public QObject {
@@ -21,7 +23,10 @@ private Q_SLOTS:
         QTest::newRow("cube is not ue") << QByteArray("m\xFC") << QStringLiteral("m³");
         QTest::newRow("square") << QByteArray("m\xFD") << QStringLiteral("m²");
         QTest::newRow("plain text") << QByteArray("Wand 12,5 m") << QStringLiteral("Wand 12,5 m");
-        QTest::newRow("other high bytes stay") << QByteArray("\xA7\x80") << QStringLiteral("\u00A7\u0080");
+        QTest::newRow("other high bytes stay") << QByteArray("\xA7\xE4") << QStringLiteral("\u00A7\u00E4");
+        // Bytes 0x80-0x9F outside the table are the code page's characters,
+        // never control characters that the settings could not hold.
+        QTest::newRow("euro and quotes") << QByteArray("\x80\x82\x93\x9F") << QStringLiteral("\u20AC\u201A\u201C\u0178");
         QTest::newRow("zero byte keeps length") << QByteArray("a\0b", 3) << QString(QStringLiteral("a")) + QChar(0) + "b";
         QTest::newRow("empty") << QByteArray() << QString();
     }
@@ -29,6 +34,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, oem);
         QFETCH(QString, ansi);
         QCOMPARE(OemNachAnsi(oem), ansi);
+    }
+
+    // Whatever the ERP file holds, the converted text can be written back in
+    // the code page (settings file, reports) and keeps its length.
+    void oemNachAnsiJedesByte() {
+        QByteArray alle;
+        for (int b = 1; b < 256; ++b) alle.append(char(b));
+        const QString text = OemNachAnsi(alle);
+        QCOMPARE(text.size(), alle.size());
+        QString fehler;
+        QVERIFY2(text::toCp1252(text, &fehler).has_value(), qPrintable(fehler));
     }
 
     void rechtsAuffuellen_data() {
@@ -146,8 +162,14 @@ private Q_SLOTS:
             alt.write("alter Inhalt\r\n");
         }
         ScriptedDialogs dialoge;
+        QFile(pfad).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                   QFileDevice::ReadGroup);
         DebugAnlegen();
         QCOMPARE(QFileInfo(pfad).size(), 0);
+        // The log names servers and databases: readable by its owner only.
+        QCOMPARE(QFileInfo(pfad).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup |
+                                                  QFileDevice::WriteOther | QFileDevice::WriteGroup),
+                 QFileDevice::Permissions());
         DebugSchreiben(QStringLiteral("Splash 71 DebugFile angelegt"));
         DebugSchreiben(QStringLiteral("DBInst 114 Größe"));
         QVERIFY(dialoge.texts().isEmpty());

@@ -1,10 +1,42 @@
 // The connection: opening on both engines, bound values stay data, engine
 // failures arrive as DbError, transactions roll back when left.
+#include "datasetfixture.h"
 #include "testdb.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/querydataset.h"
+#include "platform/data/tabledataset.h"
 
 #include <QtTest>
+
+namespace {
+
+// Ends every other session on the database, as a server restart or a lost
+// network would (from the point of view of the program).
+void cutConnections(const data::ServerSettings& settings) {
+    auto server = testdb::postgresServer();
+    data::Connection admin(*server);
+    admin.open();
+    admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                              "WHERE datname = ? AND pid <> pg_backend_pid()"),
+               {settings.databaseName});
+}
+
+// Lets new sessions in or keeps them out, as a server that is down would.
+void allowConnections(const data::ServerSettings& settings, bool allow) {
+    auto server = testdb::postgresServer();
+    data::Connection admin(*server);
+    admin.open();
+    admin.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                   .arg(settings.databaseName, allow ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+int countRows(data::Connection& c) {
+    QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM sheet"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+}  // namespace
 
 class TestConnection : public QObject {
     Q_OBJECT
@@ -63,6 +95,172 @@ private Q_SLOTS:
         q = c.exec(QStringLiteral("SELECT count(*) FROM t"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // After the server connection broke, each kind of statement fails once
+    // with the one German message, nothing uncommitted is reported as saved,
+    // and the next action after the server is back reconnects; the data sets
+    // prepare their statements again.
+    void connectionLossAndReconnect_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("moment");
+        for (const char* moment : {"refresh", "post", "commit", "serverStillDown"})
+            QTest::newRow(moment) << QStringLiteral("postgres") << QString::fromLatin1(moment);
+    }
+    void connectionLossAndReconnect() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, moment);
+        data::Connection c(settings);
+        c.open();
+        dsfixture::createTable(c, dsfixture::sheetDef());
+        data::TableDataSet t;
+        t.setConnection(&c);
+        t.setTableDef(dsfixture::sheetDef());
+        t.setIndexName(QStringLiteral("IxKommNr"));
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("P1"));
+        t.post();
+        data::QueryDataSet q;
+        q.setConnection(&c);
+        q.setSql(QStringLiteral("SELECT kommnr FROM sheet WHERE kommnr = :k"));
+        q.setParam(QStringLiteral("k"), QStringLiteral("P1"));
+        q.open();
+        q.close();
+
+        cutConnections(settings);
+        auto expectLost = [](const std::function<void()>& action) {
+            try {
+                action();
+            } catch (const data::ConnectionLost& e) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n")),
+                         qPrintable(e.message()));
+                QVERIFY(e.message().size() > 55);  // the engine's text below
+                return;
+            } catch (const data::DbError& e) {
+                QFAIL(qPrintable(QStringLiteral("not reported as a lost connection: ") + e.message()));
+            }
+            QFAIL("the broken connection went unnoticed");
+        };
+        if (moment == QLatin1String("refresh")) {
+            expectLost([&] { t.refresh(); });
+        } else if (moment == QLatin1String("post")) {
+            t.append();
+            t.fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("P2"));
+            expectLost([&] { t.post(); });
+            QVERIFY(t.isEditing());  // the typed row is kept for another try
+            t.cancel();
+        } else if (moment == QLatin1String("commit")) {
+            expectLost([&] {
+                data::Transaction tx(c);
+                c.exec(QStringLiteral("INSERT INTO sheet (kommnr) VALUES (?)"), {QStringLiteral("P3")});
+                tx.commit();
+            });
+        } else {
+            allowConnections(settings, false);
+            expectLost([&] { t.refresh(); });
+            expectLost([&] { t.refresh(); });  // still down: the same message, no crash
+            allowConnections(settings, true);
+        }
+        QVERIFY(!c.isOpen());
+
+        // Back: every kind of statement works again on a new session.
+        t.refresh();
+        QCOMPARE(t.recordCount(), 1);
+        t.append();
+        t.fieldByName(QStringLiteral("kommnr")).setValue(QStringLiteral("P4"));
+        t.post();
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        {
+            data::Transaction tx(c);
+            c.exec(QStringLiteral("INSERT INTO sheet (kommnr) VALUES (?)"), {QStringLiteral("P5")});
+            t.edit();
+            t.fieldByName(QStringLiteral("blattnr")).setValue(QStringLiteral("7"));
+            t.post();
+            tx.commit();
+        }
+        QCOMPARE(countRows(c), 3);  // P1, P4, P5: nothing of the broken moment
+        // A network that goes away is noticed by the socket, not waited for.
+        const QString options = c.database().connectOptions();
+        QVERIFY(options.contains(QStringLiteral("keepalives=1")));
+        QVERIFY(options.contains(QStringLiteral("tcp_user_timeout=15000")));
+    }
+
+    // On the local engine every opening checks the database name and the data
+    // folder: no database file outside its folder, no folder named after a
+    // Windows path.
+    void localNameAndFolderChecked_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");  // relative to a scratch folder
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("path out of the folder") << "../../x/ROVIDOZ" << "daten" << "DBName";
+        QTest::newRow("absolute path") << "/tmp/ROVIDOZ" << "daten" << "DBName";
+        QTest::newRow("drive path") << "ROVIDOZ" << "C:\\ROVIDOZ\\daten" << "DBVerzeichnis";
+        QTest::newRow("drive with slashes") << "ROVIDOZ" << "C:/ROVIDOZ/daten" << "DBVerzeichnis";
+        QTest::newRow("backslashes") << "ROVIDOZ" << "ROVIDOZ\\daten" << "DBVerzeichnis";
+    }
+    void localNameAndFolderChecked() {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, setting);
+        QTemporaryDir scratch;
+        const QString vorher = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        data::ServerSettings s;
+        s.databaseName = name;
+        s.dataDir = folder.startsWith(QLatin1String("C:")) || folder.contains(QLatin1Char('\\'))
+                        ? folder
+                        : scratch.filePath(QStringLiteral("a/b/") + folder);
+        QVERIFY(!s.localError().isEmpty());
+        QVERIFY2(s.localError().contains(QStringLiteral("„%1“").arg(setting)), qPrintable(s.localError()));
+        data::Connection c(s);
+        try {
+            c.open();
+            QFAIL("opened");
+        } catch (const data::DbError& e) {
+            QCOMPARE(e.message(), s.localError());
+        }
+        QVERIFY(!c.isOpen());
+        // Nothing was created anywhere.
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/ROVIDOZ.sqlite")) || name != QLatin1String("/tmp/ROVIDOZ"));
+        QDir::setCurrent(vorher);
+    }
+
+    // A port that is no number is refused with a message naming the setting.
+    void malformedPortRefused_data() {
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "db.example" << true << 5432;
+        QTest::newRow("host:port") << "db.example:6543" << true << 6543;
+        QTest::newRow("letters") << "db.example:abc" << false << 0;
+        QTest::newRow("empty port") << "db.example:" << false << 0;
+        QTest::newRow("sign") << "db.example:+5432" << false << 0;
+        QTest::newRow("too large") << "db.example:70000" << false << 0;
+        QTest::newRow("zero") << "db.example:0" << false << 0;
+    }
+    void malformedPortRefused() {
+        QFETCH(QString, serverName);
+        QFETCH(bool, valid);
+        QFETCH(int, port);
+        data::ServerSettings s;
+        s.serverName = serverName;
+        s.databaseName = QStringLiteral("ROVIDOZ");
+        QCOMPARE(s.serverNameError().isEmpty(), valid);
+        if (valid) {
+            QCOMPARE(s.port(), port);
+            return;
+        }
+        QVERIFY(s.serverNameError().contains(QStringLiteral("„ServerName“")));
+        data::Connection c(s);
+        try {
+            c.open();
+            QFAIL("opened with a malformed port");
+        } catch (const data::DbError& e) {
+            QCOMPARE(e.message(), s.serverNameError());
+        }
     }
 };
 

@@ -507,6 +507,79 @@ private Q_SLOTS:
         QCOMPARE(t->recordCount(), 5);
     }
 
+    // After a post only the posted row is read back: the engine's values of
+    // that row arrive, other rows stay as loaded; the row goes to its place
+    // (equal line numbers by running number) or leaves when it left the
+    // master's range.
+    void refreshRecordReadsOneRow_data() { testdb::addEngineRows(); }
+    void refreshRecordReadsOneRow() {
+        TESTDB_FRESH(settings);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', '1'), (2, 'A', '2')"));
+        db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, text) VALUES (1, 1, 'a'), (1, 2, 'b'), (1, 3, 'c')"));
+        SheetWithLines s(db.conn);
+        int refreshes = 0;
+        s.line->afterRefresh = [&refreshes](DataSet&) { ++refreshes; };
+        QCOMPARE(column(*s.line, QStringLiteral("text")), QStringList({"a", "b", "c"}));
+        // Behind the data set: another row and the posted row's remark.
+        db.conn.exec(QStringLiteral("UPDATE line SET text = 'x' WHERE lfdznr = 2"));
+        s.line->last();
+        s.line->edit();
+        s.line->fieldByName(QStringLiteral("lfdznr")).setValue(1);  // equal to the first line's number
+        s.line->post();
+        db.conn.exec(QStringLiteral("UPDATE line SET bemerkung = 'vom Server' WHERE text = 'c'"));
+        s.line->refreshRecord();
+        QCOMPARE(refreshes, 1);
+        QCOMPARE(column(*s.line, QStringLiteral("text")), QStringList({"a", "c", "b"}));  // 'x' not read
+        QCOMPARE(s.line->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("c"));
+        QCOMPARE(s.line->fieldByName(QStringLiteral("bemerkung")).asString(), QStringLiteral("vom Server"));
+
+        // Moved to the other sheet: no longer one of these lines.
+        s.line->edit();
+        s.line->fieldByName(QStringLiteral("aufmassposnr")).setValue(2);
+        s.line->post();
+        s.line->refreshRecord();
+        QCOMPARE(column(*s.line, QStringLiteral("text")), QStringList({"a", "b"}));
+        // Deleted elsewhere: gone.
+        db.conn.exec(QStringLiteral("DELETE FROM line WHERE text = 'a'"));
+        s.line->first();
+        s.line->refreshRecord();
+        QCOMPARE(column(*s.line, QStringLiteral("text")), QStringList({"b"}));
+    }
+
+    // A numeric expression whose first value is a whole number keeps later
+    // fractions, within one load and after the master moved on.
+    void expressionFractionsNeverRounded_data() { testdb::addEngineRows(); }
+    void expressionFractionsNeverRounded() {
+        TESTDB_FRESH(settings);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', '1'), (2, 'A', '2')"));
+        db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, anzahl) VALUES (1, 1, 2), (1, 2, 1), "
+                                    "(2, 3, 12.5), (2, 4, 0.25)"));
+        QueryDataSet rows;
+        rows.setConnection(&db.conn);
+        rows.setSql(QStringLiteral("select case when aufmassposnr = 1 then 0 else anzahl end as wert, anzahl * 2 "
+                                   "from line order by lfdznr"));
+        rows.open();
+        QCOMPARE(column(rows, QStringLiteral("wert")), QStringList({"0", "0", "12.5", "0.25"}));
+        QCOMPARE(column(rows, QStringLiteral("EXPR_1")), QStringList({"4", "2", "25", "0.5"}));
+
+        auto sheet = table(db.conn, dsfixture::sheetDef(), QStringLiteral("Ixlfdnr"));
+        DataSource dsSheet(sheet.get());
+        sheet->open();
+        QueryDataSet sum;
+        sum.setConnection(&db.conn);
+        sum.setSql(QStringLiteral("select sum(anzahl) from line where aufmassposnr = :lfdnr"));
+        sum.setMasterSource(&dsSheet);
+        sum.open();
+        QCOMPARE(sum.field(0).fieldName(), QStringLiteral("EXPR_1"));
+        QCOMPARE(sum.field(0).asFloat(), 3.0);
+        sheet->next();
+        QCOMPARE(sum.field(0).asFloat(), 12.75);
+        sum.refresh();
+        QCOMPARE(sum.field(0).asFloat(), 12.75);
+    }
+
     void calculatedAndLookupFields_data() { testdb::addEngineRows(); }
     void calculatedAndLookupFields() {
         TESTDB_FRESH(settings);

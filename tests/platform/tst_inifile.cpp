@@ -101,6 +101,14 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << "S" << "k" << "v" << QByteArray("[S]\r\nk=v\r\n");
         QTest::newRow("LF file written with CRLF")
             << QByteArray("[S]\nk=1\n# x\n") << "S" << "k" << "2" << QByteArray("[S]\r\nk=2\r\n# x\r\n");
+        QTest::newRow("quoted value with blanks stays quoted")
+            << QByteArray("[S]\r\nk=\"  a  \"\r\n") << "S" << "k" << "  a  " << QByteArray("[S]\r\nk=\"  a  \"\r\n");
+        QTest::newRow("blanks at the ends are written in quotes")
+            << QByteArray("[S]\r\nk=a\r\n") << "S" << "k" << " b " << QByteArray("[S]\r\nk=\" b \"\r\n");
+        QTest::newRow("new key with blanks in quotes")
+            << QByteArray("[S]\r\n") << "S" << "k" << "x " << QByteArray("[S]\r\nk=\"x \"\r\n");
+        QTest::newRow("a value in quotes keeps them")
+            << QByteArray("[S]\r\n") << "S" << "k" << "'x'" << QByteArray("[S]\r\nk=\"'x'\"\r\n");
         QTest::newRow("value written raw")
             << QByteArray("[S]\r\n") << "S" << "k" << QString::fromUtf8("\\\\srv\\a;b,c \"ä\"")
             << QByteArray("[S]\r\nk=\\\\srv\\a;b,c \"\xE4\"\r\n");
@@ -137,6 +145,57 @@ private Q_SLOTS:
         QVERIFY2(ini.errorString().contains(message), qPrintable(ini.errorString()));
         QVERIFY(!ini.setValue(QStringLiteral("S"), QStringLiteral("neu"), value));
         QCOMPARE(ini.toBytes(), before);
+    }
+
+    // Whatever is written reads back as it was set.
+    void valuesReadBackAsSet_data() {
+        QTest::addColumn<QString>("value");
+        for (const char* v : {"  zwei Blanks vorn", "hinten ", "\"x\"", "'y'", "\"halb", "a \"b\" c", ""})
+            QTest::newRow(v) << QString::fromUtf8(v);
+    }
+    void valuesReadBackAsSet() {
+        QFETCH(QString, value);
+        writeBytes(file(), "[S]\r\nk=alt\r\n");
+        text::IniFile ini(file());
+        QVERIFY(ini.load());
+        QVERIFY(ini.setValue(QStringLiteral("S"), QStringLiteral("k"), value));
+        QVERIFY(ini.save());
+        text::IniFile again(file());
+        QVERIFY(again.load());
+        QCOMPARE(again.value(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("fehlt")), value);
+    }
+
+    // A file saved as UTF-8 with a byte-order mark (a Windows editor) keeps
+    // its first section and is written back in the code page; a line the
+    // code page cannot hold refuses the save and leaves the file unchanged.
+    void utf8WithByteOrderMark_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");  // empty: the save is refused
+        QTest::newRow("umlaut") << QByteArray("\xEF\xBB\xBF[Rovidoz]\r\nServerName=srv\r\n[Firma]\r\nFirmaName=M\xC3\xBCller\r\n")
+                                << QByteArray("[Rovidoz]\r\nServerName=srv\r\nDBName=X\r\n[Firma]\r\nFirmaName=M\xFCller\r\n");
+        QTest::newRow("LF only") << QByteArray("\xEF\xBB\xBF[Rovidoz]\nServerName=srv\n")
+                                 << QByteArray("[Rovidoz]\r\nServerName=srv\r\nDBName=X\r\n");
+        QTest::newRow("comment the code page cannot hold")
+            << QByteArray("\xEF\xBB\xBF; \xCE\xA9 Einstellungen\r\n[Rovidoz]\r\nServerName=srv\r\n") << QByteArray();
+        QTest::newRow("foreign key line")
+            << QByteArray("\xEF\xBB\xBF[Rovidoz]\r\nServerName=srv\r\nNotiz=\xE2\x9C\x93\r\n") << QByteArray();
+    }
+    void utf8WithByteOrderMark() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        writeBytes(file(), before);
+        text::IniFile ini(file());
+        QVERIFY(ini.load());
+        QCOMPARE(ini.value(QStringLiteral("Rovidoz"), QStringLiteral("ServerName"), QString()), QStringLiteral("srv"));
+        QVERIFY(ini.setValue(QStringLiteral("Rovidoz"), QStringLiteral("DBName"), QStringLiteral("X")));
+        if (after.isEmpty()) {
+            QVERIFY(!ini.save());
+            QVERIFY2(ini.errorString().startsWith(QStringLiteral("Das Zeichen „")), qPrintable(ini.errorString()));
+            QCOMPARE(readBytes(file()), before);
+        } else {
+            QVERIFY2(ini.save(), qPrintable(ini.errorString()));
+            QCOMPARE(readBytes(file()), after);
+        }
     }
 
     void savesOwnerOnly() {

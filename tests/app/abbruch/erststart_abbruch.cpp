@@ -1,0 +1,41 @@
+// The start-up of the measurement program, ended by SIGKILL at the n-th of
+// its steps (status steps and created tables; 0: never). Prints the number
+// of steps when it ran through; any message box ends it with code 2, as a
+// start that completes must ask nothing.
+#include "frame/anwendung.h"
+#include "frame/datenmodul.h"
+#include "frame/splashform.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QTextStream>
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    TAnwendung app(argc, argv);
+    const int halt = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    int schritte = 0;
+    auto schritt = [&schritte, halt] {
+        if (++schritte == halt) std::raise(SIGKILL);
+    };
+    int meldungen = 0;
+    dialogs::setAnswerer([&meldungen](dialogs::Kind, const QString&, const QString& text) {
+        std::fprintf(stderr, "Meldung: %s\n", qPrintable(text));
+        ++meldungen;
+        return false;
+    });
+    TDatenModul dm;
+    DatenModul = &dm;
+    TSplashForm splash(dm);
+    splash.NachSchritt = schritt;
+    dm.TabelleErzeugt = [&schritt](const QString&) { schritt(); };
+    try {
+        splash.Initialisieren();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Fehler: %s\n", qPrintable(FehlerText(e)));
+        return 3;
+    }
+    std::printf("%d\n", schritte);
+    dm.SitzungenSchliessen();
+    return meldungen == 0 ? 0 : 2;
+}
