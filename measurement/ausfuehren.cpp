@@ -2,6 +2,9 @@
 
 #include "frame/befehlstabelle.h"
 
+#include <QShortcut>
+#include <QWidget>
+
 namespace messung {
 
 bool Ausfuehren(const std::function<void()>& handler) {
@@ -12,6 +15,13 @@ bool Ausfuehren(const std::function<void()>& handler) {
         durch = true;
     });
     return durch;
+}
+
+void FensterTaste(QWidget* fenster, int taste, const std::function<void()>& befehl) {
+    auto* s = new QShortcut(QKeySequence(taste), fenster);
+    s->setContext(Qt::WindowShortcut);
+    s->setAutoRepeat(false);
+    QObject::connect(s, &QShortcut::activated, fenster, [befehl] { Ausfuehren(befehl); });
 }
 
 }  // namespace messung

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using baustelle::Feld;
@@ -136,11 +135,7 @@ void TErfassungFormBaustelle::aufbauen() {
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, f] { baustelle::Ausfuehren([&] { (this->*f)(); }); });
         knoepfe->addWidget(b);
-        if (taste) {
-            auto* s = new QShortcut(QKeySequence(taste), this);
-            s->setContext(Qt::WindowShortcut);
-            connect(s, &QShortcut::activated, this, [this, f] { baustelle::Ausfuehren([&] { (this->*f)(); }); });
-        }
+        if (taste) messung::FensterTaste(this, taste, [this, f] { (this->*f)(); });
         return b;
     };
     knopf(QStringLiteral("BtnTree"), QStringLiteral("Blatt&übersicht (F10)"), &TErfassungFormBaustelle::BtnTreeClick,

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -47,9 +46,7 @@ TRaumFormBaustelle::TRaumFormBaustelle(TErfassungFormBaustelle& fenster)
     auto waehlen = [this] { baustelle::Ausfuehren([this] { Raumauswhlen1Click(); }); };
     connect(suche, &QPushButton::clicked, this, waehlen);
     connect(auswahl, &QAction::triggered, this, waehlen);
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    f2->setContext(Qt::WindowShortcut);
-    connect(f2, &QShortcut::activated, this, waehlen);
+    messung::FensterTaste(this, Qt::Key_F2, [this] { Raumauswhlen1Click(); });
 }
 
 void TRaumFormBaustelle::showEvent(QShowEvent* event) {
