@@ -286,7 +286,7 @@ void TBlattFormBaustelle::Speichern() {
                                z.AktDatum.isValid() ? QVariant(z.AktDatum) : QVariant(), heute, QString(), z.AktMonteur};
             for (const QString& f : kopiert + raeume) werte << q->valueAt(zeile, q->fieldByName(f).index());
             werte << false;
-            c.exec(sql, werte);
+            c.execCached(sql, werte).finish();  // prepared once for all rows
         }
         tx.commit();
     } catch (...) {
