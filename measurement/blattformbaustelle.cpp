@@ -82,15 +82,9 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     cbAllePositionen->setVisible(false);
     links->addStretch(1);
     auto* knoepfe = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    knoepfe->addStretch(1);
-    knoepfe->addWidget(OKBtn);
-    knoepfe->addWidget(CancelBtn);
+    const baustelle::OkAbbrechenKnoepfe ok = baustelle::OkAbbrechen(this, knoepfe, [this] { OKBtnClick(); });
+    OKBtn = ok.ok;
+    CancelBtn = ok.abbrechen;
     links->addLayout(knoepfe);
     h->addLayout(links);
 
@@ -118,8 +112,6 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     StatusBar1->addWidget(statusText, 1);
     v->addWidget(StatusBar1);
 
-    connect(OKBtn, &QPushButton::clicked, this, &TBlattFormBaustelle::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Click handling runs only when a box's state changes.
     connect(cbRaumKopie, &QCheckBox::toggled, this, [this] { baustelle::Ausfuehren([this] { cbRaumKopieClick(); }); });
     connect(cbPositionKopie, &QCheckBox::toggled, this,
