@@ -1,7 +1,5 @@
 #pragma once
 // Small pieces shared by the site-capture windows.
-#include "measurement/ausfuehren.h"
-
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -40,8 +38,5 @@ inline OkAbbrechenKnoepfe OkAbbrechen(QDialog* d, QHBoxLayout* zeile, const std:
     QObject::connect(abbrechen, &QPushButton::clicked, d, &QDialog::reject);
     return {okKnopf, abbrechen};
 }
-
-// Runs a handler; errors of the data layer are shown, a silent stop is no error.
-using messung::Ausfuehren;
 
 }  // namespace baustelle

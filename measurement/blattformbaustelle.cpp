@@ -5,6 +5,7 @@
 #include "frame/erfassregeln.h"
 #include "frame/inidaten.h"
 #include "frame/tools.h"
+#include "measurement/ausfuehren.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/dialogs/dialogs.h"
@@ -113,11 +114,11 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     v->addWidget(StatusBar1);
 
     // Click handling runs only when a box's state changes.
-    connect(cbRaumKopie, &QCheckBox::toggled, this, [this] { baustelle::Ausfuehren([this] { cbRaumKopieClick(); }); });
+    connect(cbRaumKopie, &QCheckBox::toggled, this, [this] { messung::Ausfuehren([this] { cbRaumKopieClick(); }); });
     connect(cbPositionKopie, &QCheckBox::toggled, this,
-            [this] { baustelle::Ausfuehren([this] { cbPositionKopieClick(); }); });
+            [this] { messung::Ausfuehren([this] { cbPositionKopieClick(); }); });
     connect(cbAllePositionen, &QCheckBox::toggled, this,
-            [this] { baustelle::Ausfuehren([this] { cbAllePositionenClick(); }); });
+            [this] { messung::Ausfuehren([this] { cbAllePositionenClick(); }); });
     auto statusFolgen = [this] {
         if (QItemSelectionModel* m = DBBGrid1->selectionModel())
             connect(m, &QItemSelectionModel::selectionChanged, this, &TBlattFormBaustelle::StatusAnzeigen,
@@ -133,7 +134,7 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
 
 void TBlattFormBaustelle::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) baustelle::Ausfuehren([this] { FormShow(); });
+    if (!event->spontaneous()) messung::Ausfuehren([this] { FormShow(); });
 }
 
 void TBlattFormBaustelle::FormShow() {
@@ -210,10 +211,10 @@ void TBlattFormBaustelle::done(int result) {
     TErfassZustand& z = m_fenster.Zustand_;
     if (result == QDialog::Accepted) {
         // A failure leaves the database and the dialog as they were.
-        if (!baustelle::Ausfuehren([this] { Speichern(); })) return;
+        if (!messung::Ausfuehren([this] { Speichern(); })) return;
     } else {
         z.AktBlattnr = AlteBlattNr;
-        baustelle::Ausfuehren([this, &z] { TErfassRegeln::BlattFiltern(*dm->TabErfass, z.AktBlattnr); });
+        messung::Ausfuehren([this, &z] { TErfassRegeln::BlattFiltern(*dm->TabErfass, z.AktBlattnr); });
     }
     QDialog::done(result);
 }
