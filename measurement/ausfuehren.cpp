@@ -1,22 +1,27 @@
 #include "measurement/ausfuehren.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/dberror.h"
-#include "platform/dialogs/dialogs.h"
+#include "frame/befehlstabelle.h"
+
+#include <QShortcut>
+#include <QWidget>
 
 namespace messung {
 
 bool Ausfuehren(const std::function<void()>& handler) {
-    try {
+    // The main window's commands already run guarded: the same messages here.
+    bool durch = false;
+    TBefehlsTabelle::ausfuehren([&] {
         handler();
-        return true;
-    } catch (const data::Abort&) {
-    } catch (const data::DbError& e) {
-        dialogs::error(e.message());
-    } catch (const std::exception& e) {
-        dialogs::error(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+        durch = true;
+    });
+    return durch;
+}
+
+void FensterTaste(QWidget* fenster, int taste, const std::function<void()>& befehl) {
+    auto* s = new QShortcut(QKeySequence(taste), fenster);
+    s->setContext(Qt::WindowShortcut);
+    s->setAutoRepeat(false);
+    QObject::connect(s, &QShortcut::activated, fenster, [befehl] { Ausfuehren(befehl); });
 }
 
 }  // namespace messung

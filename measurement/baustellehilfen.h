@@ -1,7 +1,5 @@
 #pragma once
 // Small pieces shared by the site-capture windows.
-#include "measurement/ausfuehren.h"
-
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,22 +17,26 @@ inline QString Feld(const char* praefix, int k) {
     return QStringLiteral("%1%2").arg(QLatin1String(praefix)).arg(k, 2, 10, QLatin1Char('0'));
 }
 
-// "OK" (default button, closes with OK) and "Abbrechen" at the right end of a button row.
-inline void OkAbbrechen(QDialog* d, QHBoxLayout* zeile) {
+// "OK" (default button) and "Abbrechen" at the right end of a button row. OK
+// runs `ok` when given, else closes the dialog with OK.
+struct OkAbbrechenKnoepfe {
+    QPushButton* ok;
+    QPushButton* abbrechen;
+};
+inline OkAbbrechenKnoepfe OkAbbrechen(QDialog* d, QHBoxLayout* zeile, const std::function<void()>& ok = {}) {
     zeile->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
+    auto* okKnopf = new QPushButton(QStringLiteral("OK"), d);
+    okKnopf->setObjectName(QStringLiteral("OKBtn"));
+    okKnopf->setDefault(true);
     auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen"), d);
     abbrechen->setObjectName(QStringLiteral("CancelBtn"));
     abbrechen->setAutoDefault(false);
-    zeile->addWidget(ok);
+    zeile->addWidget(okKnopf);
     zeile->addWidget(abbrechen);
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    if (ok) QObject::connect(okKnopf, &QPushButton::clicked, d, ok);
+    else QObject::connect(okKnopf, &QPushButton::clicked, d, &QDialog::accept);
     QObject::connect(abbrechen, &QPushButton::clicked, d, &QDialog::reject);
+    return {okKnopf, abbrechen};
 }
-
-// Runs a handler; errors of the data layer are shown, a silent stop is no error.
-using messung::Ausfuehren;
 
 }  // namespace baustelle

@@ -189,47 +189,36 @@ void TBaustellenUebernahme::abschliessen() {
     if (!fehlend.isEmpty()) dialogs::warning(FehlendeMeldung(fehlend));
 }
 
-void TBaustellenUebernahme::EinzelnOhneKz() {
-    if (dm->TabErfass->isEmpty()) return;
-    dm->TabErfass->checkBrowseMode();
-    m_kommnr = dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
-    try {
-        schritt(aktuelleZeile(), false);
-    } catch (...) {
-        m_fehlend.clear();
-        nachFehler();
-        throw;
-    }
-    abschliessen();
-}
-
-void TBaustellenUebernahme::EinzelnMitKz() {
-    if (dm->TabErfass->isEmpty()) return;
-    dm->TabErfass->checkBrowseMode();
-    m_kommnr = dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
-    try {
-        markiert();
-    } catch (...) {
-        m_fehlend.clear();
-        nachFehler();
-        throw;
-    }
-    abschliessen();
-}
-
-void TBaustellenUebernahme::Alle() {
+void TBaustellenUebernahme::befehl(const std::function<void()>& zeilen, bool teilweise) {
     data::TableDataSet* t = dm->TabErfass;
     if (t->isEmpty()) return;
     t->checkBrowseMode();
     m_kommnr = dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     try {
-        for (t->first(); !t->eof(); t->next()) markiert();
+        zeilen();
     } catch (...) {
-        // Rows before the failing one stay transferred and flagged.
         const QStringList fehlend = std::exchange(m_fehlend, {});
         nachFehler();
-        if (!fehlend.isEmpty()) dialogs::warning(FehlendeMeldung(fehlend));
+        // Rows before the failing one stay transferred and flagged.
+        if (teilweise && !fehlend.isEmpty()) dialogs::warning(FehlendeMeldung(fehlend));
         throw;
     }
     abschliessen();
+}
+
+void TBaustellenUebernahme::EinzelnOhneKz() {
+    befehl([this] { schritt(aktuelleZeile(), false); }, false);
+}
+
+void TBaustellenUebernahme::EinzelnMitKz() {
+    befehl([this] { markiert(); }, false);
+}
+
+void TBaustellenUebernahme::Alle() {
+    befehl(
+        [this] {
+            data::TableDataSet* t = dm->TabErfass;
+            for (t->first(); !t->eof(); t->next()) markiert();
+        },
+        true);
 }

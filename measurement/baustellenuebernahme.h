@@ -68,6 +68,10 @@ private:
     int blattFinden(const Zeile& z);
     int raumFinden(const QString& raumnr, const QString& raumbez);
     int einfuegen(const QString& tabelle, const QString& sql, const QVariantList& werte);
+    // One command over the rows `zeilen` visits: after a failure the data
+    // sets are reloaded (and, when earlier rows stay transferred, the missing
+    // positions named); after success the new records are shown.
+    void befehl(const std::function<void()>& zeilen, bool teilweise);
     void nachFehler();
     void abschliessen();
 

@@ -647,9 +647,6 @@ void TBerechnungForm::FormShow() {
     AnsichtSetzen(QStringLiteral("Einzelmenge"));
     if (kAnsichten.contains(IniDaten.AnsichtTabelle)) AnsichtSetzen(IniDaten.AnsichtTabelle);
     lookupListenNeu();
-    for (data::DataSet* t : {static_cast<data::DataSet*>(dm->TabBlatt), static_cast<data::DataSet*>(dm->TabRaum),
-                             static_cast<data::DataSet*>(dm->TabRavezuzPos)})
-        if (t->isActive()) t->refresh();
     DBCtrlGrid1->viewport()->update();
 }
 

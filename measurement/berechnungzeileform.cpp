@@ -318,16 +318,11 @@ void TBerechnungZeileForm::gridBauen() {
     DBBGridZeile->setDataSource(dm->DSBerechnung);
     DBBGridZeile->setLoeschenErlaubt(true);
     DBBGridZeile->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBBGridZeile->horizontalHeader()->setFont(fett(DBBGridZeile->horizontalHeader()->font()));
-    auto breiten = [this] {
-        const QFontMetrics fm(DBBGridZeile->horizontalHeader()->font());
-        const QStringList felder = DBBGridZeile->SpaltenFelder();
-        for (int i = 0; i < felder.size(); ++i)
-            DBBGridZeile->setColumnWidth(i, std::max(inhaltsBreite(felder.at(i)), fm.horizontalAdvance(felder.at(i)) + 12));
-    };
-    // A reload of the model rebuilds the sections: the widths again.
-    connect(DBBGridZeile->horizontalHeader(), &QHeaderView::sectionCountChanged, DBBGridZeile, breiten);
-    breiten();
+    messung::BreitenHalten(DBBGridZeile, [this] {
+        QList<messung::Spalte> spalten;
+        for (const QString& feld : DBBGridZeile->SpaltenFelder()) spalten << messung::Spalte{feld, feld, inhaltsBreite(feld)};
+        return spalten;
+    });
     DBBGridZeile->OnEditorTaste = [this](const QString& feld, const QString& text) {
         if (feld == kZeile) formelPruefen(text);
     };

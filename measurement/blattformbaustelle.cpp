@@ -5,6 +5,7 @@
 #include "frame/erfassregeln.h"
 #include "frame/inidaten.h"
 #include "frame/tools.h"
+#include "measurement/ausfuehren.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/dialogs/dialogs.h"
@@ -82,15 +83,9 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     cbAllePositionen->setVisible(false);
     links->addStretch(1);
     auto* knoepfe = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    knoepfe->addStretch(1);
-    knoepfe->addWidget(OKBtn);
-    knoepfe->addWidget(CancelBtn);
+    const baustelle::OkAbbrechenKnoepfe ok = baustelle::OkAbbrechen(this, knoepfe, [this] { OKBtnClick(); });
+    OKBtn = ok.ok;
+    CancelBtn = ok.abbrechen;
     links->addLayout(knoepfe);
     h->addLayout(links);
 
@@ -118,14 +113,12 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     StatusBar1->addWidget(statusText, 1);
     v->addWidget(StatusBar1);
 
-    connect(OKBtn, &QPushButton::clicked, this, &TBlattFormBaustelle::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Click handling runs only when a box's state changes.
-    connect(cbRaumKopie, &QCheckBox::toggled, this, [this] { baustelle::Ausfuehren([this] { cbRaumKopieClick(); }); });
+    connect(cbRaumKopie, &QCheckBox::toggled, this, [this] { messung::Ausfuehren([this] { cbRaumKopieClick(); }); });
     connect(cbPositionKopie, &QCheckBox::toggled, this,
-            [this] { baustelle::Ausfuehren([this] { cbPositionKopieClick(); }); });
+            [this] { messung::Ausfuehren([this] { cbPositionKopieClick(); }); });
     connect(cbAllePositionen, &QCheckBox::toggled, this,
-            [this] { baustelle::Ausfuehren([this] { cbAllePositionenClick(); }); });
+            [this] { messung::Ausfuehren([this] { cbAllePositionenClick(); }); });
     auto statusFolgen = [this] {
         if (QItemSelectionModel* m = DBBGrid1->selectionModel())
             connect(m, &QItemSelectionModel::selectionChanged, this, &TBlattFormBaustelle::StatusAnzeigen,
@@ -141,7 +134,7 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
 
 void TBlattFormBaustelle::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) baustelle::Ausfuehren([this] { FormShow(); });
+    if (!event->spontaneous()) messung::Ausfuehren([this] { FormShow(); });
 }
 
 void TBlattFormBaustelle::FormShow() {
@@ -218,10 +211,10 @@ void TBlattFormBaustelle::done(int result) {
     TErfassZustand& z = m_fenster.Zustand_;
     if (result == QDialog::Accepted) {
         // A failure leaves the database and the dialog as they were.
-        if (!baustelle::Ausfuehren([this] { Speichern(); })) return;
+        if (!messung::Ausfuehren([this] { Speichern(); })) return;
     } else {
         z.AktBlattnr = AlteBlattNr;
-        baustelle::Ausfuehren([this, &z] { TErfassRegeln::BlattFiltern(*dm->TabErfass, z.AktBlattnr); });
+        messung::Ausfuehren([this, &z] { TErfassRegeln::BlattFiltern(*dm->TabErfass, z.AktBlattnr); });
     }
     QDialog::done(result);
 }
@@ -286,7 +279,7 @@ void TBlattFormBaustelle::Speichern() {
                                z.AktDatum.isValid() ? QVariant(z.AktDatum) : QVariant(), heute, QString(), z.AktMonteur};
             for (const QString& f : kopiert + raeume) werte << q->valueAt(zeile, q->fieldByName(f).index());
             werte << false;
-            c.exec(sql, werte);
+            c.execCached(sql, werte).finish();  // prepared once for all rows
         }
         tx.commit();
     } catch (...) {

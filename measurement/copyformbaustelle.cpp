@@ -3,6 +3,7 @@
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "frame/projektregeln.h"
+#include "measurement/ausfuehren.h"
 #include "measurement/nachtragformbaustelle.h"
 
 #include <QGroupBox>
@@ -62,7 +63,7 @@ TCopyFormBaustelle::TCopyFormBaustelle(QWidget* parent, TDatenModul* datenModul)
         b->setObjectName(name);
         b->setAutoDefault(false);
         k->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, f] { baustelle::Ausfuehren([&] { (this->*f)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, f] { messung::Ausfuehren([&] { (this->*f)(); }); });
     };
     knopf(QStringLiteral("ButtonEinzeln"), QStringLiteral("Einzeln (ohne Kz.)"), &TCopyFormBaustelle::ButtonEinzelnClick);
     knopf(QStringLiteral("ButtonEinzelKz"), QStringLiteral("Einzeln (mit Kz.)"), &TCopyFormBaustelle::ButtonEinzelKzClick);
@@ -85,7 +86,7 @@ TCopyFormBaustelle::TCopyFormBaustelle(QWidget* parent, TDatenModul* datenModul)
 
 void TCopyFormBaustelle::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && !m_gezeigt) baustelle::Ausfuehren([this] { FormShow(); });
+    if (!event->spontaneous() && !m_gezeigt) messung::Ausfuehren([this] { FormShow(); });
 }
 
 void TCopyFormBaustelle::FormShow() {
@@ -100,7 +101,7 @@ void TCopyFormBaustelle::FormShow() {
 }
 
 void TCopyFormBaustelle::done(int result) {
-    if (m_gezeigt) baustelle::Ausfuehren([this] { FormClose(); });
+    if (m_gezeigt) messung::Ausfuehren([this] { FormClose(); });
     QDialog::done(result);
 }
 

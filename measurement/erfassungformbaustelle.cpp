@@ -4,6 +4,7 @@
 #include "frame/dbbgrid.h"
 #include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
+#include "measurement/ausfuehren.h"
 #include "platform/data/fieldbinding.h"
 #include "measurement/blattformbaustelle.h"
 #include "measurement/positionformbaustelle.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using baustelle::Feld;
@@ -134,13 +134,9 @@ void TErfassungFormBaustelle::aufbauen() {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, f] { baustelle::Ausfuehren([&] { (this->*f)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, f] { messung::Ausfuehren([&] { (this->*f)(); }); });
         knoepfe->addWidget(b);
-        if (taste) {
-            auto* s = new QShortcut(QKeySequence(taste), this);
-            s->setContext(Qt::WindowShortcut);
-            connect(s, &QShortcut::activated, this, [this, f] { baustelle::Ausfuehren([&] { (this->*f)(); }); });
-        }
+        if (taste) messung::FensterTaste(this, taste, [this, f] { (this->*f)(); });
         return b;
     };
     knopf(QStringLiteral("BtnTree"), QStringLiteral("Blatt&übersicht (F10)"), &TErfassungFormBaustelle::BtnTreeClick,
@@ -186,7 +182,7 @@ bool TErfassungFormBaustelle::BlattDialogSichtbar() const { return m_blatt && m_
 
 void TErfassungFormBaustelle::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) baustelle::Ausfuehren([this] { FormShow(); });
+    if (!event->spontaneous()) messung::Ausfuehren([this] { FormShow(); });
 }
 
 void TErfassungFormBaustelle::FormShow() {
@@ -226,7 +222,7 @@ void TErfassungFormBaustelle::done(int result) {
 void TErfassungFormBaustelle::FormClose() {
     // Leaving by the close box cleans up as "Beenden" does: the other windows
     // see every row of the project again.
-    baustelle::Ausfuehren([this] {
+    messung::Ausfuehren([this] {
         dm->TabErfass->setFiltered(false);
         dm->QErfass->close();
     });
@@ -239,7 +235,7 @@ void TErfassungFormBaustelle::FormClose() {
 void TErfassungFormBaustelle::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (dialogs::question(QStringLiteral("Programm wirklich beenden?"))) baustelle::Ausfuehren([this] { BtnBeendenClick(); });
+        if (dialogs::question(QStringLiteral("Programm wirklich beenden?"))) messung::Ausfuehren([this] { BtnBeendenClick(); });
         return;
     }
     QDialog::keyPressEvent(event);

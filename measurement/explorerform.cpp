@@ -3,8 +3,8 @@
 #include "frame/datenmodul.h"
 #include "frame/ravezuzform.h"
 #include "frame/tools.h"
+#include "measurement/ausfuehren.h"
 #include "platform/data/tabledataset.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 
 #include <QHBoxLayout>
@@ -118,11 +118,7 @@ void TExplorerForm::gewaehlt(QTreeWidgetItem* knoten) {
     if (!knoten) return;
     const std::optional<data::Bookmark> b = lesezeichen(knoten->data(0, KnotenDatenRolle));
     if (!b) return;
-    try {
-        m_dm->TabRavezuzPos->gotoBookmark(*b);
-    } catch (const data::DbError& e) {
-        dialogs::error(e.message());
-    }
+    messung::Ausfuehren([this, &b] { m_dm->TabRavezuzPos->gotoBookmark(*b); });
 }
 
 void TExplorerForm::springen(QTreeWidgetItem* knoten) {

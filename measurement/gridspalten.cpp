@@ -15,6 +15,16 @@ void breitenSetzen(TDBBGrid* grid, const QList<Spalte>& spalten) {
 }
 }  // namespace
 
+void BreitenHalten(TDBBGrid* grid, const std::function<QList<Spalte>()>& spalten) {
+    QFont f = grid->horizontalHeader()->font();
+    f.setBold(true);
+    grid->horizontalHeader()->setFont(f);
+    breitenSetzen(grid, spalten());
+    // A reload of the model rebuilds the sections: the widths again.
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, grid,
+                     [grid, spalten] { breitenSetzen(grid, spalten()); });
+}
+
 void SpaltenEinrichten(TDBBGrid* grid, const QList<Spalte>& spalten) {
     QList<TDBBGrid::Spalte> s;
     for (const Spalte& sp : spalten) s << TDBBGrid::Spalte{sp.feld, sp.titel, true};
@@ -22,14 +32,8 @@ void SpaltenEinrichten(TDBBGrid* grid, const QList<Spalte>& spalten) {
     grid->setNurLesen(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont f = grid->horizontalHeader()->font();
-    f.setBold(true);
-    grid->horizontalHeader()->setFont(f);
     grid->horizontalHeader()->setStretchLastSection(false);
-    breitenSetzen(grid, spalten);
-    // A reload of the model rebuilds the sections: the widths again.
-    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, grid,
-                     [grid, spalten] { breitenSetzen(grid, spalten); });
+    BreitenHalten(grid, [spalten] { return spalten; });
 }
 
 }  // namespace messung

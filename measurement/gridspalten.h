@@ -4,6 +4,7 @@
 // grid's rows are reloaded.
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TDBBGrid;
 
@@ -16,5 +17,9 @@ struct Spalte {
 };
 
 void SpaltenEinrichten(TDBBGrid* grid, const QList<Spalte>& spalten);
+
+// Titles in bold and the widths of the columns `spalten` gives (each at
+// least as wide as its title), now and after every reload of the rows.
+void BreitenHalten(TDBBGrid* grid, const std::function<QList<Spalte>()>& spalten);
 
 }  // namespace messung

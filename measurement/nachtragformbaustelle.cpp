@@ -2,6 +2,7 @@
 
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
+#include "measurement/ausfuehren.h"
 #include "platform/data/fieldbinding.h"
 #include "measurement/baustellehilfen.h"
 
@@ -78,7 +79,7 @@ TNachtragFormBaustelle::TNachtragFormBaustelle(TDatenModul* datenModul, QWidget*
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditPosition, &QLineEdit::textChanged, this,
-            [this] { baustelle::Ausfuehren([this] { EditPositionChange(); }); });
+            [this] { messung::Ausfuehren([this] { EditPositionChange(); }); });
     new data::LabelBinding(LblPosnr, dm->DSErfass, QStringLiteral("posnr"));
     new data::LabelBinding(LblPosbez1, dm->DSErfass, QStringLiteral("posbez1"));
     connect(dm->TabPosition, &data::DataSet::reset, this, &TNachtragFormBaustelle::knopfFreigeben);
@@ -89,7 +90,7 @@ TNachtragFormBaustelle::TNachtragFormBaustelle(TDatenModul* datenModul, QWidget*
 
 void TNachtragFormBaustelle::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) baustelle::Ausfuehren([this] { FormShow(); });
+    if (!event->spontaneous()) messung::Ausfuehren([this] { FormShow(); });
 }
 
 void TNachtragFormBaustelle::FormShow() {
@@ -116,7 +117,7 @@ void TNachtragFormBaustelle::EditPositionChange() {
 void TNachtragFormBaustelle::done(int result) {
     if (result == QDialog::Accepted) {
         if (!Button1->isEnabled()) return;
-        if (!baustelle::Ausfuehren([this] { Zuordnen(); })) return;
+        if (!messung::Ausfuehren([this] { Zuordnen(); })) return;
     }
     QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #include "measurement/positionformbaustelle.h"
 
 #include "frame/datenmodul.h"
+#include "measurement/ausfuehren.h"
 #include "measurement/baustellehilfen.h"
 #include "measurement/erfassungformbaustelle.h"
 
@@ -79,7 +80,7 @@ int TPositionFormBaustelle::gewaehltePosition() const {
 
 void TPositionFormBaustelle::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) baustelle::Ausfuehren([this] { FormShow(); });
+    if (!event->spontaneous()) messung::Ausfuehren([this] { FormShow(); });
 }
 
 void TPositionFormBaustelle::FormShow() {
@@ -162,7 +163,7 @@ void TPositionFormBaustelle::done(int result) {
         z.AktEinheit = i->data(0, EinheitRolle).toString();
         z.Kuerzen();
         m_fenster.KopfAnzeigen();
-        if (!baustelle::Ausfuehren([this] { m_fenster.PositionEintragen(); })) return;
+        if (!messung::Ausfuehren([this] { m_fenster.PositionEintragen(); })) return;
     }
     QDialog::done(result);
 }

@@ -89,22 +89,14 @@ void TPosWahlForm::showEvent(QShowEvent* event) {
 }
 
 bool TPosWahlForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (watched == Edit3 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && watched == Edit3) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             DBBGrid1->setFocus(Qt::OtherFocusReason);
             return true;
         }
-        if (enter && (watched == DBBGrid1 || watched == DBBGrid1->viewport())) {
-            SpeedButtonUebernehmenClick();
-            return true;
-        }
     }
+    if (messung::WahlTaste(this, watched, event, DBBGrid1, [this] { SpeedButtonUebernehmenClick(); })) return true;
     return QDialog::eventFilter(watched, event);
 }
 

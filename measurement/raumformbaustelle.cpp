@@ -2,6 +2,7 @@
 
 #include "frame/datenmodul.h"
 #include "frame/erfassregeln.h"
+#include "measurement/ausfuehren.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "measurement/formraumauswahl.h"
 #include "platform/dialogs/dialogs.h"
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,12 +44,10 @@ TRaumFormBaustelle::TRaumFormBaustelle(TErfassungFormBaustelle& fenster)
     h->addWidget(suche);
     baustelle::OkAbbrechen(this, h);
     v->addLayout(h);
-    auto waehlen = [this] { baustelle::Ausfuehren([this] { Raumauswhlen1Click(); }); };
+    auto waehlen = [this] { messung::Ausfuehren([this] { Raumauswhlen1Click(); }); };
     connect(suche, &QPushButton::clicked, this, waehlen);
     connect(auswahl, &QAction::triggered, this, waehlen);
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    f2->setContext(Qt::WindowShortcut);
-    connect(f2, &QShortcut::activated, this, waehlen);
+    messung::FensterTaste(this, Qt::Key_F2, [this] { Raumauswhlen1Click(); });
 }
 
 void TRaumFormBaustelle::showEvent(QShowEvent* event) {
@@ -89,7 +87,7 @@ void TRaumFormBaustelle::Raumauswhlen1Click() {
 }
 
 void TRaumFormBaustelle::done(int result) {
-    if (result == QDialog::Accepted && !baustelle::Ausfuehren([this] { Speichern(); })) return;
+    if (result == QDialog::Accepted && !messung::Ausfuehren([this] { Speichern(); })) return;
     QDialog::done(result);
 }
 

@@ -2,6 +2,7 @@
 
 #include "frame/datenmodul.h"
 #include "frame/erfassregeln.h"
+#include "measurement/ausfuehren.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -44,14 +45,14 @@ TTreeFormBaustelle::TTreeFormBaustelle(TErfassungFormBaustelle& fenster)
     connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(DCInfoGrid1, &QTreeWidget::itemDoubleClicked, this, [this] { BtnOK->click(); });
     connect(DCInfoGrid1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!m_laden) baustelle::Ausfuehren([this, item] { blattWaehlen(item); });
+        if (!m_laden) messung::Ausfuehren([this, item] { blattWaehlen(item); });
     });
 }
 
 void TTreeFormBaustelle::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    baustelle::Ausfuehren([this] { Laden(); });
+    messung::Ausfuehren([this] { Laden(); });
     DCInfoGrid1->setFocus();
 }
 
@@ -104,7 +105,7 @@ void TTreeFormBaustelle::blattWaehlen(QTreeWidgetItem* item) {
 bool TTreeFormBaustelle::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DCInfoGrid1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        baustelle::Ausfuehren([this] { DCInfoGrid1ConfirmDelete(); });
+        messung::Ausfuehren([this] { DCInfoGrid1ConfirmDelete(); });
         return true;  // the tree never deletes by itself
     }
     return QDialog::eventFilter(watched, event);

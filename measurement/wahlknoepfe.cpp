@@ -1,6 +1,9 @@
 #include "measurement/wahlknoepfe.h"
 
+#include <QAbstractItemView>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace messung {
@@ -23,6 +26,21 @@ QWidget* WahlKnoepfe(QWidget* parent, QPushButton** uebernehmen, QPushButton** b
     ul->addStretch(1);
     ul->addWidget(*beenden);
     return unten;
+}
+
+bool WahlTaste(QDialog* wahl, QObject* watched, QEvent* event, QAbstractItemView* grid,
+               const std::function<void()>& uebernehmen) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        wahl->reject();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == grid || watched == grid->viewport())) {
+        uebernehmen();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace messung

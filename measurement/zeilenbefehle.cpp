@@ -2,13 +2,11 @@
 
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
-#include "measurement/ausfuehren.h"
 #include "measurement/umnumform.h"
 #include "measurement/zeilengrid.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QLineEdit>
-#include <QShortcut>
 #include <QSpinBox>
 
 namespace messung {
@@ -50,13 +48,6 @@ std::optional<QString> InFormelEinfuegen(TDatenModul& dm, TZeilenGrid& grid, con
     data::Field& zeile = t->fieldByName(kZeile);
     zeile.setValue(zeile.asString() + text);
     return zeile.asString();
-}
-
-void FensterTaste(QWidget* fenster, int taste, const std::function<void()>& befehl) {
-    auto* s = new QShortcut(QKeySequence(taste), fenster);
-    s->setContext(Qt::WindowShortcut);
-    s->setAutoRepeat(false);
-    QObject::connect(s, &QShortcut::activated, fenster, [befehl] { Ausfuehren(befehl); });
 }
 
 }  // namespace messung

@@ -27,8 +27,4 @@ void ZeilennummernAendern(QWidget* parent, TDatenModul& dm, const std::function<
 // formula check; nothing when there is no line to take it.
 std::optional<QString> InFormelEinfuegen(TDatenModul& dm, TZeilenGrid& grid, const QString& text);
 
-// A function key of a window: acts wherever the window's focus is, also in
-// a cell editor, and the key goes nowhere else; errors are shown.
-void FensterTaste(QWidget* fenster, int taste, const std::function<void()>& befehl);
-
 }  // namespace messung

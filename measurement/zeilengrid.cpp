@@ -1,7 +1,7 @@
 #include "measurement/zeilengrid.h"
 
+#include "measurement/ausfuehren.h"
 #include "platform/data/datasetmodel.h"
-#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -84,7 +84,7 @@ public:
         data::DataSet* ds = m_grid->dataSet();
         if (!edit || !f || !ds || !edit->isModified()) return;
         edit->setModified(false);
-        try {
+        messung::Ausfuehren([&] {
             // The editor is on the current row; the field's own text rules
             // (numbers, sign) take the input.
             if (index.row() != ds->recNo()) {
@@ -94,10 +94,7 @@ public:
                 f->setText(edit->text());
             }
             m_grid->editorGeschrieben();
-        } catch (const data::Abort&) {
-        } catch (const data::DbError& e) {
-            dialogs::error(e.message());
-        }
+        });
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& o, const QModelIndex&) const override {
@@ -339,12 +336,7 @@ void TZeilenGrid::keyPressEvent(QKeyEvent* event) {
     const bool umschalt = event->modifiers() & Qt::ShiftModifier;
     auto ausfuehren = [&](const std::function<void()>& f) {
         event->accept();
-        try {
-            f();
-        } catch (const data::Abort&) {
-        } catch (const data::DbError& e) {
-            dialogs::error(e.message());
-        }
+        messung::Ausfuehren(f);
     };
     if (!ds || !ds->isActive()) return TDBBGrid::keyPressEvent(event);
     if (state() != QAbstractItemView::EditingState) {
@@ -378,11 +370,7 @@ void TZeilenGrid::mousePressEvent(QMouseEvent* event) {
     if (i.isValid() && ds && i.row() != ds->recNo() && unberuehrteNeueZeile()) {
         // The clicked row is found again after the empty row went.
         const QVariant k = schluesselVon(i.row());
-        try {
-            unberuehrteVerwerfen();
-        } catch (const data::DbError& e) {
-            dialogs::error(e.message());
-        }
+        messung::Ausfuehren([this] { unberuehrteVerwerfen(); });
         int r = -1;
         for (int z = 0; z < ds->recordCount() && r < 0; ++z)
             if (data::sameValue(schluesselVon(z), k)) r = z;
@@ -413,11 +401,7 @@ void TZeilenGrid::focusOutEvent(QFocusEvent* event) {
     QWidget* neu = QApplication::focusWidget();
     const bool eigenerEditor = neu && isAncestorOf(neu);
     if (grund != Qt::PopupFocusReason && grund != Qt::ActiveWindowFocusReason && !eigenerEditor) {
-        try {
-            unberuehrteVerwerfen();
-        } catch (const data::DbError& e) {
-            dialogs::error(e.message());
-        }
+        messung::Ausfuehren([this] { unberuehrteVerwerfen(); });
     }
     TDBBGrid::focusOutEvent(event);
 }

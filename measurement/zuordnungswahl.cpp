@@ -9,7 +9,6 @@
 #include "platform/data/fieldbinding.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,17 +107,7 @@ void TZuordnungsWahl::done(int result) {
 }
 
 bool TZuordnungsWahl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == DBGrid1 || watched == DBGrid1->viewport())) {
-            SpeedButtonUebernehmenClick();
-            return true;
-        }
-    }
+    if (messung::WahlTaste(this, watched, event, DBGrid1, [this] { SpeedButtonUebernehmenClick(); })) return true;
     return QDialog::eventFilter(watched, event);
 }
 
