@@ -11,17 +11,12 @@ const QString kBlatt = QStringLiteral("Blatt");
 const QString kRaum = QStringLiteral("Raum");
 const QString kPosition = QStringLiteral("Position");
 
-data::DataSet* massenzus(TDatenModul* dm) {
-    TDatenModul* d = dm ? dm : DatenModul;
-    return d ? d->QPrintMassenzus : nullptr;
-}
-
 }  // namespace
 
 // ---- Measurement list ----------------------------------------------------------------
 
 TPrintRavezuzlisteForm::TPrintRavezuzlisteForm(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = QStringLiteral("Ravezuzliste");
     QuickRep1.emptyMode = report::EmptyMode::DetailOnce;
     seitenkopfBauen(QStringLiteral("Aufmaßliste"), true, true);
@@ -134,7 +129,7 @@ TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, 
     : TPrintRavezuzBlattForm(optionen, dm, false) {}
 
 TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm, bool links)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = QStringLiteral("Ravezuzblatt");
     QuickRep1.emptyMode = report::EmptyMode::NoPage;
     seitenkopfBauen(QStringLiteral("Aufmaßblatt"));
@@ -176,7 +171,7 @@ TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen
     : TPrintRavezuzblatt1Form(optionen, dm, false) {}
 
 TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen, TDatenModul* dm, bool links)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = links ? QString() : QStringLiteral("Ravezuzblatt");
     QuickRep1.emptyMode = links ? report::EmptyMode::DetailOnce : report::EmptyMode::NoPage;
     m_druckdatumLesen = !links;
