@@ -264,8 +264,11 @@ QVariant TPrintBerichtForm::positionsSchluessel(const report::RowRef& zeile) {
     return QStringLiteral("A%1").arg(zeile.value(QStringLiteral("aufmassposnr")).toLongLong());
 }
 
-void TPrintBerichtForm::positionsKopfBauen(report::Band& pk, double bez1W, double bez2X, double bez2W, Zeilenart art,
-                                           double formelX) {
+report::Group& TPrintBerichtForm::positionsGruppeBauen(double bez1W, double bez2X, double bez2W, Zeilenart art) {
+    report::Group& pos = QuickRep1.addGroup(QStringLiteral("Position"));
+    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    pos.footer.enabled = true;
+    report::Band& pk = pos.header;
     pk.height = 10.1;
     pk.add(label(QStringLiteral("Position"), 0, 0, 17));
     pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
@@ -275,7 +278,8 @@ void TPrintBerichtForm::positionsKopfBauen(report::Band& pk, double bez1W, doubl
     pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, bez1W));
     pk.add(feld(QStringLiteral("posbez2"), bez2X, 0, bez2W));
     pk.add(linie(0, 4.0, QuickRep1.printableWidth()));
-    spaltenTitelBauen(pk, 5.3, art, formelX);
+    spaltenTitelBauen(pk, 5.3, art);
+    return pos;
 }
 
 report::Item& TPrintBerichtForm::posNrBauen(report::Band& band, double x, double w) {

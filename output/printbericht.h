@@ -85,11 +85,11 @@ protected:
     // The italic room heading of the sheets: "Raum", the number right-aligned
     // at 10.6 mm, the name at 25.1 mm, ruled at `linieY`.
     void raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY);
-    // The position heading of the sheets and room books (10.1 mm): "Position",
-    // Los, title, number, unit, both texts, a rule at 4.0 mm and the column
-    // titles at 5.3 mm.
-    void positionsKopfBauen(report::Band& band, double bez1W, double bez2X, double bez2W, Zeilenart art,
-                            double formelX = 83.3);
+    // The position group of the sheets and room books, keyed on
+    // positionsSchluessel, its footer switched on, with the heading (10.1 mm):
+    // "Position", Los, title, number, unit, both texts, a rule at 4.0 mm and
+    // the column titles at 5.3 mm.
+    report::Group& positionsGruppeBauen(double bez1W, double bez2X, double bez2W, Zeilenart art);
     // A text of the current project row (`TabProjekt`); empty without one.
     QString projektText(const QString& feldName) const;
 

@@ -61,11 +61,8 @@ TPrintRaumbuchForm::TPrintRaumbuchForm(const AusgabeOptionen& optionen, TDatenMo
     blatt.keyField = QStringLiteral("lfdblattnr");
     blattKopf(blatt.header, 6.6, breite, 99.7, true);
 
-    report::Group& pos = QuickRep1.addGroup(kPosition);
-    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    report::Group& pos = positionsGruppeBauen(58.2, 130.7, 58.2, Zeilenart::Standard);
     pos.repeatOnNewPage = true;
-    positionsKopfBauen(pos.header, 58.2, 130.7, 58.2, Zeilenart::Standard);
-    pos.footer.enabled = true;
     summenFussBauen(pos.footer, 6.9, QStringLiteral("Summe - Position:"), 101.9, 29.4, 15.6);
 
     zeileBauen(Zeilenart::Standard, 4.2, 83.3);
@@ -100,10 +97,7 @@ TPrintRaumBuch1Form::TPrintRaumBuch1Form(const AusgabeOptionen& optionen, TDaten
 
     // Keyed on the bill position (a supplement on its measurement position),
     // so two positions with the same number text never share a sum.
-    report::Group& pos = QuickRep1.addGroup(kPosition);
-    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
-    positionsKopfBauen(pos.header, 53.2, 124.4, 53.2, Zeilenart::Standard);
-    pos.footer.enabled = true;
+    report::Group& pos = positionsGruppeBauen(53.2, 124.4, 53.2, Zeilenart::Standard);
     summenFussBauen(pos.footer, 6.6, QStringLiteral("Summe - Position:"), 101.9, 29.4, 15.6);
 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);

@@ -102,27 +102,6 @@ void blattGruppe(report::Report& r) {
     bk.add(F::feld(QStringLiteral("teilrechnr"), 178.6, 4.0, 11, 8, true));
 }
 
-// The position group of the sheets: heading with the bill position's texts
-// (wide: posbez1 and posbez2 58.2 mm each; else 53.2 and 61.1 mm) and the
-// column titles.
-report::Group& positionsGruppe(report::Report& r, bool breit, F::Zeilenart art) {
-    report::Group& pos = r.addGroup(kPosition);
-    pos.keyFunction = &F::positionsSchluessel;
-    report::Band& pk = pos.header;
-    pk.height = 10.1;
-    pk.add(F::label(QStringLiteral("Position"), 0, 0, 17));
-    pk.add(F::feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
-    pk.add(F::feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
-    F::posNrBauen(pk, 38.1, 19.1);
-    pk.add(F::feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
-    pk.add(F::feld(QStringLiteral("posbez1"), 70.1, 0, breit ? 58.2 : 53.2));
-    pk.add(breit ? F::feld(QStringLiteral("posbez2"), 130.7, 0, 58.2) : F::feld(QStringLiteral("posbez2"), 124.4, 0, 61.1));
-    pk.add(F::linie(0, 4.0, r.printableWidth()));
-    F::spaltenTitelBauen(pk, 5.3, art);
-    pos.footer.enabled = true;
-    return pos;
-}
-
 }  // namespace
 
 TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm)
@@ -141,8 +120,11 @@ TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, 
     raum.keyField = QStringLiteral("lfdraumnr");
     raumKopfBauen(raum.header, 6.6, 0, links ? 114.8 : 114.6, 4.0);
 
+    // The texts of the bill position: 58.2 mm each, with the remark on the
+    // left 53.2 and 61.1 mm.
+    report::Group& pos =
+        links ? positionsGruppeBauen(53.2, 124.4, 61.1, art) : positionsGruppeBauen(58.2, 130.7, 58.2, art);
     // Repeated at the top of each page its position goes on (not with the remark on the left).
-    report::Group& pos = positionsGruppe(QuickRep1, !links, art);
     pos.repeatOnNewPage = !links;
     summenFussBauen(pos.footer, 6.3, QStringLiteral("Summe:"), 108.5, 23.0, 15.6);
 
@@ -179,7 +161,7 @@ TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen
     const Zeilenart art = links ? Zeilenart::BemerkungLinks : Zeilenart::Standard;
 
     blattGruppe(QuickRep1);
-    report::Group& pos = positionsGruppe(QuickRep1, false, art);
+    report::Group& pos = positionsGruppeBauen(53.2, 124.4, 61.1, art);
     summenFussBauen(pos.footer, 6.6, QStringLiteral("Summe - Position:"), 103.2, 28.0, 15.6);
 
     report::Group& raum = QuickRep1.addGroup(kRaum);
