@@ -126,8 +126,7 @@ TPrintBaustelleForm::TPrintBaustelleForm(const AusgabeOptionen& optionen, TDaten
 }
 
 void TPrintBaustelleForm::optionenAnwenden(report::Report& r) {
-    const std::pair<const char*, const char*> texte[] = {
-        {"QRLabelKommnr", "kommnr"}, {"QRLabelBetr_1", "Betr_1"}, {"QRLabelBetr_2", "Betr_2"}};
+    const std::pair<const char*, const char*> texte[] = {{"QRLabelBetr_1", "Betr_1"}, {"QRLabelBetr_2", "Betr_2"}};
     for (const auto& [name, feld] : texte)
         if (Item* i = r.pageHeader.item(QLatin1String(name))) i->text = projektText(QLatin1String(feld));
 }

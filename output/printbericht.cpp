@@ -71,6 +71,8 @@ QString TPrintBerichtForm::projektText(const QString& feldName) const {
 void TPrintBerichtForm::QuickRep1BeforePrint(report::Report& r) {
     report::Band& kopf = r.pageHeader;
     if (Item* i = kopf.item(QStringLiteral("QRLabelFirma"))) i->text = IniDaten.FirmaName;
+    // The number of the current project, never a row of an earlier output.
+    if (Item* i = kopf.item(QStringLiteral("QRLabelKommnr"))) i->text = projektFeld(m_dm, "kommnr");
     if (Item* i = kopf.item(QStringLiteral("QRLabelBezeichn"))) i->text = projektFeld(m_dm, "Bezeichn");
     if (Item* i = kopf.item(QStringLiteral("QRLabelBaustelle"))) i->text = projektFeld(m_dm, "Baustelle");
     if (Item* i = kopf.item(QStringLiteral("QRLabelBranche"))) i->text = projektFeld(m_dm, "Branche");

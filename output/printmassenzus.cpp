@@ -134,7 +134,6 @@ TPrintMassenzusForm::TPrintMassenzusForm(const AusgabeOptionen& optionen, TDaten
 }
 
 void TPrintMassenzusForm::optionenAnwenden(report::Report& r) {
-    if (Item* i = r.pageHeader.item(QStringLiteral("QRLabelKommnr"))) i->text = projektText(QStringLiteral("kommnr"));
     // The working time is shown only where it is kept; the summary always.
     for (report::Band* b : {&r.group(kPosition)->header, &r.group(kPosition)->footer, &r.detail})
         for (Item& i : b->items)
