@@ -69,13 +69,7 @@ TPrintBaustelleForm::TPrintBaustelleForm(const AusgabeOptionen& optionen, TDaten
     blatt.repeatOnNewPage = true;
     report::Band& bk = blatt.header;
     bk.height = 21.2;
-    Item rahmen;
-    rahmen.kind = Item::Rect;
-    rahmen.y = 0.8;
-    rahmen.w = 205.8;
-    rahmen.h = 7.7;
-    rahmen.pen = kLinieDuenn;
-    bk.add(rahmen);
+    bk.add(rahmen(0, 0.8, 205.8, 7.7));
     bk.add(label(QStringLiteral("Blatt-Nr.:"), 2.1, 2.1, 17, 10, true));
     bk.add(feld(QStringLiteral("blattnr"), 19.1, 2.1, 14.5, 10, true));
     bk.add(feld(QStringLiteral("blattbez1"), 33.9, 2.1, 48.3, 10, true));

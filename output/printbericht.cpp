@@ -139,6 +139,13 @@ Item TPrintBerichtForm::linie(double x, double y, double w, double pen) {
     return i;
 }
 
+Item TPrintBerichtForm::rahmen(double x, double y, double w, double h, double pen) {
+    Item i = linie(x, y, w, pen);
+    i.kind = Item::Rect;
+    i.h = h;
+    return i;
+}
+
 void TPrintBerichtForm::seitenkopfBauen(const QString& ueberschrift, bool mitBranche, bool gross, bool mitLinie) {
     report::Band& b = QuickRep1.pageHeader;
     b.height = 28.3;

@@ -12,6 +12,11 @@
 #include <QString>
 
 class TDatenModul;
+
+// Thin and thick rules ("line width 1" and "2") in mm.
+inline constexpr double kLinieDuenn = 0.2;
+inline constexpr double kLinieDick = 0.4;
+
 namespace data {
 class DataSet;
 class QueryDataSet;
@@ -51,6 +56,7 @@ public:
     static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
                              bool bold = false, report::Align align = report::Align::Left);
     static report::Item linie(double x, double y, double w, double pen = 0.2);
+    static report::Item rahmen(double x, double y, double w, double h, double pen = kLinieDuenn);
     // The column titles of a measurement line at y in a band.
     static void spaltenTitelBauen(report::Band& band, double y, Zeilenart art, double formelX = 83.3);
     // The position number field (`QRDBTextPosNr`) at x with width w.
@@ -99,7 +105,3 @@ protected:
     Zeilenart m_zeilenart = Zeilenart::Standard;
     bool m_druckdatumLesen = true;  // "Duckdatum" switches the print date
 };
-
-// Thin and thick rules ("line width 1" and "2") in mm.
-inline constexpr double kLinieDuenn = 0.2;
-inline constexpr double kLinieDick = 0.4;

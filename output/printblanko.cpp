@@ -52,14 +52,7 @@ Item text(const QString& t, double x, double y, double w, double size, bool bold
 }
 
 void kasten(report::Band& b, double x, double y, double w, double h) {
-    Item i;
-    i.kind = Item::Rect;
-    i.x = x;
-    i.y = y;
-    i.w = w;
-    i.h = h;
-    i.pen = kLinieDick;
-    b.add(i);
+    b.add(TPrintBerichtForm::rahmen(x, y, w, h, kLinieDick));
 }
 
 // One row of boxes of the grid, columns [von, bis).

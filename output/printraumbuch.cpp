@@ -17,13 +17,7 @@ constexpr double kFormelBreite = 45.8;
 // The framed room heading of both room books: "Raum-Nr.:", number, name, bold.
 static void raumRahmenKopf(report::Band& rk, double hoehe, double breite, double bezW) {
     rk.height = hoehe;
-    Item rahmen;
-    rahmen.kind = Item::Rect;
-    rahmen.y = 2.6;
-    rahmen.w = breite;
-    rahmen.h = 6.9;
-    rahmen.pen = kLinieDuenn;
-    rk.add(rahmen);
+    rk.add(TPrintBerichtForm::rahmen(0, 2.6, breite, 6.9));
     rk.add(TPrintBerichtForm::label(QStringLiteral("Raum-Nr.:"), 1.0, 4.2, 14, 8, true));
     rk.add(TPrintBerichtForm::feld(QStringLiteral("raumnr"), 15.9, 4.2, 12.2, 8, true, Align::Right));
     rk.add(TPrintBerichtForm::feld(QStringLiteral("raumbez"), 30.4, 4.2, bezW, 8, true));

@@ -85,14 +85,7 @@ void blattGruppe(report::Report& r) {
     blatt.keyField = QStringLiteral("lfdblattnr");
     report::Band& bk = blatt.header;
     bk.height = 11.4;
-    Item rahmen;
-    rahmen.kind = Item::Rect;
-    rahmen.x = 0;
-    rahmen.y = 2.6;
-    rahmen.w = r.printableWidth();
-    rahmen.h = 6.9;
-    rahmen.pen = kLinieDuenn;
-    bk.add(rahmen);
+    bk.add(F::rahmen(0, 2.6, r.printableWidth(), 6.9));
     bk.add(F::label(QStringLiteral("Blatt-Nr.:"), 1.0, 4.0, 14, 8, true));
     bk.add(F::feld(QStringLiteral("blattnr"), 15.3, 4.0, 16, 8, true));
     bk.add(F::label(QStringLiteral("vom:"), 31.8, 4.0, 8, 8, true));
