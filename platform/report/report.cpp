@@ -284,7 +284,7 @@ QString itemText(Item& item, const RowRef& ref, const QDate& date) {
         return formatValue(item.function ? item.function(ref) : QVariant(), item.mask);
     case Item::Sum: {
         const double v = item.afterSum ? item.afterSum(item.sum) : item.sum;
-        return formatValue(v, item.mask.isEmpty() ? QString() : item.mask);
+        return formatValue(v, item.mask);
     }
     case Item::PageNumber:
         return item.text;
@@ -293,6 +293,11 @@ QString itemText(Item& item, const RowRef& ref, const QDate& date) {
     default:
         return {};
     }
+}
+
+void resetSums(Band& band) {
+    for (Item& item : band.items)
+        if (item.kind == Item::Sum) item.sum = 0;
 }
 
 // Renders a band for a row: runs its hook, lays out its items, measures its
@@ -349,14 +354,8 @@ bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
         if (item.enabled && item.kind == Item::HLine && item.atBandBottom)
             e.ops.push_back(Op{Op::Line, item.x, height, item.w, 0, {}, Align::Left, item.pen, {}});
     // Sums start again once their band has printed.
-    for (Item& item : band.items)
-        if (item.kind == Item::Sum) item.sum = 0;
+    resetSums(band);
     return true;
-}
-
-void resetSums(Band& band) {
-    for (Item& item : band.items)
-        if (item.kind == Item::Sum) item.sum = 0;
 }
 
 void addToSums(Band& band, const RowRef& ref) {
