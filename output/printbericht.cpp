@@ -14,9 +14,8 @@ TPrintBerichtForm::TPrintBerichtForm(const AusgabeOptionen& optionen, TDatenModu
 }
 
 report::Document TPrintBerichtForm::Vorbereiten(const QDate& druckdatum) {
-    QuickRep1.printDate = druckdatum.isValid() ? druckdatum : QDate::currentDate();
-    report::DataSetRows zeilen(m_zeilen && m_zeilen->isActive() ? m_zeilen : nullptr);
-    return report::layout(QuickRep1, zeilen);
+    const report::DataSetRows zeilen(m_zeilen && m_zeilen->isActive() ? m_zeilen : nullptr);
+    return Vorbereiten(zeilen, druckdatum);
 }
 
 report::Document TPrintBerichtForm::Vorbereiten(const report::RowSource& zeilen, const QDate& druckdatum) {
