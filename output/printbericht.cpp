@@ -290,6 +290,19 @@ report::Group& TPrintBerichtForm::positionsGruppeBauen(double bez1W, double bez2
     return pos;
 }
 
+void TPrintBerichtForm::blattKopfBauen(report::Band& bk, double hoehe, double bezW, bool kursiv, bool nummerFett) {
+    bk.height = hoehe;
+    for (Item i : {label(QStringLiteral("Blatt"), 0, 0, 15, 8, nummerFett),
+                   feld(QStringLiteral("blattnr"), 15.9, 0, 14, 8, nummerFett), label(QStringLiteral("vom:"), 30.4, 0, 6.5),
+                   feld(QStringLiteral("datum"), 37.0, 0, 15.5), feld(QStringLiteral("blattbez"), 52.9, 0, bezW)}) {
+        i.font.italic = kursiv;
+        bk.add(i);
+    }
+    bk.add(label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
+    bk.add(feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
+    bk.add(linie(0, 4.0, QuickRep1.printableWidth()));
+}
+
 report::Item& TPrintBerichtForm::posNrBauen(report::Band& band, double x, double w) {
     Item& i = band.add(feld(QStringLiteral("posnr"), x, 0, w));
     i.name = QStringLiteral("QRDBTextPosNr");

@@ -91,6 +91,10 @@ protected:
     // The italic room heading of the sheets: "Raum", the number right-aligned
     // at 10.6 mm, the name at 25.1 mm, ruled at `linieY`.
     void raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY);
+    // The plain sheet heading of the list and room books: "Blatt", number,
+    // "vom:", date and text (`kursiv` for these five; `nummerFett` for the
+    // word and the number), "Teilrechnung:" with its number, a rule at 4.0 mm.
+    void blattKopfBauen(report::Band& band, double hoehe, double bezW, bool kursiv, bool nummerFett = false);
     // The position group of the sheets and room books, keyed on
     // positionsSchluessel, its footer switched on, with the heading (10.1 mm):
     // "Position", Los, title, number, unit, both texts, a rule at 4.0 mm and

@@ -23,22 +23,6 @@ static void raumRahmenKopf(report::Band& rk, double hoehe, double breite, double
     rk.add(TPrintBerichtForm::feld(QStringLiteral("raumbez"), 30.4, 4.2, bezW, 8, true));
 }
 
-// The sheet heading of both room books; `kursiv` for the sheet, number, date and text.
-static void blattKopf(report::Band& bk, double hoehe, double breite, double bezW, bool kursiv) {
-    bk.height = hoehe;
-    for (Item i : {TPrintBerichtForm::label(QStringLiteral("Blatt"), 0, 0, 15),
-                   TPrintBerichtForm::feld(QStringLiteral("blattnr"), 15.9, 0, 14),
-                   TPrintBerichtForm::label(QStringLiteral("vom:"), 30.4, 0, 6.5),
-                   TPrintBerichtForm::feld(QStringLiteral("datum"), 37.0, 0, 15.5),
-                   TPrintBerichtForm::feld(QStringLiteral("blattbez"), 52.9, 0, bezW)}) {
-        i.font.italic = kursiv;
-        bk.add(i);
-    }
-    bk.add(TPrintBerichtForm::label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
-    bk.add(TPrintBerichtForm::feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
-    bk.add(TPrintBerichtForm::linie(0, 4.0, breite));
-}
-
 // ---- Grouped by room, sheet, position -------------------------------------------------
 
 TPrintRaumbuchForm::TPrintRaumbuchForm(const AusgabeOptionen& optionen, TDatenModul* dm)
@@ -53,7 +37,7 @@ TPrintRaumbuchForm::TPrintRaumbuchForm(const AusgabeOptionen& optionen, TDatenMo
 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(blatt.header, 6.6, breite, 99.7, true);
+    blattKopfBauen(blatt.header, 6.6, 99.7, true);
 
     report::Group& pos = positionsGruppeBauen(58.2, 130.7, 58.2, Zeilenart::Standard);
     pos.repeatOnNewPage = true;
@@ -96,7 +80,7 @@ TPrintRaumBuch1Form::TPrintRaumBuch1Form(const AusgabeOptionen& optionen, TDaten
 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(blatt.header, 6.3, breite, 101.9, false);
+    blattKopfBauen(blatt.header, 6.3, 101.9, false);
     blatt.footer.enabled = true;
     summenFussBauen(blatt.footer, 6.3, QStringLiteral("Summe - Blatt:"), 101.9, 29.4, 15.6);
 

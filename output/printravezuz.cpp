@@ -24,15 +24,7 @@ TPrintRavezuzlisteForm::TPrintRavezuzlisteForm(const AusgabeOptionen& optionen, 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
     report::Band& bk = blatt.header;
-    bk.height = 6.1;
-    bk.add(label(QStringLiteral("Blatt"), 0, 0, 15, 8, true));
-    bk.add(feld(QStringLiteral("blattnr"), 15.9, 0, 14, 8, true));
-    bk.add(label(QStringLiteral("vom:"), 30.4, 0, 6.5));
-    bk.add(feld(QStringLiteral("datum"), 37.0, 0, 15.5));
-    bk.add(feld(QStringLiteral("blattbez"), 52.9, 0, 96.8));
-    bk.add(label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
-    bk.add(feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
-    bk.add(linie(0, 4.0, QuickRep1.printableWidth()));
+    blattKopfBauen(bk, 6.1, 96.8, false, true);
 
     report::Group& raum = QuickRep1.addGroup(kRaum);
     raum.keyField = QStringLiteral("lfdraumnr");
