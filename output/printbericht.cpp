@@ -19,7 +19,7 @@ report::Document TPrintBerichtForm::Vorbereiten(const QDate& druckdatum) {
 }
 
 report::Document TPrintBerichtForm::Vorbereiten(const report::RowSource& zeilen, const QDate& druckdatum) {
-    QuickRep1.printDate = druckdatum.isValid() ? druckdatum : QDate::currentDate();
+    QuickRep1.printDate = druckdatum;  // the engine prints today's date for an invalid one
     return report::layout(QuickRep1, zeilen);
 }
 
