@@ -1,7 +1,6 @@
 #include "output/printbaustelle.h"
 
 #include "frame/datenmodul.h"
-#include "platform/text/numberformat.h"
 
 using report::Align;
 using report::Item;

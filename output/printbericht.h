@@ -55,7 +55,7 @@ public:
                               report::Align align = report::Align::Left);
     static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
                              bool bold = false, report::Align align = report::Align::Left);
-    static report::Item linie(double x, double y, double w, double pen = 0.2);
+    static report::Item linie(double x, double y, double w, double pen = kLinieDuenn);
     static report::Item rahmen(double x, double y, double w, double h, double pen = kLinieDuenn);
     // The column titles of a measurement line at y in a band.
     static void spaltenTitelBauen(report::Band& band, double y, Zeilenart art, double formelX = 83.3);

@@ -3,7 +3,6 @@
 #include "frame/datenmodul.h"
 
 using report::Align;
-using report::Item;
 
 namespace {
 

@@ -2,9 +2,6 @@
 
 #include "frame/datenmodul.h"
 
-using report::Align;
-using report::Item;
-
 namespace {
 
 const QString kBlatt = QStringLiteral("Blatt");
