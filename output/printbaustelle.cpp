@@ -1,7 +1,6 @@
 #include "output/printbaustelle.h"
 
 #include "frame/datenmodul.h"
-#include "platform/text/numberformat.h"
 
 using report::Align;
 using report::Item;
@@ -69,13 +68,7 @@ TPrintBaustelleForm::TPrintBaustelleForm(const AusgabeOptionen& optionen, TDaten
     blatt.repeatOnNewPage = true;
     report::Band& bk = blatt.header;
     bk.height = 21.2;
-    Item rahmen;
-    rahmen.kind = Item::Rect;
-    rahmen.y = 0.8;
-    rahmen.w = 205.8;
-    rahmen.h = 7.7;
-    rahmen.pen = kLinieDuenn;
-    bk.add(rahmen);
+    bk.add(rahmen(0, 0.8, 205.8, 7.7));
     bk.add(label(QStringLiteral("Blatt-Nr.:"), 2.1, 2.1, 17, 10, true));
     bk.add(feld(QStringLiteral("blattnr"), 19.1, 2.1, 14.5, 10, true));
     bk.add(feld(QStringLiteral("blattbez1"), 33.9, 2.1, 48.3, 10, true));
@@ -126,8 +119,7 @@ TPrintBaustelleForm::TPrintBaustelleForm(const AusgabeOptionen& optionen, TDaten
 }
 
 void TPrintBaustelleForm::optionenAnwenden(report::Report& r) {
-    const std::pair<const char*, const char*> texte[] = {
-        {"QRLabelKommnr", "kommnr"}, {"QRLabelBetr_1", "Betr_1"}, {"QRLabelBetr_2", "Betr_2"}};
+    const std::pair<const char*, const char*> texte[] = {{"QRLabelBetr_1", "Betr_1"}, {"QRLabelBetr_2", "Betr_2"}};
     for (const auto& [name, feld] : texte)
         if (Item* i = r.pageHeader.item(QLatin1String(name))) i->text = projektText(QLatin1String(feld));
 }

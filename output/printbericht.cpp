@@ -14,13 +14,12 @@ TPrintBerichtForm::TPrintBerichtForm(const AusgabeOptionen& optionen, TDatenModu
 }
 
 report::Document TPrintBerichtForm::Vorbereiten(const QDate& druckdatum) {
-    QuickRep1.printDate = druckdatum.isValid() ? druckdatum : QDate::currentDate();
-    report::DataSetRows zeilen(m_zeilen && m_zeilen->isActive() ? m_zeilen : nullptr);
-    return report::layout(QuickRep1, zeilen);
+    const report::DataSetRows zeilen(m_zeilen && m_zeilen->isActive() ? m_zeilen : nullptr);
+    return Vorbereiten(zeilen, druckdatum);
 }
 
 report::Document TPrintBerichtForm::Vorbereiten(const report::RowSource& zeilen, const QDate& druckdatum) {
-    QuickRep1.printDate = druckdatum.isValid() ? druckdatum : QDate::currentDate();
+    QuickRep1.printDate = druckdatum;  // the engine prints today's date for an invalid one
     return report::layout(QuickRep1, zeilen);
 }
 
@@ -71,6 +70,8 @@ QString TPrintBerichtForm::projektText(const QString& feldName) const {
 void TPrintBerichtForm::QuickRep1BeforePrint(report::Report& r) {
     report::Band& kopf = r.pageHeader;
     if (Item* i = kopf.item(QStringLiteral("QRLabelFirma"))) i->text = IniDaten.FirmaName;
+    // The number of the current project, never a row of an earlier output.
+    if (Item* i = kopf.item(QStringLiteral("QRLabelKommnr"))) i->text = projektFeld(m_dm, "kommnr");
     if (Item* i = kopf.item(QStringLiteral("QRLabelBezeichn"))) i->text = projektFeld(m_dm, "Bezeichn");
     if (Item* i = kopf.item(QStringLiteral("QRLabelBaustelle"))) i->text = projektFeld(m_dm, "Baustelle");
     if (Item* i = kopf.item(QStringLiteral("QRLabelBranche"))) i->text = projektFeld(m_dm, "Branche");
@@ -134,6 +135,13 @@ Item TPrintBerichtForm::linie(double x, double y, double w, double pen) {
     i.y = y;
     i.w = w;
     i.pen = pen;
+    return i;
+}
+
+Item TPrintBerichtForm::rahmen(double x, double y, double w, double h, double pen) {
+    Item i = linie(x, y, w, pen);
+    i.kind = Item::Rect;
+    i.h = h;
     return i;
 }
 
@@ -264,8 +272,11 @@ QVariant TPrintBerichtForm::positionsSchluessel(const report::RowRef& zeile) {
     return QStringLiteral("A%1").arg(zeile.value(QStringLiteral("aufmassposnr")).toLongLong());
 }
 
-void TPrintBerichtForm::positionsKopfBauen(report::Band& pk, double bez1W, double bez2X, double bez2W, Zeilenart art,
-                                           double formelX) {
+report::Group& TPrintBerichtForm::positionsGruppeBauen(double bez1W, double bez2X, double bez2W, Zeilenart art) {
+    report::Group& pos = QuickRep1.addGroup(QStringLiteral("Position"));
+    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    pos.footer.enabled = true;
+    report::Band& pk = pos.header;
     pk.height = 10.1;
     pk.add(label(QStringLiteral("Position"), 0, 0, 17));
     pk.add(feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
@@ -275,7 +286,21 @@ void TPrintBerichtForm::positionsKopfBauen(report::Band& pk, double bez1W, doubl
     pk.add(feld(QStringLiteral("posbez1"), 70.1, 0, bez1W));
     pk.add(feld(QStringLiteral("posbez2"), bez2X, 0, bez2W));
     pk.add(linie(0, 4.0, QuickRep1.printableWidth()));
-    spaltenTitelBauen(pk, 5.3, art, formelX);
+    spaltenTitelBauen(pk, 5.3, art);
+    return pos;
+}
+
+void TPrintBerichtForm::blattKopfBauen(report::Band& bk, double hoehe, double bezW, bool kursiv, bool nummerFett) {
+    bk.height = hoehe;
+    for (Item i : {label(QStringLiteral("Blatt"), 0, 0, 15, 8, nummerFett),
+                   feld(QStringLiteral("blattnr"), 15.9, 0, 14, 8, nummerFett), label(QStringLiteral("vom:"), 30.4, 0, 6.5),
+                   feld(QStringLiteral("datum"), 37.0, 0, 15.5), feld(QStringLiteral("blattbez"), 52.9, 0, bezW)}) {
+        i.font.italic = kursiv;
+        bk.add(i);
+    }
+    bk.add(label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
+    bk.add(feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
+    bk.add(linie(0, 4.0, QuickRep1.printableWidth()));
 }
 
 report::Item& TPrintBerichtForm::posNrBauen(report::Band& band, double x, double w) {

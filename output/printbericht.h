@@ -12,6 +12,11 @@
 #include <QString>
 
 class TDatenModul;
+
+// Thin and thick rules ("line width 1" and "2") in mm.
+inline constexpr double kLinieDuenn = 0.2;
+inline constexpr double kLinieDick = 0.4;
+
 namespace data {
 class DataSet;
 class QueryDataSet;
@@ -50,7 +55,8 @@ public:
                               report::Align align = report::Align::Left);
     static report::Item feld(const QString& feldName, double x, double y, double w, double size = 8,
                              bool bold = false, report::Align align = report::Align::Left);
-    static report::Item linie(double x, double y, double w, double pen = 0.2);
+    static report::Item linie(double x, double y, double w, double pen = kLinieDuenn);
+    static report::Item rahmen(double x, double y, double w, double h, double pen = kLinieDuenn);
     // The column titles of a measurement line at y in a band.
     static void spaltenTitelBauen(report::Band& band, double y, Zeilenart art, double formelX = 83.3);
     // The position number field (`QRDBTextPosNr`) at x with width w.
@@ -85,11 +91,15 @@ protected:
     // The italic room heading of the sheets: "Raum", the number right-aligned
     // at 10.6 mm, the name at 25.1 mm, ruled at `linieY`.
     void raumKopfBauen(report::Band& band, double hoehe, double y, double bezW, double linieY);
-    // The position heading of the sheets and room books (10.1 mm): "Position",
-    // Los, title, number, unit, both texts, a rule at 4.0 mm and the column
-    // titles at 5.3 mm.
-    void positionsKopfBauen(report::Band& band, double bez1W, double bez2X, double bez2W, Zeilenart art,
-                            double formelX = 83.3);
+    // The plain sheet heading of the list and room books: "Blatt", number,
+    // "vom:", date and text (`kursiv` for these five; `nummerFett` for the
+    // word and the number), "Teilrechnung:" with its number, a rule at 4.0 mm.
+    void blattKopfBauen(report::Band& band, double hoehe, double bezW, bool kursiv, bool nummerFett = false);
+    // The position group of the sheets and room books, keyed on
+    // positionsSchluessel, its footer switched on, with the heading (10.1 mm):
+    // "Position", Los, title, number, unit, both texts, a rule at 4.0 mm and
+    // the column titles at 5.3 mm.
+    report::Group& positionsGruppeBauen(double bez1W, double bez2X, double bez2W, Zeilenart art);
     // A text of the current project row (`TabProjekt`); empty without one.
     QString projektText(const QString& feldName) const;
 
@@ -99,7 +109,3 @@ protected:
     Zeilenart m_zeilenart = Zeilenart::Standard;
     bool m_druckdatumLesen = true;  // "Duckdatum" switches the print date
 };
-
-// Thin and thick rules ("line width 1" and "2") in mm.
-inline constexpr double kLinieDuenn = 0.2;
-inline constexpr double kLinieDick = 0.4;

@@ -52,14 +52,7 @@ Item text(const QString& t, double x, double y, double w, double size, bool bold
 }
 
 void kasten(report::Band& b, double x, double y, double w, double h) {
-    Item i;
-    i.kind = Item::Rect;
-    i.x = x;
-    i.y = y;
-    i.w = w;
-    i.h = h;
-    i.pen = kLinieDick;
-    b.add(i);
+    b.add(TPrintBerichtForm::rahmen(x, y, w, h, kLinieDick));
 }
 
 // One row of boxes of the grid, columns [von, bis).
@@ -134,10 +127,6 @@ void kopfMitDaten(report::Report& rep, double titelX) {
     }
 }
 
-void kommnrSetzen(report::Report& r, const QString& kommnr) {
-    if (Item* i = r.pageHeader.item(QStringLiteral("QRLabelKommnr"))) i->text = kommnr;
-}
-
 // The position text: up to two lines, cut after the second.
 Item positionsText(double x, double w) {
     Item i = TPrintBerichtForm::feld(QStringLiteral("posbez1"), x + 0.8, 0.8, w - 1.6, 7);
@@ -210,9 +199,6 @@ TPrintBlankoBlattForm::TPrintBlankoBlattForm(const AusgabeOptionen& optionen, TD
     unterschriften(f, 14.3, false);
 }
 
-// The number of the current project, never a row of an earlier output.
-void TPrintBlankoBlattForm::optionenAnwenden(report::Report& r) { kommnrSetzen(r, projektText(QStringLiteral("kommnr"))); }
-
 // ---- With data ------------------------------------------------------------------------
 
 TPrintBlankoListeDatenForm::TPrintBlankoListeDatenForm(const AusgabeOptionen& optionen, TDatenModul* dm)
@@ -244,10 +230,6 @@ TPrintBlankoListeDatenForm::TPrintBlankoListeDatenForm(const AusgabeOptionen& op
     f.enabled = true;
     f.height = 12.4;
     unterschriften(f, 3.7, true);
-}
-
-void TPrintBlankoListeDatenForm::optionenAnwenden(report::Report& r) {
-    kommnrSetzen(r, projektText(QStringLiteral("kommnr")));
 }
 
 TPrintBlankoTabelleDatenForm::TPrintBlankoTabelleDatenForm(const AusgabeOptionen& optionen, TDatenModul* dm)
@@ -284,7 +266,6 @@ TPrintBlankoBlattDatenForm::TPrintBlankoBlattDatenForm(const AusgabeOptionen& op
 }
 
 void TPrintBlankoBlattDatenForm::optionenAnwenden(report::Report& r) {
-    kommnrSetzen(r, projektText(QStringLiteral("kommnr")));
     // A new page per sheet with the range box; never with "alle Positionen".
     bool neueSeite = m_opt.CheckBoxBlattRaum;
     if (m_opt.CheckBoxAllePos) neueSeite = false;

@@ -23,9 +23,6 @@ public:
 class TPrintBlankoBlattForm : public TPrintBerichtForm {
 public:
     TPrintBlankoBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm = nullptr);
-
-protected:
-    void optionenAnwenden(report::Report& r) override;
 };
 
 // "Hoch L/B/H" with data; with `tabelle` the "Hoch Tabelle" grid.
@@ -35,7 +32,6 @@ public:
 
 protected:
     TPrintBlankoListeDatenForm(const AusgabeOptionen& optionen, TDatenModul* dm, bool tabelle);
-    void optionenAnwenden(report::Report& r) override;
 };
 
 class TPrintBlankoTabelleDatenForm : public TPrintBlankoListeDatenForm {

@@ -17,13 +17,8 @@ double wert(const report::RowRef& z, const char* feld) { return z.value(QLatin1S
 // A number computed from the row, right-aligned under a mask.
 Item ausdruck(std::function<double(const report::RowRef&)> f, double x, double y, double w, double size, bool bold,
               const QString& mask) {
-    Item i;
+    Item i = TPrintBerichtForm::label(QString(), x, y, w, size, bold, Align::Right);
     i.kind = Item::Expr;
-    i.x = x;
-    i.y = y;
-    i.w = w;
-    i.font = {size, bold, false};
-    i.align = Align::Right;
     i.mask = mask;
     i.function = [f = std::move(f)](const report::RowRef& z) { return QVariant(f(z)); };
     return i;
@@ -134,7 +129,6 @@ TPrintMassenzusForm::TPrintMassenzusForm(const AusgabeOptionen& optionen, TDaten
 }
 
 void TPrintMassenzusForm::optionenAnwenden(report::Report& r) {
-    if (Item* i = r.pageHeader.item(QStringLiteral("QRLabelKommnr"))) i->text = projektText(QStringLiteral("kommnr"));
     // The working time is shown only where it is kept; the summary always.
     for (report::Band* b : {&r.group(kPosition)->header, &r.group(kPosition)->footer, &r.detail})
         for (Item& i : b->items)

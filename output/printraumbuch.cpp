@@ -3,7 +3,6 @@
 #include "frame/datenmodul.h"
 
 using report::Align;
-using report::Item;
 
 namespace {
 
@@ -17,32 +16,10 @@ constexpr double kFormelBreite = 45.8;
 // The framed room heading of both room books: "Raum-Nr.:", number, name, bold.
 static void raumRahmenKopf(report::Band& rk, double hoehe, double breite, double bezW) {
     rk.height = hoehe;
-    Item rahmen;
-    rahmen.kind = Item::Rect;
-    rahmen.y = 2.6;
-    rahmen.w = breite;
-    rahmen.h = 6.9;
-    rahmen.pen = kLinieDuenn;
-    rk.add(rahmen);
+    rk.add(TPrintBerichtForm::rahmen(0, 2.6, breite, 6.9));
     rk.add(TPrintBerichtForm::label(QStringLiteral("Raum-Nr.:"), 1.0, 4.2, 14, 8, true));
     rk.add(TPrintBerichtForm::feld(QStringLiteral("raumnr"), 15.9, 4.2, 12.2, 8, true, Align::Right));
     rk.add(TPrintBerichtForm::feld(QStringLiteral("raumbez"), 30.4, 4.2, bezW, 8, true));
-}
-
-// The sheet heading of both room books; `kursiv` for the sheet, number, date and text.
-static void blattKopf(report::Band& bk, double hoehe, double breite, double bezW, bool kursiv) {
-    bk.height = hoehe;
-    for (Item i : {TPrintBerichtForm::label(QStringLiteral("Blatt"), 0, 0, 15),
-                   TPrintBerichtForm::feld(QStringLiteral("blattnr"), 15.9, 0, 14),
-                   TPrintBerichtForm::label(QStringLiteral("vom:"), 30.4, 0, 6.5),
-                   TPrintBerichtForm::feld(QStringLiteral("datum"), 37.0, 0, 15.5),
-                   TPrintBerichtForm::feld(QStringLiteral("blattbez"), 52.9, 0, bezW)}) {
-        i.font.italic = kursiv;
-        bk.add(i);
-    }
-    bk.add(TPrintBerichtForm::label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
-    bk.add(TPrintBerichtForm::feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
-    bk.add(TPrintBerichtForm::linie(0, 4.0, breite));
 }
 
 // ---- Grouped by room, sheet, position -------------------------------------------------
@@ -59,13 +36,10 @@ TPrintRaumbuchForm::TPrintRaumbuchForm(const AusgabeOptionen& optionen, TDatenMo
 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(blatt.header, 6.6, breite, 99.7, true);
+    blattKopfBauen(blatt.header, 6.6, 99.7, true);
 
-    report::Group& pos = QuickRep1.addGroup(kPosition);
-    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
+    report::Group& pos = positionsGruppeBauen(58.2, 130.7, 58.2, Zeilenart::Standard);
     pos.repeatOnNewPage = true;
-    positionsKopfBauen(pos.header, 58.2, 130.7, 58.2, Zeilenart::Standard);
-    pos.footer.enabled = true;
     summenFussBauen(pos.footer, 6.9, QStringLiteral("Summe - Position:"), 101.9, 29.4, 15.6);
 
     zeileBauen(Zeilenart::Standard, 4.2, 83.3);
@@ -100,15 +74,12 @@ TPrintRaumBuch1Form::TPrintRaumBuch1Form(const AusgabeOptionen& optionen, TDaten
 
     // Keyed on the bill position (a supplement on its measurement position),
     // so two positions with the same number text never share a sum.
-    report::Group& pos = QuickRep1.addGroup(kPosition);
-    pos.keyFunction = &TPrintBerichtForm::positionsSchluessel;
-    positionsKopfBauen(pos.header, 53.2, 124.4, 53.2, Zeilenart::Standard);
-    pos.footer.enabled = true;
+    report::Group& pos = positionsGruppeBauen(53.2, 124.4, 53.2, Zeilenart::Standard);
     summenFussBauen(pos.footer, 6.6, QStringLiteral("Summe - Position:"), 101.9, 29.4, 15.6);
 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
-    blattKopf(blatt.header, 6.3, breite, 101.9, false);
+    blattKopfBauen(blatt.header, 6.3, 101.9, false);
     blatt.footer.enabled = true;
     summenFussBauen(blatt.footer, 6.3, QStringLiteral("Summe - Blatt:"), 101.9, 29.4, 15.6);
 

@@ -2,26 +2,18 @@
 
 #include "frame/datenmodul.h"
 
-using report::Align;
-using report::Item;
-
 namespace {
 
 const QString kBlatt = QStringLiteral("Blatt");
 const QString kRaum = QStringLiteral("Raum");
 const QString kPosition = QStringLiteral("Position");
 
-data::DataSet* massenzus(TDatenModul* dm) {
-    TDatenModul* d = dm ? dm : DatenModul;
-    return d ? d->QPrintMassenzus : nullptr;
-}
-
 }  // namespace
 
 // ---- Measurement list ----------------------------------------------------------------
 
 TPrintRavezuzlisteForm::TPrintRavezuzlisteForm(const AusgabeOptionen& optionen, TDatenModul* dm)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = QStringLiteral("Ravezuzliste");
     QuickRep1.emptyMode = report::EmptyMode::DetailOnce;
     seitenkopfBauen(QStringLiteral("Aufmaßliste"), true, true);
@@ -29,15 +21,7 @@ TPrintRavezuzlisteForm::TPrintRavezuzlisteForm(const AusgabeOptionen& optionen, 
     report::Group& blatt = QuickRep1.addGroup(kBlatt);
     blatt.keyField = QStringLiteral("lfdblattnr");
     report::Band& bk = blatt.header;
-    bk.height = 6.1;
-    bk.add(label(QStringLiteral("Blatt"), 0, 0, 15, 8, true));
-    bk.add(feld(QStringLiteral("blattnr"), 15.9, 0, 14, 8, true));
-    bk.add(label(QStringLiteral("vom:"), 30.4, 0, 6.5));
-    bk.add(feld(QStringLiteral("datum"), 37.0, 0, 15.5));
-    bk.add(feld(QStringLiteral("blattbez"), 52.9, 0, 96.8));
-    bk.add(label(QStringLiteral("Teilrechnung:"), 160.1, 0, 18.3));
-    bk.add(feld(QStringLiteral("teilrechnr"), 178.6, 0, 11));
-    bk.add(linie(0, 4.0, QuickRep1.printableWidth()));
+    blattKopfBauen(bk, 6.1, 96.8, false, true);
 
     report::Group& raum = QuickRep1.addGroup(kRaum);
     raum.keyField = QStringLiteral("lfdraumnr");
@@ -90,14 +74,7 @@ void blattGruppe(report::Report& r) {
     blatt.keyField = QStringLiteral("lfdblattnr");
     report::Band& bk = blatt.header;
     bk.height = 11.4;
-    Item rahmen;
-    rahmen.kind = Item::Rect;
-    rahmen.x = 0;
-    rahmen.y = 2.6;
-    rahmen.w = r.printableWidth();
-    rahmen.h = 6.9;
-    rahmen.pen = kLinieDuenn;
-    bk.add(rahmen);
+    bk.add(F::rahmen(0, 2.6, r.printableWidth(), 6.9));
     bk.add(F::label(QStringLiteral("Blatt-Nr.:"), 1.0, 4.0, 14, 8, true));
     bk.add(F::feld(QStringLiteral("blattnr"), 15.3, 4.0, 16, 8, true));
     bk.add(F::label(QStringLiteral("vom:"), 31.8, 4.0, 8, 8, true));
@@ -107,34 +84,13 @@ void blattGruppe(report::Report& r) {
     bk.add(F::feld(QStringLiteral("teilrechnr"), 178.6, 4.0, 11, 8, true));
 }
 
-// The position group of the sheets: heading with the bill position's texts
-// (wide: posbez1 and posbez2 58.2 mm each; else 53.2 and 61.1 mm) and the
-// column titles.
-report::Group& positionsGruppe(report::Report& r, bool breit, F::Zeilenart art) {
-    report::Group& pos = r.addGroup(kPosition);
-    pos.keyFunction = &F::positionsSchluessel;
-    report::Band& pk = pos.header;
-    pk.height = 10.1;
-    pk.add(F::label(QStringLiteral("Position"), 0, 0, 17));
-    pk.add(F::feld(QStringLiteral("losnr"), 17.7, 0, 7.8));
-    pk.add(F::feld(QStringLiteral("titelnr"), 25.7, 0, 12.2));
-    F::posNrBauen(pk, 38.1, 19.1);
-    pk.add(F::feld(QStringLiteral("einheit"), 58.2, 0, 11.7));
-    pk.add(F::feld(QStringLiteral("posbez1"), 70.1, 0, breit ? 58.2 : 53.2));
-    pk.add(breit ? F::feld(QStringLiteral("posbez2"), 130.7, 0, 58.2) : F::feld(QStringLiteral("posbez2"), 124.4, 0, 61.1));
-    pk.add(F::linie(0, 4.0, r.printableWidth()));
-    F::spaltenTitelBauen(pk, 5.3, art);
-    pos.footer.enabled = true;
-    return pos;
-}
-
 }  // namespace
 
 TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm)
     : TPrintRavezuzBlattForm(optionen, dm, false) {}
 
 TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, TDatenModul* dm, bool links)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = QStringLiteral("Ravezuzblatt");
     QuickRep1.emptyMode = report::EmptyMode::NoPage;
     seitenkopfBauen(QStringLiteral("Aufmaßblatt"));
@@ -146,8 +102,11 @@ TPrintRavezuzBlattForm::TPrintRavezuzBlattForm(const AusgabeOptionen& optionen, 
     raum.keyField = QStringLiteral("lfdraumnr");
     raumKopfBauen(raum.header, 6.6, 0, links ? 114.8 : 114.6, 4.0);
 
+    // The texts of the bill position: 58.2 mm each, with the remark on the
+    // left 53.2 and 61.1 mm.
+    report::Group& pos =
+        links ? positionsGruppeBauen(53.2, 124.4, 61.1, art) : positionsGruppeBauen(58.2, 130.7, 58.2, art);
     // Repeated at the top of each page its position goes on (not with the remark on the left).
-    report::Group& pos = positionsGruppe(QuickRep1, !links, art);
     pos.repeatOnNewPage = !links;
     summenFussBauen(pos.footer, 6.3, QStringLiteral("Summe:"), 108.5, 23.0, 15.6);
 
@@ -176,7 +135,7 @@ TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen
     : TPrintRavezuzblatt1Form(optionen, dm, false) {}
 
 TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen, TDatenModul* dm, bool links)
-    : TPrintBerichtForm(optionen, dm, massenzus(dm)) {
+    : TPrintBerichtForm(optionen, dm, druckAbfrage(dm, &TDatenModul::QPrintMassenzus)) {
     QuickRep1.title = links ? QString() : QStringLiteral("Ravezuzblatt");
     QuickRep1.emptyMode = links ? report::EmptyMode::DetailOnce : report::EmptyMode::NoPage;
     m_druckdatumLesen = !links;
@@ -184,7 +143,7 @@ TPrintRavezuzblatt1Form::TPrintRavezuzblatt1Form(const AusgabeOptionen& optionen
     const Zeilenart art = links ? Zeilenart::BemerkungLinks : Zeilenart::Standard;
 
     blattGruppe(QuickRep1);
-    report::Group& pos = positionsGruppe(QuickRep1, false, art);
+    report::Group& pos = positionsGruppeBauen(53.2, 124.4, 61.1, art);
     summenFussBauen(pos.footer, 6.6, QStringLiteral("Summe - Position:"), 103.2, 28.0, 15.6);
 
     report::Group& raum = QuickRep1.addGroup(kRaum);

@@ -284,7 +284,7 @@ QString itemText(Item& item, const RowRef& ref, const QDate& date) {
         return formatValue(item.function ? item.function(ref) : QVariant(), item.mask);
     case Item::Sum: {
         const double v = item.afterSum ? item.afterSum(item.sum) : item.sum;
-        return formatValue(v, item.mask.isEmpty() ? QString() : item.mask);
+        return formatValue(v, item.mask);
     }
     case Item::PageNumber:
         return item.text;
@@ -293,6 +293,11 @@ QString itemText(Item& item, const RowRef& ref, const QDate& date) {
     default:
         return {};
     }
+}
+
+void resetSums(Band& band) {
+    for (Item& item : band.items)
+        if (item.kind == Item::Sum) item.sum = 0;
 }
 
 // Renders a band for a row: runs its hook, lays out its items, measures its
@@ -349,14 +354,8 @@ bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
         if (item.enabled && item.kind == Item::HLine && item.atBandBottom)
             e.ops.push_back(Op{Op::Line, item.x, height, item.w, 0, {}, Align::Left, item.pen, {}});
     // Sums start again once their band has printed.
-    for (Item& item : band.items)
-        if (item.kind == Item::Sum) item.sum = 0;
+    resetSums(band);
     return true;
-}
-
-void resetSums(Band& band) {
-    for (Item& item : band.items)
-        if (item.kind == Item::Sum) item.sum = 0;
 }
 
 void addToSums(Band& band, const RowRef& ref) {
@@ -373,12 +372,10 @@ void addToSums(Band& band, const RowRef& ref) {
 
 class Builder {
 public:
-    Builder(Report& r, const RowSource& rows) : m_r(r), m_rows(rows) {
-        m_date = r.printDate.isValid() ? r.printDate : QDate::currentDate();
-    }
+    Builder(Report& r, const RowSource& rows, const QDate& date) : m_r(r), m_rows(rows), m_date(date) {}
 
     std::vector<Entry> stream() {
-        const int n = m_ignore ? 0 : m_rows.count();
+        const int n = m_r.ignoreRows ? 0 : m_rows.count();
         const int groups = int(m_r.groups.size());
         m_openHeaders.assign(groups, -1);
         m_repeat = std::make_shared<std::vector<int>>();
@@ -394,7 +391,7 @@ public:
                 }
         }
         if (n == 0) {
-            if (m_r.emptyMode == EmptyMode::DetailOnce && !m_ignore) {
+            if (m_r.emptyMode == EmptyMode::DetailOnce && !m_r.ignoreRows) {
                 put(m_r.detail, RowRef{&m_rows, -1});
                 put(m_r.summary, RowRef{&m_rows, -1});
             }
@@ -418,8 +415,6 @@ public:
         put(m_r.summary, RowRef{&m_rows, n - 1});
         return std::move(m_entries);
     }
-
-    bool m_ignore = false;
 
 private:
     QVariant key(const Group& g, const RowRef& ref) const {
@@ -482,9 +477,8 @@ private:
 
 class Pager {
 public:
-    Pager(Report& r, const RowSource& rows, std::vector<Entry>& entries, Document& doc)
-        : m_r(r), m_rows(rows), m_entries(entries), m_doc(doc) {
-        m_date = r.printDate.isValid() ? r.printDate : QDate::currentDate();
+    Pager(Report& r, const RowSource& rows, const QDate& date, std::vector<Entry>& entries, Document& doc)
+        : m_r(r), m_rows(rows), m_entries(entries), m_doc(doc), m_date(date) {
         m_footerHeight = r.pageFooter.enabled ? r.pageFooter.height : 0;
         m_bottom = r.paperHeight() - r.marginBottom - m_footerHeight;
     }
@@ -611,12 +605,12 @@ Document layout(Report& report, const RowSource& rows) {
     doc.landscape = report.landscape;
     doc.width = report.paperWidth();
     doc.height = report.paperHeight();
-    Builder builder(report, rows);
-    builder.m_ignore = report.ignoreRows;
+    // The print date is fixed for the whole layout.
+    const QDate date = report.printDate.isValid() ? report.printDate : QDate::currentDate();
+    Builder builder(report, rows, date);
     std::vector<Entry> entries = builder.stream();
-    const bool noRows = report.ignoreRows || rows.count() == 0;
-    if (noRows && report.emptyMode == EmptyMode::NoPage && !report.ignoreRows) return doc;
-    Pager pager(report, rows, entries, doc);
+    if (!report.ignoreRows && rows.count() == 0 && report.emptyMode == EmptyMode::NoPage) return doc;
+    Pager pager(report, rows, date, entries, doc);
     pager.run();
     return doc;
 }

@@ -2,6 +2,7 @@
 // sheets, two rooms, bill positions, two supplements of different units and
 // lines with NULL and 0 factors and a long formula, on both engines: groups
 // and sums per option, hidden numbers, header texts, empty reports and PDFs.
+#include "berichtprojekt.h"
 #include "datenmodulfixture.h"
 #include "frame/inidaten.h"
 #include "output/berichte.h"
@@ -18,6 +19,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using berichtprojekt::ausfuehren;
+using berichtprojekt::baender;
 
 namespace {
 
@@ -65,30 +69,6 @@ void projektAnlegen(TDatenModul& dm) {
     zeile(dm, n1, 1, 1, 10, QVariant(), 10, QStringLiteral("10"), QString());
     zeile(dm, n2, 1, 3, QVariant(), QVariant(), 3, QStringLiteral("3"), QString());
     zeile(dm, n1, 2, 1, 2, QVariant(), 2, QStringLiteral("2"), QString());
-}
-
-// The texts of every band with that name, one string per band.
-QStringList baender(const report::Document& d, const QString& name) {
-    QStringList out;
-    for (const report::Page& p : d.pages) {
-        bool in = false;
-        for (const report::Op& o : p.ops) {
-            if (o.kind == report::Op::BandMark) {
-                in = o.text == name;
-                if (in) out << QString();
-            } else if (in && o.kind == report::Op::Text && !o.text.isEmpty()) {
-                out.last() += (out.last().isEmpty() ? QString() : QStringLiteral(" ")) + o.text;
-            }
-        }
-    }
-    return out;
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace
@@ -556,12 +536,12 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("a.pdf"));
         QString fehler;
         QVERIFY2(report::writePdf(d, file, &fehler), qPrintable(fehler));
-        const QString info = run(QStringLiteral("pdfinfo"), {file});
+        const QString info = ausfuehren(QStringLiteral("pdfinfo"), {file});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(d.pageCount()))), qPrintable(info));
         QVERIFY(info.contains(QStringLiteral("595 x 842 pts (A4)")));
-        const QString fonts = run(QStringLiteral("pdffonts"), {file});
+        const QString fonts = ausfuehren(QStringLiteral("pdffonts"), {file});
         QVERIFY(fonts.contains(QStringLiteral("LiberationSans-Bold")));
-        const QString txt = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        const QString txt = ausfuehren(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         QVERIFY(txt.contains(QStringLiteral("Summe")));
         QVERIFY(txt.contains(QStringLiteral("1.234,500")));
         QVERIFY(txt.contains(QStringLiteral("Seite: 1")));
@@ -593,7 +573,7 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2 Seiten"));
-        const QString txt = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString txt = ausfuehren(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(txt.contains(QStringLiteral("Werkzeug GmbH")));
         QVERIFY(txt.contains(QStringLiteral("gedruckt: 17.05.2024")));
         QVERIFY(txt.contains(QStringLiteral("1.234,500")));
