@@ -236,7 +236,6 @@ bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr
     data::Connection& c = dm.Verbindung();
     qint64 nr = 0;
     try {
-        journalAnlegen(c);
         data::Transaction t(c);
         nr = positionAnlegen(dm, r, kommnr);
         // The link must fit the record before anything of the position stays.
