@@ -503,8 +503,10 @@ bool PositionenAbgleichen(TDatenModul& dm, ErpDateien& erp, const QString& kommn
     const QString projekt = dm.TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     data::Connection& c = dm.Verbindung();
     auto fehlt = [&](const QString& sql, const QVariantList& werte) {
-        QSqlQuery q = c.exec(sql, werte);
-        return !q.next() || q.value(0).toInt() == 0;
+        QSqlQuery& q = c.execCached(sql, werte);
+        const bool keiner = !q.next() || q.value(0).toInt() == 0;
+        q.finish();
+        return keiner;
     };
     TLtpRecord& r = erp.LtpRecord;
     try {
