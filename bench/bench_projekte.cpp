@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QAbstractButton>
-#include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -70,14 +69,6 @@ const data::ServerSettings& datenbank(int projekte) {
     auto it = gebaut.find(projekte);
     if (it == gebaut.end()) it = gebaut.emplace(projekte, aufbauen(projekte)).first;
     return it->second;
-}
-
-// Resident memory now, in MB.
-double speicherMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> teile = f.readAll().split(' ');
-    return teile.size() > 1 ? teile.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
 // The start: the data module, the tables as the start-up opens them, and

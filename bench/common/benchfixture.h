@@ -40,6 +40,9 @@ const Datenbank& datenbank();
 // followed by a statement that selects from n.
 QString zahlen(int n);
 
+// Resident memory of the process now, in MB.
+double speicherMb();
+
 // "P01" ... "P20".
 QString kommnr(int projekt);
 // The measurement position of a project with 1,000 lines.
