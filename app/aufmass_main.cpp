@@ -32,41 +32,29 @@
 
 namespace {
 
+// The opener of a modal window that takes the main window and the data module.
+template <typename Fenster>
+std::function<void()> modal(TRavezuzForm& w, TDatenModul& dm) {
+    return [&w, &dm] {
+        Fenster f(&w, &dm);
+        f.exec();
+    };
+}
+
 // The windows of the other program parts, opened from the main window's commands.
 void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
-    w.fensterVerbinden(QStringLiteral("SucheQuorbex"), [&w, &dm] {
-        TSucheQuorbex f(&w, &dm);
-        f.exec();
-    });
-    w.fensterVerbinden(QStringLiteral("PosAbgleichForm"), [&w, &dm] {
-        TPosAbgleichForm f(&w, &dm);
-        f.exec();
-    });
-    w.fensterVerbinden(QStringLiteral("BlattForm"), [&w, &dm] {
-        TBlattForm f(&w, &dm);
-        f.exec();
-    });
-    w.fensterVerbinden(QStringLiteral("RaumForm"), [&w, &dm] {
-        TRaumForm f(&w, &dm);
-        f.exec();
-    });
-    w.fensterVerbinden(QStringLiteral("MonteurForm"), [&w, &dm] {
-        TMonteurForm f(&w, &dm);
-        f.exec();
-    });
-    w.fensterVerbinden(QStringLiteral("ProjektPosForm"), [&w, &dm] {
-        TProjektPosForm f(&w, &dm);
-        f.exec();
-    });
+    w.fensterVerbinden(QStringLiteral("SucheQuorbex"), modal<TSucheQuorbex>(w, dm));
+    w.fensterVerbinden(QStringLiteral("PosAbgleichForm"), modal<TPosAbgleichForm>(w, dm));
+    w.fensterVerbinden(QStringLiteral("BlattForm"), modal<TBlattForm>(w, dm));
+    w.fensterVerbinden(QStringLiteral("RaumForm"), modal<TRaumForm>(w, dm));
+    w.fensterVerbinden(QStringLiteral("MonteurForm"), modal<TMonteurForm>(w, dm));
+    w.fensterVerbinden(QStringLiteral("ProjektPosForm"), modal<TProjektPosForm>(w, dm));
     w.fensterVerbinden(QStringLiteral("RavezuzRueckForm"), [&w, &dm] {
         TRavezuzRueckForm f(&w, &dm);
         f.BlaetterBearbeiten = [&w] { w.DBGridBlattDblClick(); };
         f.exec();
     });
-    w.fensterVerbinden(QStringLiteral("CopyFormBaustelle"), [&w, &dm] {
-        TCopyFormBaustelle f(&w, &dm);
-        f.exec();
-    });
+    w.fensterVerbinden(QStringLiteral("CopyFormBaustelle"), modal<TCopyFormBaustelle>(w, dm));
     w.fensterVerbinden(QStringLiteral("NachtragFormBaustelle"), [&w, &dm] {
         TNachtragFormBaustelle f(&dm, &w);
         f.ZuordnungsModus = 1;
@@ -74,10 +62,7 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
     });
     // The output dialog previews its reports through the program's preview.
     berichtsvorschau::setVorschau(BerichtZeigen);
-    w.fensterVerbinden(QStringLiteral("AusgabeForm"), [&w, &dm] {
-        TAusgabeForm f(&w, &dm);
-        f.exec();
-    });
+    w.fensterVerbinden(QStringLiteral("AusgabeForm"), modal<TAusgabeForm>(w, dm));
     w.fensterVerbinden(QStringLiteral("EinstellungenForm"), [&w] {
         TEinstellungenForm f(&w);
         f.exec();

@@ -1,6 +1,7 @@
 // A measurement list of about 1,000 pages: laid out, written as PDF, and the
 // same text items drawn by bare QPainter code into a QPdfWriter in the same
 // run; turning a page in the preview; the layout's peak memory.
+#include "common/benchfixture.h"
 #include "output/printravezuz.h"
 #include "platform/report/pageview.h"
 #include "platform/report/paint.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,19 +54,9 @@ const report::Document& fertig() {
     return d;
 }
 
-// Resident memory now, in MB.
-double rssMb() {
-    long seiten = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &seiten, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 void BM_Layout1000Seiten(benchmark::State& state) {
     zeilen();
-    const double vorher = rssMb();
+    const double vorher = benchfix::speicherMb();
     int seiten = 0;
     for (auto _ : state) {
         report::Document d = liste();

@@ -7,7 +7,6 @@
 #include "common/benchfixture.h"
 
 #include "frame/datenmodul.h"
-#include "frame/inidaten.h"
 #include "frame/schema.h"
 #include "platform/data/ddl.h"
 
@@ -24,10 +23,6 @@
 using namespace benchfix;
 
 namespace {
-
-QString zahlen(int n) {
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
-}
 
 data::ServerSettings serverEinstellungen() {
     const QString env = qEnvironmentVariable("AUFMASS_TEST_PG");
@@ -103,15 +98,7 @@ const Bestand& bestand(const QString& engine, int aufpos) {
 }
 
 std::unique_ptr<TDatenModul> modul(const Bestand& b) {
-    IniVorbelegen();
-    IniDaten.ServerName = b.s.serverName;
-    IniDaten.ServerAdminUser = b.s.user;
-    IniDaten.ServerAP1 = b.s.password;
-    IniDaten.DBName = b.s.databaseName;
-    IniDaten.DBVerzeichnis = b.s.dataDir;
-    auto dm = std::make_unique<TDatenModul>();
-    DatenModul = dm.get();
-    dm->DatenbankIniSetzen();
+    auto dm = datenModulFuer(b.s);
     dm->Verbindung();  // opened as the start-up opens it
     dm->TabProjekt->open();
     dm->TabRavezuzPos->open();

@@ -7,14 +7,12 @@
 #include "common/benchfixture.h"
 
 #include "frame/datenmodul.h"
-#include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "platform/dialogs/dialogs.h"
 #include "frame/schema.h"
 
 #include <QCoreApplication>
 #include <QAbstractButton>
-#include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -27,10 +25,6 @@
 using namespace benchfix;
 
 namespace {
-
-QString zahlen(int n) {
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
-}
 
 QString projektNr(const QString& ausdruck) { return QStringLiteral("'P' || substr('000' || (%1), -3)").arg(ausdruck); }
 
@@ -77,23 +71,10 @@ const data::ServerSettings& datenbank(int projekte) {
     return it->second;
 }
 
-// Resident memory now, in MB.
-double speicherMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> teile = f.readAll().split(' ');
-    return teile.size() > 1 ? teile.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
 // The start: the data module, the tables as the start-up opens them, and
 // the start view's switching of the detail tables.
 std::unique_ptr<TDatenModul> starten(const data::ServerSettings& s) {
-    IniVorbelegen();
-    IniDaten.DBName = s.databaseName;
-    IniDaten.DBVerzeichnis = s.dataDir;
-    auto dm = std::make_unique<TDatenModul>();
-    DatenModul = dm.get();
-    dm->DatenbankIniSetzen();
+    auto dm = datenModulFuer(s);
     dm->Verbindung();
     for (data::DataSet* ds : std::initializer_list<data::DataSet*>{
              dm->TabProjekt, dm->TabPosition, dm->TabTitel, dm->TabLos, dm->TabPosMenge, dm->TabBerechnung,

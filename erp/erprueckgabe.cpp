@@ -39,6 +39,12 @@ QStringList kopfZeilen(const RueckAuswahl& a) {
             bedingung};
 }
 
+// The quantities of one position; `lfdposnr` is its number or a placeholder.
+QStringList positionsZeilen(const RueckAuswahl& a, const QString& lfdposnr) {
+    return kopfZeilen(a) << QStringLiteral(" and (m.lfdposnr = ") + lfdposnr + QStringLiteral(") ")
+                         << QStringLiteral("ORDER BY m.mengenr ");
+}
+
 // Closes the position file and ends the session on every way out.
 class ErpWaechter {
 public:
@@ -79,8 +85,7 @@ QStringList AuswahlSql(const RueckAuswahl& a) {
 }
 
 QStringList PositionsSql(const RueckAuswahl& a, qint64 lfdposnr) {
-    return kopfZeilen(a) << QStringLiteral(" and (m.lfdposnr = ") + QString::number(lfdposnr) + QStringLiteral(") ")
-                         << QStringLiteral("ORDER BY m.mengenr ");
+    return positionsZeilen(a, QString::number(lfdposnr));
 }
 
 QByteArray ProtokollZeile(bool ok, const QByteArray& kommnr, const QByteArray& posnr, qint64 lfdQuorbex,
@@ -149,9 +154,8 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
     TLtpRecord& r = m_erp.LtpRecord;
     // The position statement, prepared once with the record's number bound:
     // the same statement for every record without preparing it anew.
-    QStringList vorlage = PositionsSql(a, 0);
-    vorlage[3] = QStringLiteral(" and (m.lfdposnr = ?) ");
-    const QString positionsSql = vorlage.join(QLatin1Char('\n')).replace(QStringLiteral(":kommnr"), QStringLiteral("?"));
+    const QString positionsSql =
+        positionsZeilen(a, QStringLiteral("?")).join(QLatin1Char('\n')).replace(QStringLiteral(":kommnr"), QStringLiteral("?"));
     data::Connection& verbindung = m_dm.Verbindung();
     while (m_erp.BtrieveStatus == 0 && OemNachAnsi(r.text(TLtpRecord::Kommnr)).trimmed() == gesucht) {
         if (r.art() == 'P') {

@@ -236,7 +236,6 @@ bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr
     data::Connection& c = dm.Verbindung();
     qint64 nr = 0;
     try {
-        journalAnlegen(c);
         data::Transaction t(c);
         nr = positionAnlegen(dm, r, kommnr);
         // The link must fit the record before anything of the position stays.
@@ -504,8 +503,10 @@ bool PositionenAbgleichen(TDatenModul& dm, ErpDateien& erp, const QString& kommn
     const QString projekt = dm.TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     data::Connection& c = dm.Verbindung();
     auto fehlt = [&](const QString& sql, const QVariantList& werte) {
-        QSqlQuery q = c.exec(sql, werte);
-        return !q.next() || q.value(0).toInt() == 0;
+        QSqlQuery& q = c.execCached(sql, werte);
+        const bool keiner = !q.next() || q.value(0).toInt() == 0;
+        q.finish();
+        return keiner;
     };
     TLtpRecord& r = erp.LtpRecord;
     try {

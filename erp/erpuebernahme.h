@@ -46,7 +46,8 @@ ProjektListe ProjekteAuflisten(ErpDateien& erp, int key);
 // place among the project's bill positions. A running number that does not
 // fit the record or an engine error is shown and nothing stays; a failing
 // update is shown and leaves the link in flight for the next matching. False
-// on any failure. *lfdnr gets the new number.
+// on any failure. *lfdnr gets the new number. The table of links in flight
+// exists already (PositionenAbgleichen makes it before its first record).
 bool PositionUebernehmen(TDatenModul& dm, ErpDateien& erp, const QString& kommnr, const QString& erpKommnr,
                          int ordnung, qint64* lfdnr = nullptr);
 

@@ -77,7 +77,7 @@ TPosAbgleichForm::TPosAbgleichForm(QWidget* parent, TDatenModul* dm)
 TPosAbgleichForm::~TPosAbgleichForm() = default;
 
 QString TPosAbgleichForm::Kommnr() const {
-    return RechtsAuffuellen(m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString(), 10, QLatin1Char(' '));
+    return m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
 }
 
 void TPosAbgleichForm::changeEvent(QEvent* e) {
@@ -87,7 +87,7 @@ void TPosAbgleichForm::changeEvent(QEvent* e) {
 
 void TPosAbgleichForm::FormActivate() {
     m_geschlossen = false;
-    QuorbexKommnr = erp::ErpSchluessel(*m_erp, m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString());
+    QuorbexKommnr = erp::ErpSchluessel(*m_erp, Kommnr());
     const erp::AbgleichListe liste = erp::AbgleichAuflisten(*m_erp, QuorbexKommnr, m_dm);
 
     StringGrid1->clearContents();
@@ -117,7 +117,7 @@ void TPosAbgleichForm::FormActivate() {
 }
 
 void TPosAbgleichForm::SpeedButtonUebernehmenClick() {
-    const QString kommnr = m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
+    const QString kommnr = Kommnr();
     QuorbexKommnr = erp::ErpSchluessel(*m_erp, kommnr);
     if (QuorbexKommnr.isEmpty()) {
         dialogs::error(erp::SchluesselFehlerText(kommnr));

@@ -19,7 +19,7 @@ public:
     explicit TPosAbgleichForm(QWidget* parent = nullptr, TDatenModul* dm = nullptr);
     ~TPosAbgleichForm() override;
 
-    // The current project's number filled with blanks to 10 characters.
+    // The current project's number as stored.
     QString Kommnr() const;
 
     // Handlers.

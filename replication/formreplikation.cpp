@@ -189,48 +189,36 @@ void TFormReplikation::BtnNetzloginClick() {
     });
 }
 
-void TFormReplikation::BtnNetzPCClick() {
-    ausfuehren([this] {
+void TFormReplikation::kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (Abgleich::*kopie)(const QString&),
+                                const std::function<void()>& auffrischen) {
+    ausfuehren([&] {
         TDatenModul::Seite& netz = m_dm->Netz();
         TDatenModul::Seite& pc = m_dm->PC();
         if (!netz.verbindung || !pc.verbindung)
             throw data::DbError(QStringLiteral("Keine Verbindung zur Netz-Datenbank. Bitte zuerst „Netz - Login“ wählen."));
-        // Without a network project there is nothing to copy.
-        if (!netz.Projekt->isActive() || netz.Projekt->isEmpty()) return;
-        const QString kommnr = netz.Projekt->fieldByName(QStringLiteral("kommnr")).asString();
+        // Without a project on the sending side there is nothing to copy.
+        if (!quelle.Projekt->isActive() || quelle.Projekt->isEmpty()) return;
+        const QString kommnr = quelle.Projekt->fieldByName(QStringLiteral("kommnr")).asString();
         Abgleich a(*netz.verbindung, *pc.verbindung);
         if (AbgleichVorbereiten) AbgleichVorbereiten(a);
         try {
-            a.NetzNachNotebook(kommnr);
-        } catch (...) {
-            pc.auffrischen();
-            throw;
-        }
-        pc.auffrischen();
-    });
-}
-
-void TFormReplikation::BtnPCNetzClick() {
-    ausfuehren([this] {
-        TDatenModul::Seite& netz = m_dm->Netz();
-        TDatenModul::Seite& pc = m_dm->PC();
-        if (!netz.verbindung || !pc.verbindung)
-            throw data::DbError(QStringLiteral("Keine Verbindung zur Netz-Datenbank. Bitte zuerst „Netz - Login“ wählen."));
-        if (!pc.Projekt->isActive() || pc.Projekt->isEmpty()) return;
-        const QString kommnr = pc.Projekt->fieldByName(QStringLiteral("kommnr")).asString();
-        Abgleich a(*netz.verbindung, *pc.verbindung);
-        if (AbgleichVorbereiten) AbgleichVorbereiten(a);
-        auto auffrischen = [&] {
-            pc.Erfass->refresh();
-            if (netz.Erfass->isActive()) netz.Erfass->refresh();
-        };
-        try {
-            a.NotebookNachNetz(kommnr);
+            (a.*kopie)(kommnr);
         } catch (...) {
             auffrischen();
             throw;
         }
         auffrischen();
+    });
+}
+
+void TFormReplikation::BtnNetzPCClick() {
+    kopieren(m_dm->Netz(), &Abgleich::NetzNachNotebook, [this] { m_dm->PC().auffrischen(); });
+}
+
+void TFormReplikation::BtnPCNetzClick() {
+    kopieren(m_dm->PC(), &Abgleich::NotebookNachNetz, [this] {
+        m_dm->PC().Erfass->refresh();
+        if (m_dm->Netz().Erfass->isActive()) m_dm->Netz().Erfass->refresh();
     });
 }
 

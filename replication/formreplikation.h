@@ -9,8 +9,6 @@
 #include <QWidget>
 
 class TDBBGrid;
-class QButtonGroup;
-class QStackedWidget;
 class QGroupBox;
 
 namespace repl {
@@ -43,6 +41,10 @@ private:
     QGroupBox* seite(const QString& titel, const QString& praefix, TDatenModul::Seite& s, bool notebook);
     template <typename Fn>
     void ausfuehren(Fn&& fn);
+    // One copy from the side `quelle` for its current project; the tables
+    // shown are refreshed afterwards, whether it went through or not.
+    void kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (Abgleich::*kopie)(const QString&),
+                  const std::function<void()>& auffrischen);
 
     TDatenModul* m_dm;
     bool m_gezeigt = false;

@@ -16,14 +16,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace benchfix {
-namespace {
 
-// 1 ... n as a recursive row source.
 QString zahlen(int n) {
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
 }
+
+double speicherMb() {
+    long seiten = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &seiten, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+namespace {
 
 // The unit of the bill position q (0-based within its project).
 const char* kEinheitAusQ = "CASE q % 5 WHEN 0 THEN 'm' WHEN 1 THEN 'm2' WHEN 2 THEN 'cbm' WHEN 3 THEN 'St' ELSE 'kg' END";
@@ -138,14 +148,24 @@ const Datenbank& datenbank() {
     return g->db;
 }
 
-std::unique_ptr<TDatenModul> datenModulAuf(const QString& name, const QString& ordner) {
+std::unique_ptr<TDatenModul> datenModulFuer(const data::ServerSettings& s) {
     IniVorbelegen();
-    IniDaten.ServerName.clear();
-    IniDaten.DBName = name;
-    IniDaten.DBVerzeichnis = ordner;
+    IniDaten.ServerName = s.serverName;
+    IniDaten.ServerAdminUser = s.user;
+    IniDaten.ServerAP1 = s.password;
+    IniDaten.DBName = s.databaseName;
+    IniDaten.DBVerzeichnis = s.dataDir;
     auto dm = std::make_unique<TDatenModul>();
     DatenModul = dm.get();
     dm->DatenbankIniSetzen();
+    return dm;
+}
+
+std::unique_ptr<TDatenModul> datenModulAuf(const QString& name, const QString& ordner) {
+    data::ServerSettings s;
+    s.databaseName = name;
+    s.dataDir = ordner;
+    auto dm = datenModulFuer(s);
     dm->CreateDatenbank();
     return dm;
 }

@@ -36,6 +36,13 @@ struct Datenbank {
 // Built on first use; the folder is removed when the process ends.
 const Datenbank& datenbank();
 
+// 1 ... n as a recursive row source: "WITH RECURSIVE n(i) AS ... ", to be
+// followed by a statement that selects from n.
+QString zahlen(int n);
+
+// Resident memory of the process now, in MB.
+double speicherMb();
+
 // "P01" ... "P20".
 QString kommnr(int projekt);
 // The measurement position of a project with 1,000 lines.
@@ -44,6 +51,11 @@ int aufposGross(int projekt);
 int aufposKlein(int projekt);
 // The measurement position of project 1 without lines.
 int aufposLeer();
+
+// The settings pointed at the database of `s` (its server and login, if
+// any) and a data module on it, not yet connected; sets the global
+// DatenModul.
+std::unique_ptr<TDatenModul> datenModulFuer(const data::ServerSettings& s);
 
 // The settings pointed at the local database `name` in `ordner` and a data
 // module on it with every table made; sets the global DatenModul. The
