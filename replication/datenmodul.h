@@ -39,7 +39,7 @@ public:
         data::DataSource* DSErfass = nullptr;
         data::DataSource* DSMonteur = nullptr;
 
-        // The tables in the order they are opened.
+        // Every table of the side.
         QList<data::TableDataSet*> tabellen;
         void schliessen();
         void auffrischen();
