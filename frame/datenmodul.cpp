@@ -605,6 +605,15 @@ void TDatenModul::Rel_TabRaum_TabProjekt(QObject*) {
     umschalten(TabRaum, DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"), false);
 }
 
+void TDatenModul::ProjektlistenVerknuepfen() {
+    Clear_Rel_TabPosition();
+    Rel_TabPosition_TabProjekt();
+    Clear_Rel_TabBlatt();
+    Rel_TabBlatt_TabProjekt();
+    Clear_Rel_TabRaum();
+    Rel_TabRaum_TabProjekt();
+}
+
 // --- Quantities ---------------------------------------------------------------------
 
 void TDatenModul::RavezuzMenge_Berechnen() {

@@ -159,6 +159,9 @@ public:
     void Rel_TabBlatt_TabProjekt(QObject* Sender = nullptr);
     void Rel_TabRaum_TabRavezuzPos(QObject* Sender = nullptr);
     void Rel_TabRaum_TabProjekt(QObject* Sender = nullptr);
+    // Links the bill positions, sheets and rooms to the current project as a
+    // whole again, after a window had narrowed them.
+    void ProjektlistenVerknuepfen();
 
     // The four procedures of the ERP import, parameters in order, :lfdnr first.
     static QList<data::ProcedureDef> Prozeduren();

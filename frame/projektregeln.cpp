@@ -7,15 +7,6 @@
 
 #include <QSqlQuery>
 
-void ProjektlistenVerknuepfen(TDatenModul& dm) {
-    dm.Clear_Rel_TabPosition();
-    dm.Rel_TabPosition_TabProjekt();
-    dm.Clear_Rel_TabBlatt();
-    dm.Rel_TabBlatt_TabProjekt();
-    dm.Clear_Rel_TabRaum();
-    dm.Rel_TabRaum_TabProjekt();
-}
-
 void TProjektRegeln::projektLoeschen(const QString& kommnr) {
     data::Connection& c = dm.Verbindung();
     for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabBerechnung), static_cast<data::DataSet*>(dm.TabPosMenge),

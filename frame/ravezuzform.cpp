@@ -707,7 +707,7 @@ void TRavezuzForm::FormShow() {
 
     // Every detail table shows the current project's rows.
     dm->ProjektLoesen();  // none until a project is attached
-    ProjektlistenVerknuepfen(*dm);
+    dm->ProjektlistenVerknuepfen();
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();
 
