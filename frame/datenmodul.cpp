@@ -606,11 +606,10 @@ void TDatenModul::Rel_TabRaum_TabProjekt(QObject*) {
 }
 
 void TDatenModul::ProjektlistenVerknuepfen() {
-    Clear_Rel_TabPosition();
+    // Each switcher replaces the old link itself; clearing it first would
+    // load every row of the table once for nothing.
     Rel_TabPosition_TabProjekt();
-    Clear_Rel_TabBlatt();
     Rel_TabBlatt_TabProjekt();
-    Clear_Rel_TabRaum();
     Rel_TabRaum_TabProjekt();
 }
 
