@@ -69,10 +69,11 @@ void TProjektRegeln::positionenNummerieren(const QString& kommnr, const QString&
             QList<QPair<int, QString>> zeilen;
             QSqlQuery q = c.exec(QStringLiteral("select lfdnr, posnr from %1 where kommnr = ?").arg(tabelle), {kommnr});
             while (q.next()) zeilen << qMakePair(q.value(0).toInt(), q.value(1).toString());
+            // One prepared update for all rows of the table.
             for (const auto& [lfdnr, posnr] : std::as_const(zeilen)) {
                 QString oz = OzFormatieren(maske, posnr);
                 if (laenge > 0) oz.truncate(laenge);
-                c.exec(QStringLiteral("update %1 set posnr_oz = ? where lfdnr = ?").arg(tabelle), {oz, lfdnr});
+                c.execCached(QStringLiteral("update %1 set posnr_oz = ? where lfdnr = ?").arg(tabelle), {oz, lfdnr}).finish();
             }
         }
         tx.commit();
