@@ -9,10 +9,8 @@
 
 void TProjektRegeln::projektLoeschen(const QString& kommnr) {
     data::Connection& c = dm.Verbindung();
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabBerechnung), static_cast<data::DataSet*>(dm.TabPosMenge),
-                              static_cast<data::DataSet*>(dm.TabRavezuzPos), static_cast<data::DataSet*>(dm.TabPosition),
-                              static_cast<data::DataSet*>(dm.TabLos), static_cast<data::DataSet*>(dm.TabTitel),
-                              static_cast<data::DataSet*>(dm.TabBlatt), static_cast<data::DataSet*>(dm.TabRaum)})
+    for (data::TableDataSet* ds : {dm.TabBerechnung, dm.TabPosMenge, dm.TabRavezuzPos, dm.TabPosition, dm.TabLos,
+                                   dm.TabTitel, dm.TabBlatt, dm.TabRaum})
         if (ds->isActive()) ds->checkBrowseMode();
     try {
         data::Transaction tx(c);
@@ -44,10 +42,8 @@ bool TProjektRegeln::nummerVorhanden(const QString& kommnr) {
 }
 
 void TProjektRegeln::tabellenNachladen() {
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabLos), static_cast<data::DataSet*>(dm.TabTitel),
-                              static_cast<data::DataSet*>(dm.TabPosition), static_cast<data::DataSet*>(dm.TabPosMenge),
-                              static_cast<data::DataSet*>(dm.TabRavezuzPos), static_cast<data::DataSet*>(dm.TabBerechnung),
-                              static_cast<data::DataSet*>(dm.TabBlatt), static_cast<data::DataSet*>(dm.TabRaum)})
+    for (data::TableDataSet* ds : {dm.TabLos, dm.TabTitel, dm.TabPosition, dm.TabPosMenge, dm.TabRavezuzPos,
+                                   dm.TabBerechnung, dm.TabBlatt, dm.TabRaum})
         if (ds->isActive()) ds->refresh();
 }
 
