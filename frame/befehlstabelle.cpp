@@ -67,10 +67,6 @@ void TBefehlsTabelle::freigeben(QAction* a, bool an) {
     aktualisieren(a);
 }
 
-void TBefehlsTabelle::freigeben(std::initializer_list<const char*> namen, bool an) {
-    for (const char* n : namen) freigeben(befehl(QLatin1String(n)), an);
-}
-
 void TBefehlsTabelle::alleAktualisieren() {
     for (QAction* a : std::as_const(m_befehle)) aktualisieren(a);
 }

@@ -38,7 +38,6 @@ public:
     // The command's own enable rule.
     void freigeben(QAction* a, bool an);
     void freigeben(const QString& name, bool an) { freigeben(befehl(name), an); }
-    void freigeben(std::initializer_list<const char*> namen, bool an);
     void alleAktualisieren();
 
     // Runs f; errors become messages.

@@ -529,25 +529,22 @@ int TDatenModul::AnzahlDatensaetze(const QString& sql, const QVariantList& werte
 
 // --- Attached project -------------------------------------------------------------
 
-namespace {
-void laden(const QList<data::TableDataSet*>& tabellen, bool nichts) {
-    for (data::TableDataSet* t : tabellen) t->setLoadNothing(nichts);
-}
-}  // namespace
-
 void TDatenModul::ProjektLoesen() {
     m_angebunden = false;
-    // Masters first: their details follow once, with nothing to load.
-    laden({TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD, TabGliedE, TabErfass,
-           TabPosMenge, TabBerechnung},
-          true);
+    detailsLaden(false);
 }
 
 void TDatenModul::ProjektAnbinden() {
     m_angebunden = true;
-    laden({TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD, TabGliedE, TabErfass,
-           TabPosMenge, TabBerechnung},
-          false);
+    detailsLaden(true);
+}
+
+void TDatenModul::detailsLaden(bool laden) {
+    // Masters first: when loading stops, their details follow once, with
+    // nothing to load.
+    for (data::TableDataSet* t : {TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD,
+                                  TabGliedE, TabErfass, TabPosMenge, TabBerechnung})
+        t->setLoadNothing(!laden);
 }
 
 // --- Relation switchers --------------------------------------------------------
@@ -603,6 +600,14 @@ void TDatenModul::Rel_TabRaum_TabRavezuzPos(QObject*) {
 }
 void TDatenModul::Rel_TabRaum_TabProjekt(QObject*) {
     umschalten(TabRaum, DSProjekt, QStringLiteral("IxKommNr"), QStringLiteral("kommnr"), false);
+}
+
+void TDatenModul::ProjektlistenVerknuepfen() {
+    // Each switcher replaces the old link itself; clearing it first would
+    // load every row of the table once for nothing.
+    Rel_TabPosition_TabProjekt();
+    Rel_TabBlatt_TabProjekt();
+    Rel_TabRaum_TabProjekt();
 }
 
 // --- Quantities ---------------------------------------------------------------------

@@ -159,6 +159,9 @@ public:
     void Rel_TabBlatt_TabProjekt(QObject* Sender = nullptr);
     void Rel_TabRaum_TabRavezuzPos(QObject* Sender = nullptr);
     void Rel_TabRaum_TabProjekt(QObject* Sender = nullptr);
+    // Links the bill positions, sheets and rooms to the current project as a
+    // whole again, after a window had narrowed them.
+    void ProjektlistenVerknuepfen();
 
     // The four procedures of the ERP import, parameters in order, :lfdnr first.
     static QList<data::ProcedureDef> Prozeduren();
@@ -193,6 +196,7 @@ private:
     void regelnAnbinden();
     void berechnungRegelnAnbinden();
     void verbindungSetzen();
+    void detailsLaden(bool laden);
     data::TableDataSet* tabelle(const QString& objektName, const QString& tabelle, const QStringList& felder);
     data::QueryDataSet* abfrage(const QString& objektName, const QStringList& sql);
     data::DataSource* quelle(const QString& objektName, data::DataSet* dataSet);
@@ -201,8 +205,6 @@ private:
 
     std::unique_ptr<data::Connection> m_verbindung;
     bool m_angebunden = true;
-    // The two statements of the measured quantity, prepared once per connection
-    // (after the connection, so they go first).
     QList<QPair<int, double>> m_neueMengen;  // written, not yet shown
     data::ServerSettings m_einstellungen;
     QList<data::DataSet*> m_dataSets;

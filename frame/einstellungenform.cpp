@@ -135,31 +135,33 @@ TEinstellungenForm::TEinstellungenForm(QWidget* parent) : QDialog(parent) {
         l->addWidget(CheckBoxDruckvorschau);
         l->addWidget(CheckBoxRavezuz);
         l->addWidget(CheckBoxBerechnungszeile);
-        auto gruppe = [&](const QString& titel, const QList<std::pair<QString, QLineEdit**>>& felder,
-                          const QStringList& namen) {
+        struct Feld {
+            QString text;
+            const char* name;
+            QLineEdit** ziel;
+        };
+        auto gruppe = [&](const QString& titel, const QList<Feld>& felder) {
             auto* g = new QGroupBox(titel, s);
             auto* gl = new QHBoxLayout(g);
-            for (int i = 0; i < felder.size(); ++i) {
-                gl->addWidget(new QLabel(felder.at(i).first, g));
-                QLineEdit* e = feld(g, namen.at(i).toLatin1().constData());
+            for (const Feld& f : felder) {
+                gl->addWidget(new QLabel(f.text, g));
+                QLineEdit* e = feld(g, f.name);
                 e->setMaximumWidth(60);
-                *felder.at(i).second = e;
+                *f.ziel = e;
                 gl->addWidget(e);
             }
             gl->addStretch(1);
             l->addWidget(g);
         };
+        const QString breite = QStringLiteral("Breite"), hoehe = QStringLiteral("Höhe");
         gruppe(QStringLiteral(" Projektfenster "),
-               {{QStringLiteral("Breite"), &EditProjektBreite}, {QStringLiteral("Höhe"), &EditProjektHoehe}},
-               {QStringLiteral("EditProjektBreite"), QStringLiteral("EditProjektHoehe")});
+               {{breite, "EditProjektBreite", &EditProjektBreite}, {hoehe, "EditProjektHoehe", &EditProjektHoehe}});
         gruppe(QStringLiteral(" Aufmaßfenster "),
-               {{QStringLiteral("Breite"), &EditRavezuzBreite},
-                {QStringLiteral("Höhe"), &EditRavezuzHoehe},
-                {QStringLiteral("Anzahl Zeilen"), &EditRavezuzZeilen}},
-               {QStringLiteral("EditRavezuzBreite"), QStringLiteral("EditRavezuzHoehe"), QStringLiteral("EditRavezuzZeilen")});
+               {{breite, "EditRavezuzBreite", &EditRavezuzBreite},
+                {hoehe, "EditRavezuzHoehe", &EditRavezuzHoehe},
+                {QStringLiteral("Anzahl Zeilen"), "EditRavezuzZeilen", &EditRavezuzZeilen}});
         gruppe(QStringLiteral(" Berechnungsfenster "),
-               {{QStringLiteral("Breite"), &EditBerechBreite}, {QStringLiteral("Höhe"), &EditBerechHoehe}},
-               {QStringLiteral("EditBerechBreite"), QStringLiteral("EditBerechHoehe")});
+               {{breite, "EditBerechBreite", &EditBerechBreite}, {hoehe, "EditBerechHoehe", &EditBerechHoehe}});
         l->addStretch(1);
     }
     // "Steuerung"

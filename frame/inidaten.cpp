@@ -114,7 +114,7 @@ private:
     QString m_fehler;
 };
 
-bool schreiben(const QString& pfad, QString* meldung);
+bool schreiben(bool neu, QString* meldung);
 
 int hexZiffer(QChar c) {
     const char16_t u = c.unicode();
@@ -190,7 +190,7 @@ void IniAnlegen() {
     // The whole new file in one write: an empty or missing file is all a
     // start ended midway can leave, and the next start creates it anew.
     QString fehler;
-    if (!schreiben(QString(), &fehler)) dialogs::error(QStringLiteral("Ini-Datei konnte nicht angelegt werden"));
+    if (!schreiben(true, &fehler)) dialogs::error(QStringLiteral("Ini-Datei konnte nicht angelegt werden"));
 }
 
 void IniLesen() {
@@ -264,18 +264,18 @@ void IniLesen() {
 
 bool IniSchreiben() {
     QString fehler;
-    if (schreiben(IniDateiPfad(), &fehler)) return true;
+    if (schreiben(false, &fehler)) return true;
     dialogs::error(fehler);
     return false;
 }
 
 namespace {
 
-// Writes the record into the file at `pfad` (empty: a new file, nothing
+// Writes the record into the settings file (`neu`: a new file, nothing
 // read); false with the German text of the failure.
-bool schreiben(const QString& pfad, QString* meldung) {
-    text::IniFile ini(pfad.isEmpty() ? IniDateiPfad() : pfad);
-    if (!pfad.isEmpty() && !ini.load()) {
+bool schreiben(bool neu, QString* meldung) {
+    text::IniFile ini(IniDateiPfad());
+    if (!neu && !ini.load()) {
         *meldung = QStringLiteral("Ini-Datei konnte nicht gelesen werden:\n%1").arg(ini.errorString());
         return false;
     }

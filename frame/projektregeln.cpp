@@ -7,21 +7,10 @@
 
 #include <QSqlQuery>
 
-void ProjektlistenVerknuepfen(TDatenModul& dm) {
-    dm.Clear_Rel_TabPosition();
-    dm.Rel_TabPosition_TabProjekt();
-    dm.Clear_Rel_TabBlatt();
-    dm.Rel_TabBlatt_TabProjekt();
-    dm.Clear_Rel_TabRaum();
-    dm.Rel_TabRaum_TabProjekt();
-}
-
 void TProjektRegeln::projektLoeschen(const QString& kommnr) {
     data::Connection& c = dm.Verbindung();
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabBerechnung), static_cast<data::DataSet*>(dm.TabPosMenge),
-                              static_cast<data::DataSet*>(dm.TabRavezuzPos), static_cast<data::DataSet*>(dm.TabPosition),
-                              static_cast<data::DataSet*>(dm.TabLos), static_cast<data::DataSet*>(dm.TabTitel),
-                              static_cast<data::DataSet*>(dm.TabBlatt), static_cast<data::DataSet*>(dm.TabRaum)})
+    for (data::TableDataSet* ds : {dm.TabBerechnung, dm.TabPosMenge, dm.TabRavezuzPos, dm.TabPosition, dm.TabLos,
+                                   dm.TabTitel, dm.TabBlatt, dm.TabRaum})
         if (ds->isActive()) ds->checkBrowseMode();
     try {
         data::Transaction tx(c);
@@ -53,10 +42,8 @@ bool TProjektRegeln::nummerVorhanden(const QString& kommnr) {
 }
 
 void TProjektRegeln::tabellenNachladen() {
-    for (data::DataSet* ds : {static_cast<data::DataSet*>(dm.TabLos), static_cast<data::DataSet*>(dm.TabTitel),
-                              static_cast<data::DataSet*>(dm.TabPosition), static_cast<data::DataSet*>(dm.TabPosMenge),
-                              static_cast<data::DataSet*>(dm.TabRavezuzPos), static_cast<data::DataSet*>(dm.TabBerechnung),
-                              static_cast<data::DataSet*>(dm.TabBlatt), static_cast<data::DataSet*>(dm.TabRaum)})
+    for (data::TableDataSet* ds : {dm.TabLos, dm.TabTitel, dm.TabPosition, dm.TabPosMenge, dm.TabRavezuzPos,
+                                   dm.TabBerechnung, dm.TabBlatt, dm.TabRaum})
         if (ds->isActive()) ds->refresh();
 }
 
@@ -78,10 +65,11 @@ void TProjektRegeln::positionenNummerieren(const QString& kommnr, const QString&
             QList<QPair<int, QString>> zeilen;
             QSqlQuery q = c.exec(QStringLiteral("select lfdnr, posnr from %1 where kommnr = ?").arg(tabelle), {kommnr});
             while (q.next()) zeilen << qMakePair(q.value(0).toInt(), q.value(1).toString());
+            // One prepared update for all rows of the table.
             for (const auto& [lfdnr, posnr] : std::as_const(zeilen)) {
                 QString oz = OzFormatieren(maske, posnr);
                 if (laenge > 0) oz.truncate(laenge);
-                c.exec(QStringLiteral("update %1 set posnr_oz = ? where lfdnr = ?").arg(tabelle), {oz, lfdnr});
+                c.execCached(QStringLiteral("update %1 set posnr_oz = ? where lfdnr = ?").arg(tabelle), {oz, lfdnr}).finish();
             }
         }
         tx.commit();

@@ -7,10 +7,6 @@
 
 class TDatenModul;
 
-// Links the bill positions, sheets and rooms of the data module to the
-// current project as a whole again, after a window had narrowed them.
-void ProjektlistenVerknuepfen(TDatenModul& dm);
-
 class TProjektRegeln {
 public:
     explicit TProjektRegeln(TDatenModul& datenModul) : dm(datenModul) {}

@@ -34,8 +34,6 @@ public:
     // The number of the held project; empty when none (or the blank one).
     QString offen() const { return m_gehalten.value_or(QString()); }
 
-    // A blank project row this workstation created with its lock set.
-    void neuAngelegt() { m_gehalten = QString(); }
     // The held blank project got its number (saved or imported).
     void nummerErhalten(const QString& kommnr);
 

@@ -707,7 +707,7 @@ void TRavezuzForm::FormShow() {
 
     // Every detail table shows the current project's rows.
     dm->ProjektLoesen();  // none until a project is attached
-    ProjektlistenVerknuepfen(*dm);
+    dm->ProjektlistenVerknuepfen();
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();
 
@@ -793,11 +793,7 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
     // project since. The header is edited only under this workstation's lock.
     const QString kommnr = aktuelleKommnr();
     if (!m_sperre->haelt(kommnr)) {
-        if (!m_sperre->nehmen(kommnr)) {
-            sperreGeschrieben();
-            dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
-            return;
-        }
+        if (!sperreNehmen(kommnr)) return;
         sperreGeschrieben();
     }
     ansichtZeigen(Ansicht::Bearbeiten);
@@ -1110,6 +1106,13 @@ void TRavezuzForm::sperreFreigeben() {
     sperreGeschrieben();
 }
 
+bool TRavezuzForm::sperreNehmen(const QString& kommnr) {
+    if (m_sperre->nehmen(kommnr)) return true;
+    sperreGeschrieben();
+    dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
+    return false;
+}
+
 void TRavezuzForm::sperreGeschrieben() {
     dm->OffenesProjekt = m_sperre->offen();
     data::TableDataSet* t = dm->TabProjekt;
@@ -1184,11 +1187,7 @@ void TRavezuzForm::TRSummenberechnen1Click() {
     // project another workstation holds is left to it.
     const QString kommnr = aktuelleKommnr();
     const bool gehalten = m_sperre->haelt(kommnr);
-    if (!gehalten && !m_sperre->nehmen(kommnr)) {
-        sperreGeschrieben();
-        dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
-        return;
-    }
+    if (!gehalten && !sperreNehmen(kommnr)) return;
     try {
         data::Transaction tx(dm->Verbindung());
         dm->Mengen_Zusammenfassen();

@@ -163,6 +163,9 @@ private:
     void sperreGeschrieben();
     // Releases the lock held here, if any (leaving a project).
     void sperreFreigeben();
+    // Takes the project's lock; when another workstation holds it, the list
+    // shows that and the user is told.
+    bool sperreNehmen(const QString& kommnr);
     void bindungenSchreiben();
     void zurPositionsliste();
     QString aktuelleKommnr() const;

@@ -904,7 +904,7 @@ void TBerechnungForm::closeEvent(QCloseEvent* event) {
     // Every way of closing gives the main window its project-wide lists back.
     messung::Ausfuehren([this] {
         dm->Rel_TabRavezuzPos_TabProjekt();
-        ProjektlistenVerknuepfen(*dm);
+        dm->ProjektlistenVerknuepfen();
     });
     event->accept();
 }

@@ -107,7 +107,7 @@ void TCopyFormBaustelle::done(int result) {
 
 void TCopyFormBaustelle::FormClose() {
     m_gezeigt = false;
-    ProjektlistenVerknuepfen(*dm);
+    dm->ProjektlistenVerknuepfen();
     // The main window's supplements tab shows the whole project again.
     dm->Clear_Rel_TabRavezuzPos();
     dm->Rel_TabRavezuzPos_TabProjekt();

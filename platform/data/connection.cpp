@@ -13,7 +13,10 @@
 namespace data {
 namespace {
 
-const char* const kVerbindungUnterbrochen = "Die Verbindung zum Datenbankserver ist unterbrochen.";
+// The broken connection, then what it means for this call.
+ConnectionLost connectionLost(const QString& detail) {
+    return ConnectionLost(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n") + detail);
+}
 
 QString engineText(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
@@ -115,7 +118,7 @@ void Connection::open() {
         const QSqlError err = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        if (m_lost) throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') + engineText(err));
+        if (m_lost) throw connectionLost(engineText(err));
         raise(err);
     }
     ++m_generation;
@@ -156,8 +159,7 @@ QSqlDatabase Connection::database() {
     if (m_lost) {
         // What a broken transaction did is gone: its levels unwind first.
         if (m_transactionDepth > 0)
-            throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') +
-                                 QStringLiteral("Die begonnenen Änderungen wurden nicht gespeichert."));
+            throw connectionLost(QStringLiteral("Die begonnenen Änderungen wurden nicht gespeichert."));
         open();
     }
     if (!QSqlDatabase::contains(m_name)) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
@@ -183,7 +185,7 @@ void Connection::lose(const QString& text) {
     m_lost = true;
     if (m_transactionDepth > 0) m_rollbackOnly = true;
     closeDatabase();
-    throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') + text);
+    throw connectionLost(text);
 }
 
 void Connection::fail(const QSqlError& error, const QString& context) {
@@ -254,8 +256,7 @@ void Connection::commit() {
     if (m_lost) {
         // The server never got the commit: nothing of it is saved.
         m_rollbackOnly = false;
-        throw ConnectionLost(QLatin1String(kVerbindungUnterbrochen) + QLatin1Char('\n') +
-                             QStringLiteral("Die Änderungen wurden nicht gespeichert."));
+        throw connectionLost(QStringLiteral("Die Änderungen wurden nicht gespeichert."));
     }
     QSqlDatabase db = database();
     if (m_rollbackOnly) {

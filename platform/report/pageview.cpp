@@ -57,14 +57,6 @@ void PageView::setZoom(int percent) {
     emit zoomChanged(m_zoom);
 }
 
-void PageView::fitToWidth() {
-    m_fit = true;
-    m_zoom = fitZoom();
-    updateScrollBars();
-    viewport()->update();
-    emit zoomChanged(m_zoom);
-}
-
 double PageView::pxPerMm() const { return m_zoom / 100.0 * logicalDpiX() / 25.4; }
 
 int PageView::fitZoom() const {

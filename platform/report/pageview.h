@@ -28,7 +28,6 @@ public:
     // Sets a fixed zoom; ignored outside 2..2000.
     void setZoom(int percent);
     bool fitsWidth() const { return m_fit; }
-    void fitToWidth();
 
     static constexpr int kZoomMin = 2;
     static constexpr int kZoomMax = 2000;
