@@ -3,7 +3,6 @@
 #include "frame/datenmodul.h"
 #include "frame/formel.h"
 #include "frame/inidaten.h"
-#include "frame/projektregeln.h"
 #include "frame/ravezuzform.h"
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"

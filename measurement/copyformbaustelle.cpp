@@ -2,7 +2,6 @@
 
 #include "frame/datenmodul.h"
 #include "frame/dbbgrid.h"
-#include "frame/projektregeln.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/nachtragformbaustelle.h"
 
