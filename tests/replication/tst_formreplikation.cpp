@@ -44,25 +44,31 @@ std::optional<data::ServerSettings> rovidoz(const QString& engine, QString* why,
     return std::nullopt;
 }
 
+// Both sides as local databases named ROVIDOZ, the network with the given
+// projects, and the settings file naming them; nothing when not available.
+std::optional<std::pair<data::ServerSettings, data::ServerSettings>> beideSeiten(const QTemporaryDir& ordner,
+                                                                                 const QStringList& projekte,
+                                                                                 QString* why) {
+    bool skip = false;
+    auto netz = rovidoz(QStringLiteral("sqlite"), why, &skip);
+    auto pc = rovidoz(QStringLiteral("sqlite"), why, &skip);
+    if (!netz || !pc) return std::nullopt;
+    data::Connection c(*netz);
+    c.open();
+    for (const QString& k : projekte) netzProjekt(c, k);
+    einstellungen(ordner, *pc, *netz);
+    return std::pair{*netz, *pc};
+}
+
 }  // namespace
 
 class TestFormReplikation : public QObject {
     Q_OBJECT
 private slots:
     void startLoginUndKopien() {
-        QString why;
-        bool skip = false;
-        auto netz = rovidoz(QStringLiteral("sqlite"), &why, &skip);
-        auto pc = rovidoz(QStringLiteral("sqlite"), &why, &skip);
-        QVERIFY2(netz && pc, qPrintable(why));
-        {
-            data::Connection c(*netz);
-            c.open();
-            netzProjekt(c, QStringLiteral("0815"));
-            netzProjekt(c, QStringLiteral("4711"));
-        }
         QTemporaryDir ordner;
-        einstellungen(ordner, *pc, *netz);
+        QString why;
+        QVERIFY2(beideSeiten(ordner, {QStringLiteral("0815"), QStringLiteral("4711")}, &why), qPrintable(why));
 
         ScriptedDialogs dialoge;
         repl::TDatenModul dm;
@@ -180,21 +186,15 @@ private slots:
     void fehlendeTabelle() {
         QFETCH(QString, tabelle);
         QFETCH(bool, senden);
+        QTemporaryDir ordner;
         QString why;
-        bool skip = false;
-        auto netz = rovidoz(QStringLiteral("sqlite"), &why, &skip);
-        auto pc = rovidoz(QStringLiteral("sqlite"), &why, &skip);
-        QVERIFY2(netz && pc, qPrintable(why));
+        const auto seiten = beideSeiten(ordner, {QStringLiteral("4711")}, &why);
+        QVERIFY2(seiten, qPrintable(why));
         {
-            data::Connection c(*netz);
-            c.open();
-            netzProjekt(c);
-            data::Connection b(*pc);
+            data::Connection b(seiten->second);
             b.open();
             b.exec(QStringLiteral("drop table %1").arg(tabelle));
         }
-        QTemporaryDir ordner;
-        einstellungen(ordner, *pc, *netz);
         ScriptedDialogs dialoge;
         repl::TDatenModul dm;
         repl::TFormReplikation w(&dm);
