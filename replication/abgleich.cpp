@@ -6,26 +6,20 @@
 #include "platform/data/tabledataset.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
+
+#include <sys/stat.h>
 
 namespace repl {
 namespace {
 
 using Zeile = QVariantList;
-
-// The columns that both sides have, in the order of the program's layout.
-QList<data::ColumnDef> gemeinsameSpalten(data::Connection& a, data::Connection& b, const QString& tabelle) {
-    QSet<QString> inA, inB;
-    for (const data::CatalogColumn& c : data::tableColumns(a, tabelle)) inA << c.name.toLower();
-    for (const data::CatalogColumn& c : data::tableColumns(b, tabelle)) inB << c.name.toLower();
-    QList<data::ColumnDef> out;
-    for (const data::ColumnDef& c : schema::effektiv(tabelle).columns)
-        if (inA.contains(c.name.toLower()) && inB.contains(c.name.toLower())) out << c;
-    return out;
-}
 
 QStringList namen(const QList<data::ColumnDef>& spalten) {
     QStringList out;
@@ -70,24 +64,27 @@ QString schluessel(const QVariant& v) {
     return s;
 }
 
-// One value as a text that is equal on both engines for equal values.
-QString vergleichsText(const data::ColumnDef& c, const QVariant& v) {
-    if (v.isNull()) return QStringLiteral("\x01");
-    switch (c.type) {
-    case data::FieldType::Float: return QString::number(v.toDouble(), 'g', 17);
-    case data::FieldType::Boolean: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case data::FieldType::DateTime: return v.toDateTime().toString(Qt::ISODateWithMs);
-    case data::FieldType::Integer:
-    case data::FieldType::AutoInc: return QString::number(v.toLongLong());
-    default: return v.toString();
+// The record of sends. On the notebook: the rows of each send that is not
+// confirmed yet, under its send number. On the network: the number of every
+// send that arrived, written in the transaction that inserts its rows.
+const QString kVersand = QStringLiteral("erfassversand");
+const QString kEmpfang = QStringLiteral("erfassempfang");
+
+// Creates a table when it is missing; another program creating it at the same
+// moment is no failure.
+void anlegen(data::Connection& c, const QString& tabelle, const QString& spalten) {
+    if (data::tableExists(c, tabelle)) return;
+    try {
+        c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(tabelle, spalten));
+    } catch (const data::DbError&) {
+        if (!data::tableExists(c, tabelle)) throw;
     }
 }
 
-QString zeilenText(const QList<data::ColumnDef>& spalten, const Zeile& z, const QList<int>& ohne) {
-    QStringList teile;
-    for (int i = 0; i < spalten.size(); ++i)
-        if (!ohne.contains(i)) teile << vergleichsText(spalten.at(i), z.at(i));
-    return teile.join(QChar(0x1f));
+// Holds the project's site-capture rows on the notebook for the rest of the
+// transaction, so nothing changes them between reading and marking.
+void zeilenHalten(data::Connection& pc, const QString& kommnr) {
+    pc.exec(QStringLiteral("UPDATE ERFASS SET uebergeben = uebergeben WHERE kommnr = ?"), {kommnr});
 }
 
 // Runs fn in a transaction of its own: commits, or rolls back and rethrows.
@@ -112,16 +109,44 @@ void Abgleich::schritt(const QString& name) const {
     if (Schritt) Schritt(name);
 }
 
-void Abgleich::offenPruefen() const {
-    if (!m_pc.isOpen()) throw data::DbError(QStringLiteral("Die Notebook-Datenbank ist nicht geöffnet."));
-    if (!m_netz.isOpen())
+void VerbindungenPruefen(const data::Connection* netz, const data::Connection* notebook) {
+    if (!notebook || !notebook->isOpen())
+        throw data::DbError(QStringLiteral("Keine Verbindung zur Notebook-Datenbank. Bitte die Einstellungen in der "
+                                           "ROVIDOZ.INI prüfen und das Programm neu starten."));
+    if (!netz || !netz->isOpen())
         throw data::DbError(QStringLiteral("Keine Verbindung zur Netz-Datenbank. Bitte zuerst „Netz - Login“ wählen."));
+}
+
+void TabellePruefen(data::Connection& c, const QString& tabelle, bool notebook) {
+    if (!data::tableExists(c, tabelle))
+        throw data::DbError(QStringLiteral("Die Tabelle „%1“ fehlt in der %2.")
+                                .arg(tabelle.toUpper(), notebook ? QStringLiteral("Notebook-Datenbank")
+                                                                 : QStringLiteral("Netz-Datenbank")));
+}
+
+void Abgleich::offenPruefen() const { VerbindungenPruefen(&m_netz, &m_pc); }
+
+// The columns that both sides have, in the order of the program's layout.
+QList<data::ColumnDef> Abgleich::gemeinsameSpalten(const QString& tabelle) {
+    TabellePruefen(m_pc, tabelle, true);
+    TabellePruefen(m_netz, tabelle, false);
+    QSet<QString> inNetz, inPc;
+    for (const data::CatalogColumn& c : data::tableColumns(m_netz, tabelle)) inNetz << c.name.toLower();
+    for (const data::CatalogColumn& c : data::tableColumns(m_pc, tabelle)) inPc << c.name.toLower();
+    QList<data::ColumnDef> out;
+    for (const data::ColumnDef& c : schema::effektiv(tabelle).columns)
+        if (inNetz.contains(c.name.toLower()) && inPc.contains(c.name.toLower())) out << c;
+    return out;
 }
 
 QString DatenbankIdentitaet(data::Connection& c) {
     if (c.engine() == data::Engine::SQLite) {
-        const QFileInfo f(c.settings().sqliteFile());
-        return QStringLiteral("sqlite:") + (f.exists() ? f.canonicalFilePath() : f.absoluteFilePath());
+        // Device and inode: two paths to one file (hard links among them) are one database.
+        const QString datei = c.settings().sqliteFile();
+        struct stat st {};
+        if (::stat(QFile::encodeName(datei).constData(), &st) == 0)
+            return QStringLiteral("sqlite:%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+        return QStringLiteral("sqlite:") + QFileInfo(datei).absoluteFilePath();
     }
     QString system;
     try {
@@ -160,11 +185,11 @@ Abgleich::Ergebnis Abgleich::NetzNachNotebook(const QString& kommnr) {
         if (m_netz.engine() == data::Engine::PostgreSQL)
             m_netz.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
         for (const QString& t : Stammtabellen()) {
-            Tabelle tab{t, gemeinsameSpalten(m_netz, m_pc, t), {}};
+            Tabelle tab{t, gemeinsameSpalten(t), {}};
             tab.zeilen = repl::lesen(m_netz, t, tab.spalten, QStringLiteral("kommnr = ?"), {kommnr});
             tabellen << tab;
         }
-        monteure = {QStringLiteral("MONTEUR"), gemeinsameSpalten(m_netz, m_pc, QStringLiteral("MONTEUR")), {}};
+        monteure = {QStringLiteral("MONTEUR"), gemeinsameSpalten(QStringLiteral("MONTEUR")), {}};
         monteure.zeilen = repl::lesen(m_netz, monteure.name, monteure.spalten, QString(), {});
         lesen.commit();
     }
@@ -272,27 +297,22 @@ Abgleich::Ergebnis Abgleich::NetzNachNotebook(const QString& kommnr) {
     return e;
 }
 
-Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
-    VerschiedeneDatenbankenPruefen();
-    Ergebnis e;
-    const QString erfass = QStringLiteral("ERFASS");
-    const QList<data::ColumnDef> spalten = gemeinsameSpalten(m_netz, m_pc, erfass);
+void Abgleich::versandVormerken(const QString& kommnr, const QList<data::ColumnDef>& spalten) {
     const int iNr = spalte(spalten, QStringLiteral("lfdnr"));
-    const int iUeb = spalte(spalten, QStringLiteral("uebergeben"));
     const int iPos = spalte(spalten, QStringLiteral("lfdposnr"));
     const int iPosnr = spalte(spalten, QStringLiteral("posnr"));
     const int iBlatt = spalte(spalten, QStringLiteral("blattnr"));
 
-    // The notebook's rows are held from the first statement on, so nothing
-    // changes them between sending and marking.
     data::Transaction notebook(m_pc);
-    m_pc.exec(QStringLiteral("UPDATE ERFASS SET uebergeben = uebergeben WHERE kommnr = ?"), {kommnr});
-    const QList<Zeile> offen = repl::lesen(m_pc, erfass, spalten,
-                                           QStringLiteral("kommnr = ? AND (uebergeben IS NULL OR uebergeben = ?)"),
-                                           {kommnr, false});
-    if (offen.isEmpty()) return e;  // nothing to send; the guard rolls back
+    zeilenHalten(m_pc, kommnr);
+    const QList<Zeile> neu = repl::lesen(
+        m_pc, QStringLiteral("ERFASS"), spalten,
+        QStringLiteral("kommnr = ? AND (uebergeben IS NULL OR uebergeben = ?) AND lfdnr NOT IN (SELECT lfdnr FROM %1)")
+            .arg(kVersand),
+        {kommnr, false});
+    if (neu.isEmpty()) return;  // nothing new; the guard rolls back
 
-    // Checks on the network before anything is written there.
+    // Checks on the network before anything is recorded or written there.
     if (m_netz.exec(QStringLiteral("SELECT kommnr FROM PROJEKT WHERE kommnr = ?"), {kommnr}).next() == false)
         throw data::DbError(QStringLiteral("Das Projekt „%1“ ist im Netz nicht vorhanden; es wurde nichts übertragen.")
                                 .arg(kommnr));
@@ -302,7 +322,7 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
         while (q.next()) positionen.insert(q.value(0).toInt(), schluessel(q.value(1)));
     }
     QStringList falsch;
-    for (const Zeile& z : offen) {
+    for (const Zeile& z : neu) {
         const int pos = z.at(iPos).toInt();
         if (pos <= 0) continue;  // supplements and rows without a position
         const auto it = positionen.constFind(pos);
@@ -315,38 +335,78 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
                                            "es wurde nichts übertragen:\n") +
                             falsch.join(QLatin1Char('\n')));
 
-    // Rows that stand on the network already (an earlier press whose end was
-    // not seen) are only marked.
-    QHash<QString, int> imNetz;
-    for (const Zeile& z : repl::lesen(m_netz, erfass, spalten, QStringLiteral("kommnr = ?"), {kommnr}))
-        ++imNetz[zeilenText(spalten, z, {iNr, iUeb})];
-    QList<Zeile> senden;
-    QVariantList markieren;
-    for (const Zeile& z : offen) {
-        int& n = imNetz[zeilenText(spalten, z, {iNr, iUeb})];
-        if (n > 0) {
-            --n;
-            ++e.vorhanden;
-        } else {
-            senden << z;
-            ++e.geschrieben;
-        }
-        markieren << z.at(iNr);
+    const QString nr = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString insert = QStringLiteral("INSERT INTO %1 (versandnr, kommnr, lfdnr) VALUES (?, ?, ?)").arg(kVersand);
+    for (const Zeile& z : neu) m_pc.execCached(insert, {nr, kommnr, z.at(iNr)}).finish();
+    notebook.commit();
+}
+
+Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
+    VerschiedeneDatenbankenPruefen();
+    Ergebnis e;
+    const QString erfass = QStringLiteral("ERFASS");
+    const QList<data::ColumnDef> spalten = gemeinsameSpalten(erfass);
+    const int iNr = spalte(spalten, QStringLiteral("lfdnr"));
+    anlegen(m_pc, kVersand, QStringLiteral("versandnr VARCHAR(38) NOT NULL, kommnr VARCHAR(10), lfdnr INTEGER NOT NULL"));
+    anlegen(m_netz, kEmpfang,
+            QStringLiteral("versandnr VARCHAR(38) NOT NULL PRIMARY KEY, kommnr VARCHAR(10), zeilen INTEGER"));
+
+    // The rows not sent yet become a send of their own, recorded durably on
+    // the notebook before the network is written.
+    versandVormerken(kommnr, spalten);
+    schritt(QStringLiteral("vorgemerkt"));
+
+    // Every send of the project that is not confirmed yet: the one just
+    // recorded and any whose end was not seen.
+    data::Transaction notebook(m_pc);
+    zeilenHalten(m_pc, kommnr);
+    QMap<QString, QList<int>> sendungen;
+    {
+        QSqlQuery q = m_pc.exec(
+            QStringLiteral("SELECT versandnr, lfdnr FROM %1 WHERE kommnr = ? ORDER BY lfdnr").arg(kVersand), {kommnr});
+        while (q.next()) sendungen[q.value(0).toString()] << q.value(1).toInt();
     }
+    if (sendungen.isEmpty()) return e;  // nothing to send; the guard rolls back
+    QHash<int, Zeile> zeilen;
+    for (const Zeile& z : repl::lesen(m_pc, erfass, spalten,
+                                      QStringLiteral("lfdnr IN (SELECT lfdnr FROM %1 WHERE kommnr = ?)").arg(kVersand),
+                                      {kommnr}))
+        zeilen.insert(z.at(iNr).toInt(), z);
     schritt(QStringLiteral("gelesen"));
 
-    if (!senden.isEmpty()) {
+    QVariantList markieren;
+    {
         QList<data::ColumnDef> ohneNr = spalten;
         ohneNr.removeAt(iNr);
         const int iUebOhne = spalte(ohneNr, QStringLiteral("uebergeben"));
         const QString insert = einfuegenSql(erfass, ohneNr);
+        // The send number goes in first: when the network has it already, its
+        // rows arrived with it and are only marked. A transaction with that
+        // number still open elsewhere (a killed program's) is waited for.
+        const QString empfang = QStringLiteral("INSERT INTO %1 (versandnr, kommnr, zeilen) VALUES (?, ?, ?) "
+                                               "ON CONFLICT (versandnr) DO NOTHING")
+                                    .arg(kEmpfang);
         data::Transaction netz(m_netz);
         data::syncAutoIncSequence(m_netz, erfass, QStringLiteral("lfdnr"));
-        for (Zeile z : std::as_const(senden)) {
-            z.removeAt(iNr);
-            z[iUebOhne] = false;
-            m_netz.execCached(insert, z).finish();
-            schritt(QStringLiteral("netzZeile"));
+        for (auto s = sendungen.cbegin(); s != sendungen.cend(); ++s) {
+            QList<Zeile> teil;
+            for (int nr : s.value())
+                if (zeilen.contains(nr)) teil << zeilen.value(nr);
+            QSqlQuery& q = m_netz.execCached(empfang, {s.key(), kommnr, teil.size()});
+            const bool angekommen = q.numRowsAffected() == 0;
+            q.finish();
+            if (angekommen) {
+                e.vorhanden += teil.size();
+            } else {
+                for (Zeile z : std::as_const(teil)) {
+                    z.removeAt(iNr);
+                    z[iUebOhne] = false;
+                    m_netz.execCached(insert, z).finish();
+                    schritt(QStringLiteral("netzZeile"));
+                }
+                e.geschrieben += teil.size();
+            }
+            for (int nr : s.value()) markieren << nr;
         }
         schritt(QStringLiteral("vorNetzCommit"));
         try {
@@ -362,7 +422,9 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
         schritt(QStringLiteral("nachNetzCommit"));
     }
 
-    // Exactly the rows sent or found on the network are marked.
+    // Exactly the rows of the confirmed sends are marked, and the sends leave
+    // the notebook's record.
+    const QStringList bestaetigt = sendungen.keys();
     auto markierenSql = [&] {
         for (qsizetype i = 0; i < markieren.size(); i += 500) {
             const QVariantList teil = markieren.mid(i, 500);
@@ -373,6 +435,8 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
                           .arg(marken.join(QStringLiteral(", "))),
                       werte);
         }
+        for (const QString& nr : bestaetigt)
+            m_pc.exec(QStringLiteral("DELETE FROM %1 WHERE versandnr = ?").arg(kVersand), {nr});
     };
     try {
         schritt(QStringLiteral("markieren"));

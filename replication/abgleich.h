@@ -5,10 +5,17 @@
 // not yet transferred and marks them on the notebook.
 //
 // Both copies read everything first and write afterwards, so a failure leaves
-// the destination as it was; rows already at the destination are recognised,
-// so pressing again after any failure completes the copy with every row there
-// exactly once.
+// the destination as it was. The network → notebook copy recognises the rows
+// the notebook has by their running numbers. The notebook → network copy
+// recognises its rows by identity: before sending, the notebook records the
+// rows of a send under a send number of its own (committed on its own); the
+// network transaction that inserts them records that number too. A repeat
+// sends a recorded send again under the same number unless the network has
+// the number already, in which case its rows are only marked. So pressing
+// again after any failure completes the copy with every row there exactly
+// once, also when several notebooks send rows of equal content.
 #include "platform/data/connection.h"
+#include "platform/data/tabledef.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,9 +45,9 @@ public:
     void VerschiedeneDatenbankenPruefen();
 
     // Called at each step of a copy ("gelesen", "zeile", "vorCommit",
-    // "nachCommit", "netzZeile", "vorNetzCommit", "nachNetzCommit",
-    // "markieren", "vorNotebookCommit"); tests throw from here to fail a copy
-    // at that point.
+    // "nachCommit", "vorgemerkt", "netzZeile", "vorNetzCommit",
+    // "nachNetzCommit", "markieren", "vorNotebookCommit"); tests throw from
+    // here to fail a copy at that point.
     std::function<void(const QString& schritt)> Schritt;
 
     // The master tables copied to the notebook, in their order.
@@ -49,13 +56,23 @@ public:
 private:
     void schritt(const QString& name) const;
     void offenPruefen() const;
+    QList<data::ColumnDef> gemeinsameSpalten(const QString& tabelle);
+    void versandVormerken(const QString& kommnr, const QList<data::ColumnDef>& spalten);
 
     data::Connection& m_netz;
     data::Connection& m_pc;
 };
 
-// The identity of a connection's database: the canonical file of the local
-// engine, or the server's system identifier with the database name.
+// The identity of a connection's database: the file of the local engine by
+// its device and inode (a hard link is the same file), or the server's system
+// identifier with the database name.
 QString DatenbankIdentitaet(data::Connection& connection);
+
+// Throws (DbError) naming the side that has no open connection, the
+// notebook's first; a null pointer is a side without connection.
+void VerbindungenPruefen(const data::Connection* netz, const data::Connection* notebook);
+
+// Throws (DbError) when the table is missing in the side's database.
+void TabellePruefen(data::Connection& connection, const QString& tabelle, bool notebook);
 
 }  // namespace repl

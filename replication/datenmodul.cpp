@@ -2,6 +2,7 @@
 
 #include "frame/schema.h"
 #include "platform/dbadmin/dbadmin.h"
+#include "replication/abgleich.h"
 
 namespace repl {
 
@@ -85,7 +86,8 @@ void TDatenModul::Seite::auffrischen() {
         if (t->isActive()) t->refresh();
 }
 
-void TDatenModul::oeffnen(Seite& seite, const data::ServerSettings& s, const QList<data::TableDataSet*>& reihenfolge) {
+void TDatenModul::oeffnen(Seite& seite, const data::ServerSettings& s, const QList<data::TableDataSet*>& reihenfolge,
+                          bool notebook) {
     seite.schliessen();
     // Opening a local database that is not there would create an empty file.
     if (!dbadmin::dictionaryPresent(s))
@@ -93,17 +95,20 @@ void TDatenModul::oeffnen(Seite& seite, const data::ServerSettings& s, const QLi
     seite.verbindung = std::make_unique<data::Connection>(s);
     seite.verbindung->open();
     for (data::TableDataSet* t : std::as_const(seite.tabellen)) t->setConnection(seite.verbindung.get());
-    for (data::TableDataSet* t : reihenfolge) t->open();
+    for (data::TableDataSet* t : reihenfolge) {
+        TabellePruefen(*seite.verbindung, t->tableName(), notebook);
+        t->open();
+    }
 }
 
 void TDatenModul::NotebookOeffnen(const data::ServerSettings& s) {
     Seite& p = m_pc;
-    oeffnen(p, s, {p.Projekt, p.Los, p.Titel, p.Blatt, p.Raum, p.Monteur, p.Erfass, p.Position});
+    oeffnen(p, s, {p.Projekt, p.Los, p.Titel, p.Blatt, p.Raum, p.Monteur, p.Erfass, p.Position}, true);
 }
 
 void TDatenModul::NetzOeffnen(const data::ServerSettings& s) {
     Seite& n = m_netz;
-    oeffnen(n, s, {n.Projekt, n.Los, n.Titel, n.Position, n.Blatt, n.Raum, n.Monteur, n.Erfass});
+    oeffnen(n, s, {n.Projekt, n.Los, n.Titel, n.Position, n.Blatt, n.Raum, n.Monteur, n.Erfass}, false);
 }
 
 void TDatenModul::Schliessen() {

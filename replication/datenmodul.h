@@ -41,6 +41,8 @@ public:
 
         // Every table of the side.
         QList<data::TableDataSet*> tabellen;
+        // Whether the side has an open connection.
+        bool verbunden() const { return verbindung && verbindung->isOpen(); }
         void schliessen();
         void auffrischen();
     };
@@ -57,14 +59,16 @@ public:
     // notebook in the order PROJEKT, LOS, TITEL, BLATT, RAUM, MONTEUR, ERFASS,
     // POSITION; the network in the order PROJEKT, LOS, TITEL, POSITION, BLATT,
     // RAUM, MONTEUR, ERFASS). Never creates a missing database. Throws
-    // data::DbError; the tables opened before a failure stay open.
+    // data::DbError, naming a missing table in German; the tables opened
+    // before a failure stay open.
     void NotebookOeffnen(const data::ServerSettings& s);
     void NetzOeffnen(const data::ServerSettings& s);
     void Schliessen();
 
 private:
     void seiteAnlegen(Seite& seite, const QString& praefix);
-    void oeffnen(Seite& seite, const data::ServerSettings& s, const QList<data::TableDataSet*>& reihenfolge);
+    void oeffnen(Seite& seite, const data::ServerSettings& s, const QList<data::TableDataSet*>& reihenfolge,
+                 bool notebook);
 
     Seite m_netz;
     Seite m_pc;

@@ -176,17 +176,23 @@ void TFormReplikation::FormShow() {
     ReplIniVorbelegen();
     ReplIniLesen();
     setWindowTitle(QStringLiteral("Replikation Baustellenaufmass ") + ReplIniDaten.Version);
-    BtnNetzPC->setEnabled(false);
-    BtnPCNetz->setEnabled(false);
+    kopienFreigeben(false);
     ausfuehren([this] { m_dm->NotebookOeffnen(TDatenModul::NotebookEinstellungen(ReplIniDaten)); });
 }
 
+void TFormReplikation::kopienFreigeben(bool netzOffen) {
+    const bool beide = netzOffen && m_dm->PC().verbunden();
+    BtnNetzPC->setEnabled(beide);
+    BtnPCNetz->setEnabled(beide);
+}
+
 void TFormReplikation::BtnNetzloginClick() {
-    ausfuehren([this] {
+    bool offen = false;
+    ausfuehren([&] {
         m_dm->NetzOeffnen(TDatenModul::NetzEinstellungen(ReplIniDaten));
-        BtnNetzPC->setEnabled(true);
-        BtnPCNetz->setEnabled(true);
+        offen = true;
     });
+    kopienFreigeben(offen);
 }
 
 void TFormReplikation::kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (Abgleich::*kopie)(const QString&),
@@ -194,8 +200,7 @@ void TFormReplikation::kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (
     ausfuehren([&] {
         TDatenModul::Seite& netz = m_dm->Netz();
         TDatenModul::Seite& pc = m_dm->PC();
-        if (!netz.verbindung || !pc.verbindung)
-            throw data::DbError(QStringLiteral("Keine Verbindung zur Netz-Datenbank. Bitte zuerst „Netz - Login“ wählen."));
+        VerbindungenPruefen(netz.verbindung.get(), pc.verbindung.get());
         // Without a project on the sending side there is nothing to copy.
         if (!quelle.Projekt->isActive() || quelle.Projekt->isEmpty()) return;
         const QString kommnr = quelle.Projekt->fieldByName(QStringLiteral("kommnr")).asString();
@@ -204,7 +209,11 @@ void TFormReplikation::kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (
         try {
             (a.*kopie)(kommnr);
         } catch (...) {
-            auffrischen();
+            // The copy's error is the one shown; a refresh failing after it adds nothing.
+            try {
+                auffrischen();
+            } catch (const std::exception&) {
+            }
             throw;
         }
         auffrischen();
@@ -217,8 +226,8 @@ void TFormReplikation::BtnNetzPCClick() {
 
 void TFormReplikation::BtnPCNetzClick() {
     kopieren(m_dm->PC(), &Abgleich::NotebookNachNetz, [this] {
-        m_dm->PC().Erfass->refresh();
-        if (m_dm->Netz().Erfass->isActive()) m_dm->Netz().Erfass->refresh();
+        for (data::TableDataSet* t : {m_dm->PC().Erfass, m_dm->Netz().Erfass})
+            if (t->isActive()) t->refresh();
     });
 }
 

@@ -39,6 +39,9 @@ protected:
 
 private:
     QGroupBox* seite(const QString& titel, const QString& praefix, TDatenModul::Seite& s, bool notebook);
+    // The copies are enabled when the network's tables were all opened and
+    // the notebook is connected.
+    void kopienFreigeben(bool netzOffen);
     template <typename Fn>
     void ausfuehren(Fn&& fn);
     // One copy from the side `quelle` for its current project; the tables

@@ -1,6 +1,7 @@
 #include "replfixture.h"
 
 #include "frame/schema.h"
+#include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "testdb.h"
 
@@ -88,6 +89,71 @@ int erfassZeile(data::Connection& c, const QString& kommnr, int lfdposnr, const 
                               "wert02, uebergeben) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {kommnr, "B1", QDateTime(QDate(2026, 7, 8), QTime(0, 0)), lfdposnr, posnr, "Wand", "R1", wert,
                 QVariant(), uebergeben});
+}
+
+namespace {
+// The text repeated and cut to exactly n characters.
+QString breit(const QString& text, int n) {
+    QString s = text;
+    while (s.size() < n) s += QLatin1Char(' ') + text;
+    return s.left(n);
+}
+
+QStringList inhalte(data::Connection& c, const QString& kommnr) {
+    QSqlQuery q = c.exec(QStringLiteral("select posnr, blattnr, blattbez1, posbez1, raumbez01, monteur, matbez, wert01 "
+                                        "from erfass where kommnr = ?"),
+                         {kommnr});
+    QStringList out;
+    while (q.next()) {
+        QStringList teile;
+        for (int i = 0; i < 7; ++i) teile << q.value(i).toString();
+        teile << QString::number(q.value(7).toDouble(), 'g', 17);
+        out << teile.join(QLatin1Char('|'));
+    }
+    return out;
+}
+}  // namespace
+
+int volleZeile(data::Connection& c, const QString& kommnr, int lfdposnr, const QString& posnr, double wert) {
+    return neu(c, "erfass",
+               QStringLiteral("insert into erfass (kommnr, blattnr, blattbez1, blattbez2, datum, bearbeitet, bemerkung, "
+                              "monteur, lfdposnr, posnr, posbez1, posbez2, einheit, matbez, raum01, raumbez01, wert01, "
+                              "wert10, uebergeben) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {kommnr, breit(QStringLiteral("Blatt-Ä"), 15), breit(QStringLiteral("Erdgeschoß Südflügel"), 50),
+                breit(QStringLiteral("Küche, Bäder und Flure"), 50), QDateTime(QDate(2026, 7, 8), QTime(0, 0)),
+                QDateTime(QDate(2026, 7, 8), QTime(0, 0)), QStringLiteral("Gemessen nach Rücksprache mit Herrn Müller"),
+                breit(QStringLiteral("Jürgen Größmann"), 30), lfdposnr, posnr,
+                breit(QStringLiteral("Wandfläche spachteln, schleifen"), 40),
+                breit(QStringLiteral("Oberflächengüte Q3 über Türstürzen"), 40), QStringLiteral("m²"),
+                breit(QStringLiteral("Dispersionsfarbe weiß, scheuerbeständig"), 50), breit(QStringLiteral("Rä-01"), 15),
+                breit(QStringLiteral("Wohnküche mit Eßplatz über Garage"), 50), wert, -999999.999, false});
+}
+
+QString abweichung(data::Connection& netz, const QList<data::Connection*>& notebooks, const QString& kommnr) {
+    QStringList imNetz = inhalte(netz, kommnr), erfasst;
+    QStringList fehler;
+    for (int i = 0; i < notebooks.size(); ++i) {
+        data::Connection& pc = *notebooks.at(i);
+        erfasst << inhalte(pc, kommnr);
+        const int offen =
+            anzahl(pc, QStringLiteral("select count(*) from erfass where kommnr = ? and (uebergeben is null or uebergeben = ?)"),
+                   {kommnr, false});
+        if (offen != 0) fehler << QStringLiteral("Notebook %1: %2 Zeilen nicht gekennzeichnet").arg(i + 1).arg(offen);
+        if (data::tableExists(pc, QStringLiteral("erfassversand")) &&
+            anzahl(pc, QStringLiteral("select count(*) from erfassversand")) != 0)
+            fehler << QStringLiteral("Notebook %1: Sendung offen").arg(i + 1);
+    }
+    imNetz.sort();
+    erfasst.sort();
+    if (imNetz != erfasst) {
+        fehler << QStringLiteral("%1 Zeilen im Netz, %2 auf den Notebooks").arg(imNetz.size()).arg(erfasst.size());
+        for (const QString& z : std::as_const(erfasst))
+            if (imNetz.count(z) != erfasst.count(z)) {
+                fehler << QStringLiteral("%1× im Netz, %2× erfasst: %3").arg(imNetz.count(z)).arg(erfasst.count(z)).arg(z);
+                break;
+            }
+    }
+    return fehler.join(QLatin1Char('\n'));
 }
 
 }  // namespace replfixture

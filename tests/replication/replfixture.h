@@ -35,6 +35,15 @@ int erfassZeile(data::Connection& c, const QString& kommnr, int lfdposnr, const 
 
 int anzahl(data::Connection& c, const QString& sql, const QVariantList& werte = {});
 
+// One site-capture row with every text at the full width of its field, with
+// umlauts; rows made with the same arguments differ in nothing but lfdnr.
+int volleZeile(data::Connection& c, const QString& kommnr, int lfdposnr, const QString& posnr, double wert);
+
+// Empty when the project's site-capture rows of all the notebooks stand on
+// the network exactly once each (compared by content, as a multiset), are all
+// marked transferred and no send is left open on a notebook; else what differs.
+QString abweichung(data::Connection& netz, const QList<data::Connection*>& notebooks, const QString& kommnr);
+
 }  // namespace replfixture
 
 #define REPL_PAAR(var)                                                                        \

@@ -5,7 +5,10 @@
 #include "testdb.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace replfixture;
 
@@ -163,6 +166,91 @@ private slots:
         QCOMPARE(anzahl(*p->pc, "select count(*) from erfass where uebergeben = ?", {true}), 0);
     }
 
+    // Rows of equal content are different rows: captured after an earlier send
+    // (the same position, values and day), or on a second notebook for the
+    // same project, each arrives.
+    void gleicheZeilen_data() { addEnginePairs(); }
+    void gleicheZeilen() {
+        REPL_PAAR(p);
+        QString why;
+        bool skip = false;
+        const auto zweites = replfixture::datenbank(notebook, &why, &skip);
+        QVERIFY2(zweites, qPrintable(why));
+        data::Connection pc2(*zweites);
+        pc2.open();
+        const QList<int> pos = netzProjekt(*p->netz);
+        repl::Abgleich a(*p->netz, *p->pc), b(*p->netz, pc2);
+        a.NetzNachNotebook(QStringLiteral("4711"));
+        b.NetzNachNotebook(QStringLiteral("4711"));
+
+        volleZeile(*p->pc, "4711", pos.at(0), "0010", 12.5);
+        volleZeile(*p->pc, "4711", 0, "Nachtrag", 0.125);
+        QCOMPARE(a.NotebookNachNetz(QStringLiteral("4711")).geschrieben, 2);
+        volleZeile(*p->pc, "4711", pos.at(0), "0010", 12.5);
+        volleZeile(*p->pc, "4711", pos.at(0), "0010", 12.5);
+        volleZeile(*p->pc, "4711", 0, "Nachtrag", 0.125);
+        const auto zweiter = a.NotebookNachNetz(QStringLiteral("4711"));
+        QCOMPARE(zweiter.geschrieben, 3);
+        QCOMPARE(zweiter.vorhanden, 0);
+        QVERIFY2(abweichung(*p->netz, {p->pc.get()}, "4711").isEmpty(),
+                 qPrintable(abweichung(*p->netz, {p->pc.get()}, "4711")));
+
+        volleZeile(pc2, "4711", pos.at(0), "0010", 12.5);
+        volleZeile(pc2, "4711", 0, "Nachtrag", 0.125);
+        QCOMPARE(b.NotebookNachNetz(QStringLiteral("4711")).geschrieben, 2);
+        const QString d = abweichung(*p->netz, {p->pc.get(), &pc2}, "4711");
+        QVERIFY2(d.isEmpty(), qPrintable(d));
+        QCOMPARE(anzahl(*p->netz, "select count(*) from erfass where wert01 = ?", {12.5}), 4);
+    }
+
+    // A table missing on one side is named, with its side, before anything is
+    // read or written.
+    void fehlendeTabelle_data() {
+        QTest::addColumn<QString>("netz");
+        QTest::addColumn<QString>("notebook");
+        QTest::addColumn<QString>("tabelle");
+        QTest::addColumn<bool>("imNetz");  // missing on the network, else on the notebook
+        QTest::addColumn<bool>("senden");  // notebook → network, else network → notebook
+        const QList<std::pair<QString, QString>> paare{
+            {"sqlite", "sqlite"}, {"postgres", "sqlite"}, {"postgres", "postgres"}};
+        for (const auto& [n, b] : paare) {
+            const QString paar = n + QLatin1Char('/') + b;
+            QTest::addRow("%s POSITION", qPrintable(paar)) << n << b << "POSITION" << false << false;
+            QTest::addRow("%s MONTEUR", qPrintable(paar)) << n << b << "MONTEUR" << false << false;
+            QTest::addRow("%s ERFASS", qPrintable(paar)) << n << b << "ERFASS" << false << true;
+            QTest::addRow("%s ERFASS im Netz", qPrintable(paar)) << n << b << "ERFASS" << true << true;
+        }
+    }
+    void fehlendeTabelle() {
+        QFETCH(QString, tabelle);
+        QFETCH(bool, imNetz);
+        QFETCH(bool, senden);
+        REPL_PAAR(p);
+        const QList<int> pos = netzProjekt(*p->netz);
+        repl::Abgleich a(*p->netz, *p->pc);
+        if (senden) {
+            a.NetzNachNotebook(QStringLiteral("4711"));
+            erfassZeile(*p->pc, "4711", pos.at(0), "0010", false);
+        }
+        (imNetz ? *p->netz : *p->pc).exec(QStringLiteral("drop table %1").arg(tabelle));
+        const QString erwartet = QStringLiteral("Die Tabelle „%1“ fehlt in der %2.")
+                                     .arg(tabelle, imNetz ? QStringLiteral("Netz-Datenbank")
+                                                          : QStringLiteral("Notebook-Datenbank"));
+        try {
+            if (senden)
+                a.NotebookNachNetz(QStringLiteral("4711"));
+            else
+                a.NetzNachNotebook(QStringLiteral("4711"));
+            QFAIL("missing table not reported");
+        } catch (const data::DbError& e) {
+            QCOMPARE(e.message(), erwartet);
+        }
+        if (senden && !imNetz) QCOMPARE(anzahl(*p->netz, "select count(*) from erfass"), 0);
+        if (senden && imNetz)
+            QCOMPARE(anzahl(*p->pc, "select count(*) from erfass where uebergeben = ?", {true}), 0);
+        if (!senden) QCOMPARE(anzahl(*p->pc, "select count(*) from projekt"), 0);
+    }
+
     // A failure at any step leaves each row on the network at most once and
     // unmarked or marked consistently; pressing again completes the copy with
     // every row on the network exactly once and marked.
@@ -171,7 +259,8 @@ private slots:
         QTest::addColumn<QString>("notebook");
         QTest::addColumn<QString>("schritt");
         QTest::addColumn<bool>("trennen");  // the network session is ended by the server
-        for (const char* s : {"gelesen", "netzZeile", "vorNetzCommit", "nachNetzCommit", "markieren", "vorNotebookCommit"}) {
+        for (const char* s : {"vorgemerkt", "gelesen", "netzZeile", "vorNetzCommit", "nachNetzCommit", "markieren",
+                              "vorNotebookCommit"}) {
             QTest::addRow("sqlite/sqlite %s", s) << "sqlite" << "sqlite" << s << false;
             QTest::addRow("postgres/sqlite %s", s) << "postgres" << "sqlite" << s << false;
             QTest::addRow("postgres/postgres %s", s) << "postgres" << "postgres" << s << false;
@@ -229,23 +318,48 @@ private slots:
         QCOMPARE(anzahl(*p->pc, "select count(*) from erfass where uebergeben = ?", {true}), 4);
     }
 
-    void gleicheDatenbankAbgelehnt_data() { testdb::addEngineRows(); }
+    // Both sides on one database, also when the second reaches the file of
+    // the local engine through a hard link in another data folder.
+    void gleicheDatenbankAbgelehnt_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("hartlink");
+        QTest::newRow("sqlite") << "sqlite" << false;
+        QTest::newRow("sqlite hard link") << "sqlite" << true;
+        QTest::newRow("postgres") << "postgres" << false;
+    }
     void gleicheDatenbankAbgelehnt() {
         QFETCH(QString, engine);
+        QFETCH(bool, hartlink);
         QString why;
         bool skip = false;
         auto s = replfixture::datenbank(engine, &why, &skip);
         if (!s && skip) QSKIP(qPrintable(why));
         QVERIFY2(s, qPrintable(why));
-        data::Connection a(*s), b(*s);
+        data::ServerSettings zweite = *s;
+        QTemporaryDir anderer;
+        if (hartlink) {
+            zweite.dataDir = anderer.path();
+            QVERIFY(::link(QFile::encodeName(s->sqliteFile()).constData(),
+                           QFile::encodeName(zweite.sqliteFile()).constData()) == 0);
+        }
+        data::Connection a(*s), b(zweite);
         a.open();
         b.open();
         netzProjekt(a);
         erfassZeile(a, "4711", 0, "", false);
         repl::Abgleich abgleich(a, b);
-        QVERIFY_THROWS_EXCEPTION(data::DbError, abgleich.NotebookNachNetz(QStringLiteral("4711")));
-        QVERIFY_THROWS_EXCEPTION(data::DbError, abgleich.NetzNachNotebook(QStringLiteral("4711")));
+        const QString meldung = QStringLiteral("Netz und Notebook sind dieselbe Datenbank. Bitte die Einstellungen in "
+                                               "der ROVIDOZ.INI prüfen; es wurde nichts kopiert.");
+        for (auto kopie : {&repl::Abgleich::NotebookNachNetz, &repl::Abgleich::NetzNachNotebook}) {
+            try {
+                (abgleich.*kopie)(QStringLiteral("4711"));
+                QFAIL("the same database not refused");
+            } catch (const data::DbError& e) {
+                QCOMPARE(e.message(), meldung);
+            }
+        }
         QCOMPARE(anzahl(a, "select count(*) from erfass"), 1);
+        QCOMPARE(anzahl(a, "select count(*) from erfass where uebergeben = ?", {true}), 0);
     }
 };
 

@@ -44,25 +44,31 @@ std::optional<data::ServerSettings> rovidoz(const QString& engine, QString* why,
     return std::nullopt;
 }
 
+// Both sides as local databases named ROVIDOZ, the network with the given
+// projects, and the settings file naming them; nothing when not available.
+std::optional<std::pair<data::ServerSettings, data::ServerSettings>> beideSeiten(const QTemporaryDir& ordner,
+                                                                                 const QStringList& projekte,
+                                                                                 QString* why) {
+    bool skip = false;
+    auto netz = rovidoz(QStringLiteral("sqlite"), why, &skip);
+    auto pc = rovidoz(QStringLiteral("sqlite"), why, &skip);
+    if (!netz || !pc) return std::nullopt;
+    data::Connection c(*netz);
+    c.open();
+    for (const QString& k : projekte) netzProjekt(c, k);
+    einstellungen(ordner, *pc, *netz);
+    return std::pair{*netz, *pc};
+}
+
 }  // namespace
 
 class TestFormReplikation : public QObject {
     Q_OBJECT
 private slots:
     void startLoginUndKopien() {
-        QString why;
-        bool skip = false;
-        auto netz = rovidoz(QStringLiteral("sqlite"), &why, &skip);
-        auto pc = rovidoz(QStringLiteral("sqlite"), &why, &skip);
-        QVERIFY2(netz && pc, qPrintable(why));
-        {
-            data::Connection c(*netz);
-            c.open();
-            netzProjekt(c, QStringLiteral("0815"));
-            netzProjekt(c, QStringLiteral("4711"));
-        }
         QTemporaryDir ordner;
-        einstellungen(ordner, *pc, *netz);
+        QString why;
+        QVERIFY2(beideSeiten(ordner, {QStringLiteral("0815"), QStringLiteral("4711")}, &why), qPrintable(why));
 
         ScriptedDialogs dialoge;
         repl::TDatenModul dm;
@@ -126,6 +132,86 @@ private slots:
         w.BtnNetzlogin->click();
         QVERIFY(!w.BtnNetzPC->isEnabled());
         QCOMPARE(dialoge.texts().size(), 2);
+    }
+
+    // Without the notebook's database the copies stay disabled after the
+    // login, and a copy names the notebook as the side that is missing.
+    void fehlendeNotebookDatenbank() {
+        QString why;
+        bool skip = false;
+        auto netz = rovidoz(QStringLiteral("sqlite"), &why, &skip);
+        QVERIFY2(netz, qPrintable(why));
+        {
+            data::Connection c(*netz);
+            c.open();
+            netzProjekt(c);
+        }
+        QTemporaryDir leer, ordner;
+        data::ServerSettings pc;
+        pc.databaseName = QStringLiteral("ROVIDOZ");
+        pc.dataDir = leer.path();
+        einstellungen(ordner, pc, *netz);
+        ScriptedDialogs dialoge;
+        repl::TDatenModul dm;
+        repl::TFormReplikation w(&dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Die Datenbank „ROVIDOZ“ ist nicht vorhanden.")});
+        dialoge.clear();
+        w.BtnNetzlogin->click();
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+        QCOMPARE(dm.Netz().Projekt->recordCount(), 1);
+        QVERIFY(!w.BtnNetzPC->isEnabled());
+        QVERIFY(!w.BtnPCNetz->isEnabled());
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER"))
+            w.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/replikation-ohne-notebook.png");
+
+        w.BtnNetzPCClick();
+        w.BtnPCNetzClick();
+        const QString meldung = QStringLiteral("Keine Verbindung zur Notebook-Datenbank. Bitte die Einstellungen in der "
+                                               "ROVIDOZ.INI prüfen und das Programm neu starten.");
+        QCOMPARE(dialoge.texts(), (QStringList{meldung, meldung}));
+        QVERIFY(QDir(leer.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A table missing in the notebook's database is named at the start and
+    // by the copy that needs it; nothing after the failure covers its message.
+    void fehlendeTabelle_data() {
+        QTest::addColumn<QString>("tabelle");
+        QTest::addColumn<bool>("senden");  // the copy notebook → network, else network → notebook
+        QTest::newRow("ERFASS") << "ERFASS" << true;
+        QTest::newRow("MONTEUR") << "MONTEUR" << false;
+        QTest::newRow("POSITION") << "POSITION" << false;
+    }
+    void fehlendeTabelle() {
+        QFETCH(QString, tabelle);
+        QFETCH(bool, senden);
+        QTemporaryDir ordner;
+        QString why;
+        const auto seiten = beideSeiten(ordner, {QStringLiteral("4711")}, &why);
+        QVERIFY2(seiten, qPrintable(why));
+        {
+            data::Connection b(seiten->second);
+            b.open();
+            b.exec(QStringLiteral("drop table %1").arg(tabelle));
+        }
+        ScriptedDialogs dialoge;
+        repl::TDatenModul dm;
+        repl::TFormReplikation w(&dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString meldung = QStringLiteral("Die Tabelle „%1“ fehlt in der Notebook-Datenbank.").arg(tabelle);
+        QCOMPARE(dialoge.texts(), QStringList{meldung});
+        w.BtnNetzlogin->click();
+        QVERIFY(w.BtnNetzPC->isEnabled() && w.BtnPCNetz->isEnabled());
+        QVERIFY(dm.Netz().Projekt->locate("kommnr", {"4711"}));
+        w.BtnNetzPC->click();
+        if (senden) {
+            QCOMPARE(dialoge.texts(), QStringList{meldung});
+            QCOMPARE(dm.PC().Projekt->recordCount(), 1);
+            w.BtnPCNetz->click();
+        }
+        QCOMPARE(dialoge.texts(), (QStringList{meldung, meldung}));
     }
 };
 
