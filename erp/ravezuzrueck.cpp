@@ -3,11 +3,11 @@
 #include "erp/erpuebernahme.h"
 #include "frame/datenmodul.h"
 #include "frame/folders.h"
+#include "frame/hilfehook.h"
 #include "frame/inidaten.h"
 #include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/help/help.h"
 #include "platform/text/numberformat.h"
 
 #include <QAction>
@@ -72,6 +72,7 @@ QPushButton* knopf(const QString& text, const QString& name, const QString& hinw
 TRavezuzRueckForm::TRavezuzRueckForm(QWidget* parent, TDatenModul* dm)
     : QDialog(parent), m_dm(dm ? dm : DatenModul), m_erp(std::make_unique<erp::ErpDateien>(erp::ErpEinstellungenAusIni())) {
     setObjectName(QStringLiteral("RavezuzRueckForm"));
+    THilfeHook::kontextSetzen(this, kHilfeKontext);
     setWindowTitle(QStringLiteral("Übergabe an Quorbex"));
     resize(440, 444);
     auto* haupt = new QVBoxLayout(this);
@@ -546,10 +547,6 @@ bool TRavezuzRueckForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TRavezuzRueckForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F1) {
-        help::showContext(kHilfeKontext);
-        return;
-    }
     // The wizard closes by its buttons only.
     if (e->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(e);
