@@ -53,6 +53,7 @@ const QString kSeiteData = QStringLiteral("    Ausgewählte Daten anzeigen");
 const QString kSeiteQuery = QStringLiteral("    SQL-Abfrage");
 const QString kSeiteStart = QStringLiteral("    Übergabe der Daten");
 const QString kSeiteProtokoll = QStringLiteral("    Übergabeprotokoll anzeigen");
+const QString kKeineDaten = QStringLiteral("Keine Daten vorhanden! Bitte erst Mengen zusammenfassen.");
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name = QString()) {
     auto* l = new QLabel(text, parent);
@@ -439,7 +440,7 @@ void TRavezuzRueckForm::SpeedButtonNextClick() {
         }
         const int n = m_dm->QPosRueck->recordCount();
         if (n == 0) {
-            status(QStringLiteral("Keine Daten vorhanden! Bitte erst Mengen zusammenfassen."), true);
+            status(kKeineDaten, true);
             SpeedButtonBack->setEnabled(false);
             return;
         }
@@ -479,7 +480,10 @@ void TRavezuzRueckForm::SpeedButtonMengenClick() {
         m_dm->Mengen_Zusammenfassen(this);
     } catch (const data::DbError& e) {
         dialogs::error(e.message());
+        return;
     }
+    // The notice asked for this summary; it no longer holds.
+    if (LabelStatus->text() == kKeineDaten) status(QString(), false);
 }
 
 void TRavezuzRueckForm::SpeedButtonRueckClick() {

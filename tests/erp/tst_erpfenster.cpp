@@ -1,4 +1,5 @@
 // The three windows of the ERP exchange, headless through their objectNames.
+#include "datenmodulfixture.h"
 #include "erpfixture.h"
 
 #include "erp/posabgleich.h"
@@ -243,6 +244,38 @@ private slots:
         QCOMPARE(kind<QLabel>(&w, "LabelStatus")->text(),
                  QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!"));
         blatt->cancel();
+        w.close();
+    }
+
+    // "&Mengen zus.fassen" in the wizard removes the notice that asked for it;
+    // "Weiter" then finds the quantities.
+    void mengenZusammenfassen_data() { testdb::addEngineRows(); }
+    void mengenZusammenfassen() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        const QString k = QStringLiteral("1234");
+        const int tr1 = dmfixture::blatt(*dm, k, "1", 1);
+        dmfixture::aufpos(*dm, k, 5, tr1, dmfixture::raum(*dm, k, "1"), "m2", 46.0);
+        dm->TabBlatt->refresh();
+        ScriptedDialogs dialoge;
+        TRavezuzRueckForm w(nullptr, dm.get());
+        w.show();
+        auto* status = kind<QLabel>(&w, "LabelStatus");
+        QCOMPARE(status->text(), QString());
+        kind<QLineEdit>(&w, "EditVon")->setText("1");
+        kind<QPushButton>(&w, "SpeedButtonNext")->click();
+        QCOMPARE(status->text(), QStringLiteral("Keine Daten vorhanden! Bitte erst Mengen zusammenfassen."));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+        kind<QPushButton>(&w, "SpeedButtonMengen")->click();
+        QCOMPARE(status->text(), QString());
+        QCOMPARE(erpfix::wert(*dm, "SELECT menge FROM posmenge WHERE lfdposnr = 5").toDouble(), 46.0);
+        kind<QPushButton>(&w, "SpeedButtonNext")->click();
+        QCOMPARE(kind<QStackedWidget>(&w, "PageControlWizzard")->currentWidget()->objectName(),
+                 QStringLiteral("TabSheetData"));
+        QCOMPARE(status->text(), QStringLiteral("1  Datensätze vorhanden! "));
+        QVERIFY(dialoge.texts().isEmpty());
         w.close();
     }
 
