@@ -1,6 +1,7 @@
 #include "erp/erprueckgabe.h"
 
 #include "frame/datenmodul.h"
+#include "frame/mengensumme.h"
 #include "frame/tools.h"
 #include "platform/data/connection.h"
 #include "platform/dialogs/dialogs.h"
@@ -116,6 +117,24 @@ int TRueckUebergabe::AuswahlAusfuehren(const RueckAuswahl& a) {
     return q->recordCount();
 }
 
+bool TRueckUebergabe::MengenVeraltet(const RueckAuswahl& a) {
+    // The summary's rows under the selection's own condition (alias m), each
+    // against its POSMENGE row. Supplements (0) are never handed over. Sums
+    // of the same rows may differ in the last bits by the order of adding.
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM (SELECT CAST(? AS VARCHAR(10)) AS kommnr, s.lfdposnr, s.kennzeichen, "
+                       "s.mengenr, s.menge FROM (%1) s) m "
+                       "LEFT JOIN posmenge p ON p.kommnr = m.kommnr AND p.lfdposnr = m.lfdposnr "
+                       "AND p.kennzeichen = m.kennzeichen AND p.mengenr = m.mengenr ")
+            .arg(mengen::SummenSql()) +
+        QString(kopfZeilen(a).at(2)).replace(QStringLiteral(":kommnr"), QStringLiteral("?")) +
+        QStringLiteral("AND m.lfdposnr > 0 AND (p.lfdposnr IS NULL OR p.menge IS NULL "
+                       "OR abs(p.menge - m.menge) > 1e-10 * (1 + abs(m.menge)))");
+    const QString kommnr = m_dm.TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
+    QSqlQuery q = m_dm.Verbindung().exec(sql, {kommnr, kommnr, kommnr});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
 TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, const QString& protokollPfad) {
     Geschrieben = Zeilen = 0;
     QString fehler;
@@ -123,12 +142,18 @@ TRueckUebergabe::Ausgang TRueckUebergabe::Uebertragen(const RueckAuswahl& a, con
         dialogs::warning(fehler);
         return Ausgang::Ungueltig;
     }
+    bool veraltet = false;
     try {
         if (AuswahlAusfuehren(a) == 0) return Ausgang::KeineDaten;
+        veraltet = MengenVeraltet(a);
     } catch (const data::DbError& e) {
         dialogs::error(e.message());
         return Ausgang::Fehler;
     }
+    // Lines changed after the last summary: POSMENGE holds older quantities.
+    if (veraltet && !dialogs::questionDefaultNo(QStringLiteral("Die Aufmaßmengen wurden nach dem letzten "
+                                                               "Zusammenfassen geändert. Trotzdem übergeben?")))
+        return Ausgang::Abgelehnt;
     if (!dialogs::question(QStringLiteral("Daten an Quorbex übergeben ?"))) return Ausgang::Abgelehnt;
 
     // Emptied only now that the user wants the transfer: "Nein" keeps the

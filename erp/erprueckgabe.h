@@ -67,10 +67,15 @@ public:
     // Throws data::DbError.
     int AuswahlAusfuehren(const RueckAuswahl& a);
 
+    // Whether a quantity summary run now would give the bill positions of the
+    // selection other quantities than POSMENGE holds: a sum changed, or one
+    // the summary would add. Reads only, in one statement. Throws data::DbError.
+    bool MengenVeraltet(const RueckAuswahl& a);
+
     enum class Ausgang {
         Ungueltig,   // "von"/"bis" refused, message shown
         KeineDaten,  // the selection is empty: nothing done, no message
-        Abgelehnt,   // the user said "Nein": the old protocol stays
+        Abgelehnt,   // the user said "Nein" (stale quantities or the transfer): the old protocol stays
         Fertig,      // transfer done ("FERTIG !!!")
         Fehler,      // stopped with a message; the protocol holds the lines so far
     };

@@ -320,10 +320,13 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
     LtpWaechter waechter(m_erp);
     if (!m_erp.Ok(m_erp.LtpOeffnen())) return Ausgang::Fehler;
 
-    // Pass 1: the project's records, read only.
+    // Pass 1: the project's records, read only. A project without records
+    // and none after it ends the file (9): its header is still taken over
+    // and the 9 shown afterwards; the matching brings positions later.
     QList<QByteArray> saetze;
     int positionen = 0;
-    if (!m_erp.Ok(m_erp.LtpAbSuchen(kommnr))) return Ausgang::Fehler;
+    if (!m_erp.Ok(m_erp.LtpAbSuchen(kommnr), true)) return Ausgang::Fehler;
+    const bool dateiende = m_erp.BtrieveStatus == records::EndOfFile;
     TLtpRecord& r = m_erp.LtpRecord;
     while (m_erp.BtrieveStatus == 0 && projektNummerGleich(r, kommnr)) {
         if (r.art() == 'L' || r.art() == 'T' || r.art() == 'P') saetze << r.daten();
@@ -378,6 +381,11 @@ TQuorbexImport::Ausgang TQuorbexImport::Importieren(const QString& kommnr) {
         } catch (const data::DbError&) {
         }
         dialogs::error(e.message());
+        return Ausgang::Fehler;
+    }
+
+    if (dateiende) {
+        zeigen(m_erp, records::EndOfFile);
         return Ausgang::Fehler;
     }
 

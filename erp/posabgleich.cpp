@@ -2,9 +2,9 @@
 
 #include "erp/erpuebernahme.h"
 #include "frame/datenmodul.h"
+#include "frame/hilfehook.h"
 #include "frame/tools.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/help/help.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,6 +22,7 @@ constexpr int kHilfeKontext = 1150;
 TPosAbgleichForm::TPosAbgleichForm(QWidget* parent, TDatenModul* dm)
     : QDialog(parent), m_dm(dm ? dm : DatenModul), m_erp(std::make_unique<erp::ErpDateien>(erp::ErpEinstellungenAusIni())) {
     setObjectName(QStringLiteral("PosAbgleichForm"));
+    THilfeHook::kontextSetzen(this, kHilfeKontext);
     setWindowTitle(QStringLiteral("Positionen Abgleichen"));
     resize(598, 488);
     setSizeGripEnabled(true);
@@ -147,10 +148,6 @@ bool TPosAbgleichForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TPosAbgleichForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F1) {
-        help::showContext(kHilfeKontext);
-        return;
-    }
     // The window closes by its buttons only.
     if (e->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(e);

@@ -3,11 +3,11 @@
 #include "erp/erpuebernahme.h"
 #include "frame/datenmodul.h"
 #include "frame/folders.h"
+#include "frame/hilfehook.h"
 #include "frame/inidaten.h"
 #include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/help/help.h"
 #include "platform/text/numberformat.h"
 
 #include <QAction>
@@ -53,6 +53,7 @@ const QString kSeiteData = QStringLiteral("    Ausgewählte Daten anzeigen");
 const QString kSeiteQuery = QStringLiteral("    SQL-Abfrage");
 const QString kSeiteStart = QStringLiteral("    Übergabe der Daten");
 const QString kSeiteProtokoll = QStringLiteral("    Übergabeprotokoll anzeigen");
+const QString kKeineDaten = QStringLiteral("Keine Daten vorhanden! Bitte erst Mengen zusammenfassen.");
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name = QString()) {
     auto* l = new QLabel(text, parent);
@@ -72,6 +73,7 @@ QPushButton* knopf(const QString& text, const QString& name, const QString& hinw
 TRavezuzRueckForm::TRavezuzRueckForm(QWidget* parent, TDatenModul* dm)
     : QDialog(parent), m_dm(dm ? dm : DatenModul), m_erp(std::make_unique<erp::ErpDateien>(erp::ErpEinstellungenAusIni())) {
     setObjectName(QStringLiteral("RavezuzRueckForm"));
+    THilfeHook::kontextSetzen(this, kHilfeKontext);
     setWindowTitle(QStringLiteral("Übergabe an Quorbex"));
     resize(440, 444);
     auto* haupt = new QVBoxLayout(this);
@@ -438,7 +440,7 @@ void TRavezuzRueckForm::SpeedButtonNextClick() {
         }
         const int n = m_dm->QPosRueck->recordCount();
         if (n == 0) {
-            status(QStringLiteral("Keine Daten vorhanden! Bitte erst Mengen zusammenfassen."), true);
+            status(kKeineDaten, true);
             SpeedButtonBack->setEnabled(false);
             return;
         }
@@ -478,7 +480,10 @@ void TRavezuzRueckForm::SpeedButtonMengenClick() {
         m_dm->Mengen_Zusammenfassen(this);
     } catch (const data::DbError& e) {
         dialogs::error(e.message());
+        return;
     }
+    // The notice asked for this summary; it no longer holds.
+    if (LabelStatus->text() == kKeineDaten) status(QString(), false);
 }
 
 void TRavezuzRueckForm::SpeedButtonRueckClick() {
@@ -546,10 +551,6 @@ bool TRavezuzRueckForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TRavezuzRueckForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F1) {
-        help::showContext(kHilfeKontext);
-        return;
-    }
     // The wizard closes by its buttons only.
     if (e->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(e);

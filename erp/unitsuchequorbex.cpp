@@ -1,7 +1,7 @@
 #include "erp/unitsuchequorbex.h"
 
 #include "frame/datenmodul.h"
-#include "platform/help/help.h"
+#include "frame/hilfehook.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -21,6 +21,7 @@ constexpr int kHilfeKontext = 1140;
 TSucheQuorbex::TSucheQuorbex(QWidget* parent, TDatenModul* dm)
     : QDialog(parent), m_dm(dm ? dm : DatenModul), m_erp(std::make_unique<erp::ErpDateien>(erp::ErpEinstellungenAusIni())) {
     setObjectName(QStringLiteral("SucheQuorbex"));
+    THilfeHook::kontextSetzen(this, kHilfeKontext);
     setWindowTitle(QStringLiteral("Quorbex"));
     setFixedSize(576, 448);
 
@@ -249,12 +250,4 @@ bool TSucheQuorbex::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return QDialog::eventFilter(o, e);
-}
-
-void TSucheQuorbex::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F1) {
-        help::showContext(kHilfeKontext);
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

@@ -37,15 +37,19 @@ QList<QPair<int, double>> AufmengenSchreiben(data::Connection& c, const QList<in
     return out;
 }
 
-void Zusammenfassen(data::Connection& c, const QString& kommnr, const QDate& heute) {
+QString SummenSql() {
     // The sums per bill position and partial invoice of the project's sheets.
-    static const QString summen = QStringLiteral(
+    return QStringLiteral(
         "SELECT a.lfdposnr AS lfdposnr, "
         "CASE WHEN coalesce(b.teilrechnr, 0) = 0 THEN 'ANG' ELSE 'TR' END AS kennzeichen, "
         "coalesce(b.teilrechnr, 0) AS mengenr, coalesce(sum(a.aufmenge), 0) AS menge "
         "FROM aufpos a, blatt b "
         "WHERE a.kommnr = ? AND a.lfdblattnr = b.lfdnr AND coalesce(b.teilrechnr, 0) >= 0 "
         "GROUP BY a.lfdposnr, coalesce(b.teilrechnr, 0)");
+}
+
+void Zusammenfassen(data::Connection& c, const QString& kommnr, const QDate& heute) {
+    const QString summen = SummenSql();
     const QDateTime tag(heute, QTime(0, 0));
     // The local engine stores a date-time as the text its driver makes of it.
     const QVariant bearbeitet =

@@ -23,6 +23,10 @@ void ZeileSperren(data::Connection& c, const QString& table, const QString& colu
 // order first. Returns (position, quantity) in the order given.
 QList<QPair<int, double>> AufmengenSchreiben(data::Connection& c, const QList<int>& positionen);
 
+// The sums a summary writes, one row per bill position, kind and number:
+// lfdposnr, kennzeichen, mengenr, menge. One parameter: the project's number.
+QString SummenSql();
+
 // Sums the measured quantities of project `kommnr` per bill position, kind
 // and number into POSMENGE: rows of the project found by (lfdposnr,
 // kennzeichen, mengenr) get the sum, missing ones are added. Sheets with

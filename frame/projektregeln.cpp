@@ -35,9 +35,14 @@ void TProjektRegeln::projektLoeschen(const QString& kommnr) {
     tabellenNachladen();
 }
 
-bool TProjektRegeln::nummerVorhanden(const QString& kommnr) {
-    QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select count(*) from projekt where rtrim(kommnr) = rtrim(?)"),
-                                       {kommnr});
+bool TProjektRegeln::nummerVorhanden(const QString& kommnr, const QVariant& ausser) {
+    QString sql = QStringLiteral("select count(*) from projekt where rtrim(kommnr) = rtrim(?)");
+    QVariantList werte{kommnr};
+    if (!ausser.isNull()) {
+        sql += QStringLiteral(" and kommnr <> ?");
+        werte << ausser;
+    }
+    QSqlQuery q = dm.Verbindung().exec(sql, werte);
     return q.next() && q.value(0).toInt() > 0;
 }
 

@@ -4,6 +4,7 @@
 // Each runs in one transaction; the data module's tables are re-read
 // afterwards, also after a rollback.
 #include <QString>
+#include <QVariant>
 
 class TDatenModul;
 
@@ -21,9 +22,10 @@ public:
     // the OZ form of its posnr under the mask (cut to the field's size).
     void positionenNummerieren(const QString& kommnr, const QString& maske);
 
-    // Whether a project has this number; trailing blanks do not count, so
-    // "4711" typed by hand and "4711" as the ERP fills it are one number.
-    bool nummerVorhanden(const QString& kommnr);
+    // Whether a project other than the one stored under `ausser` has this
+    // number; trailing blanks do not count, so "4711" typed by hand and "4711"
+    // as the ERP fills it are one number. A null `ausser` excepts none.
+    bool nummerVorhanden(const QString& kommnr, const QVariant& ausser = {});
 
 private:
     void tabellenNachladen();

@@ -797,7 +797,6 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
         sperreGeschrieben();
     }
     ansichtZeigen(Ansicht::Bearbeiten);
-    m_kommnrBeimBearbeiten = kommnr;
     DBEditProjektnummer->setEnabled(false);
     DBEditSuchbegriff->setFocus();
 }
@@ -805,9 +804,12 @@ void TRavezuzForm::SpeedButtonBearbeitenClick() {
 void TRavezuzForm::SpeedButtonSpeichernClick() {
     bindungenSchreiben();
     if (!aktuelleKommnr().isEmpty()) {
-        // A number given here must be new, trailing blanks aside.
+        // A number given here must be no other project's, trailing blanks
+        // aside. The row's key is its number as stored, which the ERP import
+        // may have given the blank row "&Neu" saved.
         const QString neu = aktuelleKommnr();
-        if (neu != m_kommnrBeimBearbeiten && TProjektRegeln(*dm).nummerVorhanden(neu)) {
+        const QVariant gespeichert = dm->TabProjekt->bookmark().key.value(0);
+        if (neu != gespeichert.toString() && TProjektRegeln(*dm).nummerVorhanden(neu, gespeichert)) {
             dialogs::information(QStringLiteral("Projekt schon vorhanden!"));
             DBEditProjektnummer->setFocus();
             return;
@@ -838,7 +840,6 @@ void TRavezuzForm::SpeedButtonNeuClick() {
     ansichtZeigen(Ansicht::Bearbeiten);
     DBEditProjektnummer->setFocus();
     data::TableDataSet* t = dm->TabProjekt;
-    m_kommnrBeimBearbeiten.clear();
     t->first();
     if (t->isEmpty() || !aktuelleKommnr().isEmpty()) {
         t->append();

@@ -190,7 +190,6 @@ private:
     TDatenModul* dm;
     std::unique_ptr<TProjektSperre> m_sperre;
     THilfeHook* m_hilfeHook = nullptr;
-    QString m_kommnrBeimBearbeiten;  // the project's number when its header edit began
     Ansicht m_ansicht = Ansicht::Start;
     bool m_popupAuto = false;
     TBefehlsTabelle* m_befehle;

@@ -3,7 +3,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,29 +48,40 @@ std::optional<Ergebnis> Berechnen(const Eingabe& e, QString* meldung) {
     r.b = e.b;
     r.c = e.c;
     r.winkel = e.winkel;
-    // Each branch starts from the values as given; a later one overrides.
+    // Each branch takes its two inputs again as given and computes the third
+    // side from them; a later branch overrides the earlier ones, so the
+    // working values always form one right triangle.
     if (hatA && hatB) {
+        r.a = e.a;
+        r.b = e.b;
         r.c = std::sqrt(e.a * e.a + e.b * e.b);
-        verhaeltnisse(e.a, e.b, r.c, r);
+        verhaeltnisse(r.a, r.b, r.c, r);
     }
     if (hatA && hatC) {
+        r.a = e.a;
+        r.c = e.c;
         r.b = std::sqrt(e.c * e.c - e.a * e.a);
-        verhaeltnisse(e.a, r.b, e.c, r);
+        verhaeltnisse(r.a, r.b, r.c, r);
     }
     if (hatB && hatC) {
+        r.b = e.b;
+        r.c = e.c;
         r.a = std::sqrt(e.c * e.c - e.b * e.b);
-        verhaeltnisse(r.a, e.b, e.c, r);
+        verhaeltnisse(r.a, r.b, r.c, r);
     }
     const double rad = e.winkel * kGrad;
     if (hatB && hatW) {
+        r.b = e.b;
         r.c = e.b / std::cos(rad);
         r.a = std::sin(rad) * r.c;
     }
     if (hatC && hatW) {
+        r.c = e.c;
         r.a = std::sin(rad) * e.c;
         r.b = std::cos(rad) * e.c;
     }
     if (hatA && hatW) {
+        r.a = e.a;
         r.c = e.a / std::sin(rad);
         r.b = std::cos(rad) * r.c;
     }
@@ -233,9 +243,11 @@ void TDreieckForm::showEvent(QShowEvent* event) {
     layout()->activate();
 }
 
-void TDreieckForm::closeEvent(QCloseEvent* event) {
-    LoeschenClick();  // shown again, the calculator starts empty
-    QDialog::closeEvent(event);
+void TDreieckForm::done(int r) {
+    // Every way of closing ends here (close box, "B&eenden", Esc): shown
+    // again, the calculator starts empty.
+    LoeschenClick();
+    QDialog::done(r);
 }
 
 void TDreieckForm::LoeschenClick() {

@@ -79,9 +79,10 @@ public:
     void LoeschenClick();
     void WertUebernehmen(QLineEdit* feld);
 
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QHash<int, std::function<void(const QString&)>> m_ziele;

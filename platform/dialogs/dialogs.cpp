@@ -26,7 +26,8 @@ bool showBox(Kind kind, const QString& title, const QString& text) {
     case Kind::Information: box.setIcon(QMessageBox::Information); break;
     case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
     case Kind::Error: box.setIcon(QMessageBox::Critical); break;
-    case Kind::Question: box.setIcon(QMessageBox::Question); break;
+    case Kind::Question:
+    case Kind::QuestionDefaultNo: box.setIcon(QMessageBox::Question); break;
     case Kind::WarningQuestion: box.setIcon(QMessageBox::Warning); break;
     case Kind::Confirmation: box.setIcon(QMessageBox::Question); break;
     }
@@ -37,10 +38,10 @@ bool showBox(Kind kind, const QString& title, const QString& text) {
         box.exec();
         return box.clickedButton() == ok;
     }
-    if (kind == Kind::Question || kind == Kind::WarningQuestion) {
+    if (kind == Kind::Question || kind == Kind::QuestionDefaultNo || kind == Kind::WarningQuestion) {
         QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+        box.setDefaultButton(kind == Kind::QuestionDefaultNo ? no : yes);
         box.exec();
         return box.clickedButton() == yes;
     }
@@ -60,6 +61,7 @@ void information(const QString& text, const QString& title) { ask(Kind::Informat
 void warning(const QString& text, const QString& title) { ask(Kind::Warning, title, text); }
 void error(const QString& text, const QString& title) { ask(Kind::Error, title, text); }
 bool question(const QString& text, const QString& title) { return ask(Kind::Question, title, text); }
+bool questionDefaultNo(const QString& text, const QString& title) { return ask(Kind::QuestionDefaultNo, title, text); }
 bool warningQuestion(const QString& text, const QString& title) { return ask(Kind::WarningQuestion, title, text); }
 bool confirm(const QString& text, const QString& title) { return ask(Kind::Confirmation, title, text); }
 

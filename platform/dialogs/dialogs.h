@@ -7,7 +7,7 @@
 
 namespace dialogs {
 
-enum class Kind { Information, Warning, Error, Question, WarningQuestion, Confirmation };
+enum class Kind { Information, Warning, Error, Question, QuestionDefaultNo, WarningQuestion, Confirmation };
 
 // Answers one message. For questions and confirmations the result is the
 // answer ("Ja" or "OK" = true); for the other kinds it is ignored.
@@ -18,6 +18,9 @@ void warning(const QString& text, const QString& title = QString());
 void error(const QString& text, const QString& title = QString());
 // A Yes/No question with the German buttons "Ja" and "Nein"; true for "Ja".
 bool question(const QString& text, const QString& title = QString());
+// The same with "Nein" as the default button, for a step the user should
+// think over; true for "Ja".
+bool questionDefaultNo(const QString& text, const QString& title = QString());
 // A Yes/No question with a warning icon (before deleting many rows); true for "Ja".
 bool warningQuestion(const QString& text, const QString& title = QString());
 // A confirmation with the buttons "OK" and "Abbrechen"; true for "OK".

@@ -3,8 +3,8 @@
 ScriptedDialogs::ScriptedDialogs() {
     m_previous = dialogs::setAnswerer([this](dialogs::Kind kind, const QString& title, const QString& text) {
         m_messages.append({kind, title, text});
-        if (kind != dialogs::Kind::Question && kind != dialogs::Kind::WarningQuestion &&
-            kind != dialogs::Kind::Confirmation)
+        if (kind != dialogs::Kind::Question && kind != dialogs::Kind::QuestionDefaultNo &&
+            kind != dialogs::Kind::WarningQuestion && kind != dialogs::Kind::Confirmation)
             return true;
         return m_answers.isEmpty() ? false : m_answers.takeFirst();
     });

@@ -1,10 +1,13 @@
 // The three windows of the ERP exchange, headless through their objectNames.
+#include "datenmodulfixture.h"
 #include "erpfixture.h"
 
 #include "erp/posabgleich.h"
 #include "erp/ravezuzrueck.h"
 #include "erp/unitsuchequorbex.h"
+#include "frame/hilfehook.h"
 #include "frame/inidaten.h"
+#include "platform/help/help.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 
@@ -18,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -26,6 +30,12 @@
 #include <unistd.h>
 
 namespace {
+QList<int> g_hilfe;
+bool hilfeMerken(const QString&, int kontext) {
+    g_hilfe << kontext;
+    return true;
+}
+
 QJsonArray json(const QByteArray& text) { return QJsonDocument::fromJson(text).array(); }
 
 template <typename T>
@@ -235,6 +245,79 @@ private slots:
                  QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!"));
         blatt->cancel();
         w.close();
+    }
+
+    // "&Mengen zus.fassen" in the wizard removes the notice that asked for it;
+    // "Weiter" then finds the quantities.
+    void mengenZusammenfassen_data() { testdb::addEngineRows(); }
+    void mengenZusammenfassen() {
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        const QString k = QStringLiteral("1234");
+        const int tr1 = dmfixture::blatt(*dm, k, "1", 1);
+        dmfixture::aufpos(*dm, k, 5, tr1, dmfixture::raum(*dm, k, "1"), "m2", 46.0);
+        dm->TabBlatt->refresh();
+        ScriptedDialogs dialoge;
+        TRavezuzRueckForm w(nullptr, dm.get());
+        w.show();
+        auto* status = kind<QLabel>(&w, "LabelStatus");
+        QCOMPARE(status->text(), QString());
+        kind<QLineEdit>(&w, "EditVon")->setText("1");
+        kind<QPushButton>(&w, "SpeedButtonNext")->click();
+        QCOMPARE(status->text(), QStringLiteral("Keine Daten vorhanden! Bitte erst Mengen zusammenfassen."));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+        kind<QPushButton>(&w, "SpeedButtonMengen")->click();
+        QCOMPARE(status->text(), QString());
+        QCOMPARE(erpfix::wert(*dm, "SELECT menge FROM posmenge WHERE lfdposnr = 5").toDouble(), 46.0);
+        kind<QPushButton>(&w, "SpeedButtonNext")->click();
+        QCOMPARE(kind<QStackedWidget>(&w, "PageControlWizzard")->currentWidget()->objectName(),
+                 QStringLiteral("TabSheetData"));
+        QCOMPARE(status->text(), QStringLiteral("1  Datensätze vorhanden! "));
+        QVERIFY(dialoge.texts().isEmpty());
+        w.close();
+    }
+
+    // F1 in each window opens its own help context, not the main window's,
+    // under the program's help hook.
+    void hilfe_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("fenster");
+        QTest::addColumn<int>("kontext");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("%s transfer", e) << QString::fromLatin1(e) << "RavezuzRueckForm" << 1130;
+            QTest::addRow("%s project search", e) << QString::fromLatin1(e) << "SucheQuorbex" << 1140;
+            QTest::addRow("%s matching", e) << QString::fromLatin1(e) << "PosAbgleichForm" << 1150;
+        }
+    }
+    void hilfe() {
+        QFETCH(QString, fenster);
+        QFETCH(int, kontext);
+        TESTDB_FRESH(settings);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, fenster == "SucheQuorbex" ? QString() : QStringLiteral("1234"));
+        ScriptedDialogs dialoge;
+        g_hilfe.clear();
+        help::setOpener(&hilfeMerken);
+        const auto zurueck = qScopeGuard([] { help::setOpener(nullptr); });
+        QFile chm(help::helpFile());
+        QVERIFY(chm.open(QIODevice::WriteOnly));
+        chm.close();
+        const auto weg = qScopeGuard([&] { chm.remove(); });
+
+        QWidget haupt;
+        THilfeHook::kontextSetzen(&haupt, 1000);
+        THilfeHook hook(&haupt);
+        std::unique_ptr<QDialog> w;
+        if (fenster == "RavezuzRueckForm") w = std::make_unique<TRavezuzRueckForm>(&haupt, dm.get());
+        else if (fenster == "SucheQuorbex") w = std::make_unique<TSucheQuorbex>(&haupt, dm.get());
+        else w = std::make_unique<TPosAbgleichForm>(&haupt, dm.get());
+        w->show();
+        QWidget* ziel = w->focusWidget() ? w->focusWidget() : w.get();
+        QTest::keyClick(ziel, Qt::Key_F1);
+        QCOMPARE(g_hilfe, QList<int>{kontext});
+        w->close();
     }
 
     void uebergabe_data() { testdb::addEngineRows(); }

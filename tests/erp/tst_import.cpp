@@ -153,6 +153,48 @@ private slots:
         QCOMPARE(erpfix::saetze(erpfix::ltpPfad(ordner())), nachher);
     }
 
+    // An ERP project without position records, none after it either: the
+    // header is taken over, then positioning ends the file and its 9 is shown.
+    // The matching brings the positions once the ERP has them.
+    void ohnePositionen_data() { testdb::addEngineRows(); }
+    void ohnePositionen() {
+        TESTDB_FRESH(settings);
+        erpfix::positionenSchreiben(ordner(), json(R"([{"art": "P", "kommnr": "4710", "posnr": "0001"}])"));
+        auto dm = erpfix::datenModul(settings, ordner());
+        erpfix::projektAnlegen(*dm, QString());
+        const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(ordner()));
+
+        ScriptedDialogs dialoge;
+        ErpDateien erp(ErpEinstellungenAusIni());
+        QCOMPARE(erp.FktOeffnen(), 0);
+        TQuorbexImport import(*dm, erp);
+        const QString k = QStringLiteral("4711      ");
+        QCOMPARE(import.Importieren(k), TQuorbexImport::Ausgang::Fehler);
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Btrieve-Fehler: 9")});
+        QVERIFY(!erp.LtpOffen());
+        QCOMPARE(erpfix::zeilen(*dm, "SELECT bezeichn, ort, lock FROM projekt WHERE kommnr = ?", {k}),
+                 (QList<QVariantList>{{"Müller Bäder", "Köln", 1}}));
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM projekt WHERE kommnr = ''").toInt(), 0);
+        QCOMPARE(dm->TabProjekt->fieldByName("kommnr").asString(), k);
+        QVERIFY(!dm->TabProjekt->isEditing());
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position").toInt(), 0);
+        QCOMPARE(erpfix::saetze(erpfix::ltpPfad(ordner())), vorher);
+
+        erpfix::positionenSchreiben(ordner(), json(R"([
+          {"art": "P", "kommnr": "4710", "posnr": "0001"},
+          {"art": "L", "kommnr": "4711", "losnr": "1"},
+          {"art": "P", "kommnr": "4711", "losnr": "1", "posnr": "0010", "mengen": {"0": 12.5}},
+          {"art": "P", "kommnr": "4711", "losnr": "1", "posnr": "0020", "mengen": {"0": 4}}
+        ])"));
+        dialoge.clear();
+        int neu = 0;
+        QVERIFY(PositionenAbgleichen(*dm, erp, k, &neu));
+        QCOMPARE(neu, 2);
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        QCOMPARE(erpfix::wert(*dm, "SELECT count(*) FROM position WHERE kommnr = ?", {k}).toInt(), 2);
+        ErpSchliessen(erp);
+    }
+
     // A number that does not fit the record's link, and an engine failure:
     // nothing of that position stays, neither in the database nor in the ERP.
     void positionNichtUebernommen_data() {

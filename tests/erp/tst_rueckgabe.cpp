@@ -1,4 +1,5 @@
 // Transfer of quantities into the ERP position file and its protocol.
+#include "datenmodulfixture.h"
 #include "erpfixture.h"
 
 #include "erp/erprueckgabe.h"
@@ -235,6 +236,86 @@ private slots:
         QCOMPARE(r.menge(3), 0.0);
         QCOMPARE(r.menge(40), 1e20);
         QCOMPARE(r.menge(0), 0.0);
+    }
+
+    // Measured after the last summary: the transfer compares what it is about
+    // to send with what a summary would give now and asks first, "Nein" being
+    // the default; "Nein" leaves the ERP and the protocol. Changes it would not
+    // send (another partial invoice, a supplement) and matching quantities ask
+    // nothing.
+    void veraltet_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("aenderung");
+        QTest::addColumn<bool>("frage");
+        QTest::addColumn<bool>("antwort");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s unchanged", e) << en << "" << false << true;
+            QTest::addRow("%s line changed, no", e) << en << "menge" << true << false;
+            QTest::addRow("%s line changed, yes", e) << en << "menge" << true << true;
+            QTest::addRow("%s position measured anew", e) << en << "neu" << true << false;
+            QTest::addRow("%s other partial invoice", e) << en << "andere TR" << false << true;
+            QTest::addRow("%s supplement", e) << en << "nachtrag" << false << true;
+        }
+    }
+    void veraltet() {
+        QFETCH(QString, aenderung);
+        QFETCH(bool, frage);
+        QFETCH(bool, antwort);
+        TESTDB_FRESH(settings);
+        auto dm = vorbereiten(settings);
+        erpfix::positionenSchreiben(m_erp.path(), json(positionen(-1, 0)));
+        const QString k = QStringLiteral("4711");
+        const int tr2 = dmfixture::blatt(*dm, k, "1", 2);
+        const int tr3 = dmfixture::blatt(*dm, k, "2", 3);
+        const int raum = dmfixture::raum(*dm, k, "1");
+        const int gemessen = dmfixture::aufpos(*dm, k, 5, tr2, raum, "m2", 52.5);
+        dmfixture::aufpos(*dm, k, 5, tr2, raum, "m2", 46.0);
+        const int andere = dmfixture::aufpos(*dm, k, 5, tr3, raum, "m2", 7.0);
+        const int nachtrag = dmfixture::aufpos(*dm, k, 0, tr2, raum, "m2", 2.0);
+        dm->Mengen_Zusammenfassen();
+        QCOMPARE(erpfix::wert(*dm, "SELECT menge FROM posmenge WHERE lfdposnr = 5 AND mengenr = 2").toDouble(), 98.5);
+
+        data::Connection& c = dm->Verbindung();
+        if (aenderung == "menge") c.exec("UPDATE aufpos SET aufmenge = 0 WHERE lfdnr = ?", {gemessen});
+        if (aenderung == "neu") dmfixture::aufpos(*dm, k, 6, tr2, raum, "m2", 1.0);
+        if (aenderung == "andere TR") c.exec("UPDATE aufpos SET aufmenge = 8 WHERE lfdnr = ?", {andere});
+        if (aenderung == "nachtrag") c.exec("UPDATE aufpos SET aufmenge = 3 WHERE lfdnr = ?", {nachtrag});
+        const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(m_erp.path()));
+        writeBytes(protokoll(), "alt\r\n");
+        const QList<QVariantList> posmenge = erpfix::zeilen(*dm, "SELECT lfdposnr, kennzeichen, mengenr, menge FROM posmenge "
+                                                           "ORDER BY lfdposnr, mengenr");
+
+        ScriptedDialogs dialoge;
+        if (frage) dialoge.answer(antwort);
+        dialoge.answer(true);
+        ErpDateien erp(ErpEinstellungenAusIni());
+        TRueckUebergabe u(*dm, erp);
+        u.Ueberschreiben = true;
+        const auto ausgang = u.Uebertragen(RueckAuswahl{false, "2", "", true}, protokoll());
+        const QString warnung =
+            QStringLiteral("Die Aufmaßmengen wurden nach dem letzten Zusammenfassen geändert. Trotzdem übergeben?");
+        QStringList erwartet;
+        if (frage) erwartet << warnung;
+        if (!frage || antwort) erwartet << QStringLiteral("Daten an Quorbex übergeben ?");
+        QCOMPARE(dialoge.texts(), erwartet);
+        if (frage) QCOMPARE(dialoge.messages().first().kind, dialogs::Kind::QuestionDefaultNo);
+        // The comparison only reads.
+        QCOMPARE(erpfix::zeilen(*dm, "SELECT lfdposnr, kennzeichen, mengenr, menge FROM posmenge "
+                                     "ORDER BY lfdposnr, mengenr"),
+                 posmenge);
+        if (frage && !antwort) {
+            QCOMPARE(ausgang, TRueckUebergabe::Ausgang::Abgelehnt);
+            QCOMPARE(readBytes(protokoll()), QByteArray("alt\r\n"));
+            QCOMPARE(erpfix::saetze(erpfix::ltpPfad(m_erp.path())), vorher);
+            return;
+        }
+        // Handed over as POSMENGE holds it, also after "Ja".
+        QCOMPARE(ausgang, TRueckUebergabe::Ausgang::Fertig);
+        QVERIFY(readBytes(protokoll()).startsWith("OK! Komm.Nr: 4711"));
+        TLtpRecord r;
+        r.daten() = erpfix::saetze(erpfix::ltpPfad(m_erp.path()))[2];
+        QCOMPARE(r.menge(2), 98.5);
     }
 
     // "Nein" and a refused "von" leave the protocol and the ERP as they were.

@@ -103,6 +103,8 @@ private slots:
     void saveHeader();
     void newProject_data() { testdb::addEngineRows(); }
     void newProject();
+    void saveAfterImport_data() { testdb::addEngineRows(); }
+    void saveAfterImport();
     void deleteProject_data() { testdb::addEngineRows(); }
     void deleteProject();
     void deleteFailureKeepsProject_data() { testdb::addEngineRows(); }
@@ -636,6 +638,57 @@ void TestRavezuzForm::newProject() {
     QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("")), 0);
     QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("1000")), 1);
     QCOMPARE(anzahl(*m_dm, QStringLiteral("position"), QStringLiteral("1000")), 2);
+}
+
+// "Neu", then "&Quorbex": the import gives the blank row the ERP's number and
+// header. Saving finds that row under its new number, which is no other
+// project's; another project's number is still refused.
+void TestRavezuzForm::saveAfterImport() {
+    TESTDB_FRESH(s);
+    starten(s);
+    QString erpNummer;
+    m_w->fensterVerbinden(QStringLiteral("SucheQuorbex"), [&] {
+        data::TableDataSet* p = m_dm->TabProjekt;
+        p->edit();
+        p->fieldByName(QStringLiteral("kommnr")).setValue(erpNummer);
+        p->fieldByName(QStringLiteral("Bezeichn")).setValue(QStringLiteral("Müller Bäder"));
+        p->post();
+    });
+    m_w->fensterVerbinden(QStringLiteral("PosAbgleichForm"), [] {});
+    auto importieren = [&](const QString& nr) {
+        erpNummer = nr;
+        knopf(*m_w, "SpeedButtonSuchen")->click();
+        knopf(*m_w, "SpeedButtonSuchenEnde")->click();
+        knopf(*m_w, "SpeedButtonNeu")->click();
+        knopf(*m_w, "SpeedButtonQuorbex")->click();
+        QCOMPARE(sperre(*m_dm, nr), 1);
+        m_dialoge->clear();
+    };
+    auto* nummer = m_w->findChild<QLineEdit*>(QStringLiteral("DBEditProjektnummer"));
+    auto* ort = m_w->findChild<QLineEdit*>(QStringLiteral("DBEdit15"));
+
+    // The imported project with a changed header: saved.
+    importieren(QStringLiteral("4711      "));
+    ort->setFocus();
+    QTest::keyClicks(ort, QStringLiteral("Essen"));
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QVERIFY2(m_dialoge->texts().isEmpty(), qPrintable(m_dialoge->texts().join('|')));
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Offen);
+    QCOMPARE(wert(*m_dm, QStringLiteral("select ort from projekt where kommnr = ?"), {erpNummer}).toString(),
+             QStringLiteral("Essen"));
+    QCOMPARE(sperre(*m_dm, erpNummer), 0);
+    QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QString()), 0);
+
+    // Another project's number typed over the imported one: refused.
+    importieren(QStringLiteral("4712"));
+    nummer->setFocus();
+    nummer->selectAll();
+    QTest::keyClicks(nummer, QStringLiteral("2000"));
+    knopf(*m_w, "SpeedButtonSpeichern")->click();
+    QCOMPARE(m_dialoge->texts(), QStringList{QStringLiteral("Projekt schon vorhanden!")});
+    QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Bearbeiten);
+    QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("2000")), 1);
+    QCOMPARE(anzahl(*m_dm, QStringLiteral("projekt"), QStringLiteral("4712")), 1);
 }
 
 void TestRavezuzForm::deleteProject() {

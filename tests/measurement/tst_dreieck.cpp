@@ -42,12 +42,16 @@ private slots:
         QTest::newRow("nur ein Wert") << QStringList{"3", "", "", ""}
                                       << QStringList{"3,000", "0,000", "0,000", "0,000", "-", "-", "-", "-", "3,000",
                                                      "0,000"};
-        // Three sides: the branch of b and c comes last and sets a.
-        // Each branch starts from the typed values and overrides the earlier
-        // ones: c from a and b, b from a and c, a from b and c (the last).
+        // Three sides: every branch takes its two inputs as typed; the branch
+        // of b and c comes last and sets a from them, a right triangle.
         QTest::newRow("drei Seiten") << QStringList{"2", "4", "5", ""}
-                                     << QStringList{"3,000", "4,583", "4,472", "42,130", "0,600", "0,800", "0,750",
-                                                    "1,333", "12,055", "6,874"};
+                                     << QStringList{"3,000", "4,000", "5,000", "36,870", "0,600", "0,800", "0,750",
+                                                    "1,333", "12,000", "6,000"};
+        // a, c and the angle: the branch of a and the angle comes last; c is
+        // its own (8), not the typed 10.
+        QTest::newRow("a, c und Winkel") << QStringList{"4", "", "10", "30"}
+                                         << QStringList{"4,000", "6,928", "8,000", "30,000", "0,500", "0,866", "0,577",
+                                                        "1,732", "18,928", "13,856"};
         // A leg as long as the hypotenuse: the other leg is 0, the search ends.
         QTest::newRow("a gleich c") << QStringList{"5", "", "5", ""}
                                     << QStringList{"5,000", "0,000", "5,000", "89,978", "1,000", "0,000", "-", "0,000",
@@ -119,6 +123,32 @@ private slots:
         QCOMPARE(ziel2, QStringList{"0,600"});
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
         f.ButtonBeenden->click();
+        f.show();
+        for (QLineEdit* e : f.findChildren<QLineEdit*>()) QCOMPARE(e->text(), QStringLiteral("0,000"));
+    }
+
+    // Every way of closing resets the fields, so the editor's calculator,
+    // which is shown again and again, starts empty.
+    void schliessenSetztZurueck_data() {
+        QTest::addColumn<int>("weg");
+        QTest::newRow("B&eenden") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("Schließfeld") << 2;
+    }
+    void schliessenSetztZurueck() {
+        QFETCH(int, weg);
+        TDreieckForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.Edit_a->setText("3");
+        f.Edit_b->setText("4");
+        f.ButtonBerechnen->click();
+        QCOMPARE(f.Edit_c->text(), QStringLiteral("5,000"));
+        f.Edit_a->setFocus();
+        if (weg == 0) f.ButtonBeenden->click();
+        else if (weg == 1) QTest::keyClick(f.Edit_a, Qt::Key_Escape);
+        else f.close();
+        QVERIFY(!f.isVisible());
         f.show();
         for (QLineEdit* e : f.findChildren<QLineEdit*>()) QCOMPARE(e->text(), QStringLiteral("0,000"));
     }
