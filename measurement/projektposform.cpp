@@ -36,7 +36,7 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
     : TDatensatzEditor(Art::Direkt, parent, datenModul) {
     setObjectName(QStringLiteral("ProjektPosForm"));
     setWindowTitle(QStringLiteral("Projekt Position"));
-    resize(820, 520);
+    resize(1190, 520);  // the six value columns beside the fields
     setHoeheBeimZeigen(520);
     GridFokusBeimZeigen = true;
     browseHinweise(QStringLiteral("Bearbeiten und Löschen von Projektpositionen."),

@@ -492,6 +492,11 @@ private slots:
                 QVERIFY(spalte.bottom() < zelle->mapTo(seite, QPoint(0, 0)).y());
             }
         }
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER")) {
+            QTest::qWait(50);
+            w.grab().save(qEnvironmentVariable("AUFMASS_BILDER") +
+                          (manuell ? QStringLiteral("/projektpos_felder.png") : QStringLiteral("/projektpos_texte.png")));
+        }
     }
 
     // Quantity, price and values shown with thousands grouping are taken back

@@ -712,6 +712,10 @@ private Q_SLOTS:
         QCOMPARE(felder->rowCount(), 45);
         QCOMPARE(felder->item(0, 0)->text(), QStringLiteral("lfdnr"));
         QCOMPARE(felder->item(44, 0)->text(), QStringLiteral("wert10"));
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER")) {
+            felder->scrollToBottom();
+            c.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/baustelle_einzeln.png");
+        }
         klick(c, "ButtonAlle");
         klick(c, "ButtonEnde");
         QCOMPARE(dm.TabRavezuzPos->masterSource(), dm.DSProjekt);
