@@ -213,8 +213,9 @@ void TDatenModul::abfragenAnlegen() {
                          QStringLiteral("           and (b.teilrechnr = p.mengenr)"),
                          QStringLiteral("           and (p.kennzeichen='TR')"),
                          QStringLiteral("           and (b.teilrechnr>0) "),
-                         // Ties of a bill position in sheet and row order.
-                         QStringLiteral("order by p.lfdposnr, b.blattnr, b.lfdnr, p.lfdnr")});
+                         // Ties of a bill position in sheet and row order, a sheet
+                         // without number first on both engines.
+                         QStringLiteral("order by p.lfdposnr, b.blattnr nulls first, b.lfdnr, p.lfdnr")});
     QRueckTemp = abfrage(QStringLiteral("QRueckTemp"), {QStringLiteral("SELECT"),
                                                         QStringLiteral("m.lfdposnr, m.kennzeichen, m.mengenr, m.menge"),
                                                         QStringLiteral("FROM posmenge m")});
@@ -224,7 +225,9 @@ void TDatenModul::abfragenAnlegen() {
                                 QStringLiteral("where (p.kommnr = :kommnr) and "),
                                 QStringLiteral("(p.lfdnr = m.lfdposnr) and (m.kennzeichen = 'TR') "),
                                 QStringLiteral("order by p.posnr nulls first,m.kennzeichen,m.mengenr,p.lfdnr,m.lfdnr")});
-    QPrintBlanko = abfrage(QStringLiteral("QPrintBlanko"), {QStringLiteral("select * from aufpos a where a.kommnr = :kommnr")});
+    QPrintBlanko = abfrage(QStringLiteral("QPrintBlanko"), {QStringLiteral("select * from aufpos a where a.kommnr = :kommnr"),
+                                                            // The same order on both engines.
+                                                            QStringLiteral("order by a.lfdnr")});
     QPrintBaustelle = abfrage(QStringLiteral("QPrintBaustelle"),
                               {QStringLiteral("select * from erfass e  "), QStringLiteral("where (e.kommnr = :kommnr) "),
                                QStringLiteral("order by e.blattnr nulls first, e.posnr nulls first, e.lfdnr")});

@@ -171,12 +171,7 @@ void TDBBGrid::neuBinden() {
     data::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     if (ds) {
         m_model = new data::DataSetModel(ds, this);
-        QStringList felder, titel;
-        for (const Spalte& s : std::as_const(m_spalten)) {
-            felder << s.feld;
-            titel << s.titel;
-        }
-        m_model->setColumns(felder, titel);
+        spaltenAnModell();
         m_model->attachView(this);
     } else {
         QStringList titel;
@@ -215,6 +210,18 @@ void TDBBGrid::SpaltenbreitenAnpassen(QTableView& view) {
 void TDBBGrid::setSpalten(const QList<Spalte>& spalten) {
     m_spalten = spalten;
     neuBinden();
+}
+
+void TDBBGrid::spaltenAnModell() {
+    QStringList felder, titel;
+    QList<bool> nurLesen;
+    for (const Spalte& s : std::as_const(m_spalten)) {
+        felder << s.feld;
+        titel << s.titel;
+        nurLesen << s.nurLesen;
+    }
+    m_model->setColumns(felder, titel);
+    m_model->setReadOnlyColumns(nurLesen);
 }
 
 void TDBBGrid::spaltenAnwenden() {
@@ -262,16 +269,11 @@ void TDBBGrid::setSpaltenTitel(const QString& feld, const QString& titel) {
         }
     if (!geaendert) return;
     if (m_model) {
-        QStringList felder, titelListe;
-        for (const Spalte& s : std::as_const(m_spalten)) {
-            felder << s.feld;
-            titelListe << s.titel;
-        }
         // The same columns with other titles: the rows, the cursor and the widths stay.
         const QModelIndex vorher = currentIndex();
         QList<int> breiten;
         for (int c = 0; c < m_spalten.size(); ++c) breiten << columnWidth(c);
-        m_model->setColumns(felder, titelListe);
+        spaltenAnModell();
         spaltenAnwenden();
         for (int c = 0; c < breiten.size(); ++c) setColumnWidth(c, breiten.at(c));
         if (vorher.isValid()) setCurrentIndex(m_model->index(vorher.row(), vorher.column()));

@@ -37,11 +37,13 @@ class TDBBGrid : public QTableView {
     Q_PROPERTY(bool FixedBackground READ FixedBackground WRITE setFixedBackground)
     Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE setDefaultDrawing)
 public:
-    // One column: field name, title (empty: the field's label), shown or hidden.
+    // One column: field name, title (empty: the field's label), shown or
+    // hidden, and whether its cells are read-only while others are edited.
     struct Spalte {
         QString feld;
         QString titel;
         bool sichtbar = true;
+        bool nurLesen = false;
     };
 
     explicit TDBBGrid(QWidget* parent = nullptr);
@@ -143,6 +145,7 @@ protected:
 
 private:
     void neuBinden();
+    void spaltenAnModell();
     void spaltenAnwenden();
 
     bool m_image = true;

@@ -9,7 +9,6 @@
 #include "platform/data/tabledataset.h"
 #include "platform/dialogs/dialogs.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -199,12 +198,24 @@ void TTabellenStruktur::FormShow() {
         m_dm->Rel_TabBlatt_TabProjekt();
         m_dm->Rel_TabRavezuzPos_TabBlatt();
         m_dm->Rel_TabRaum_TabRavezuzPos();
+        // Without an open project the main window keeps the details unloaded;
+        // here they show the current project row's rows while the view is open.
+        if (!m_dm->ProjektAngebunden()) {
+            m_dm->ProjektAnbinden();
+            m_angebunden = true;
+        }
     });
 }
 
-void TTabellenStruktur::closeEvent(QCloseEvent* event) {
-    ausfuehren([this] { m_dm->QPosMenge->close(); });
-    QDialog::closeEvent(event);
+void TTabellenStruktur::done(int result) {
+    ausfuehren([this] {
+        m_dm->QPosMenge->close();
+        if (m_angebunden) {
+            m_angebunden = false;
+            m_dm->ProjektLoesen();
+        }
+    });
+    QDialog::done(result);
 }
 
 void TTabellenStruktur::SpeedButton1Click() {

@@ -31,15 +31,19 @@ public:
     // Told the numbers of the projects whose locks "Unlock" cleared.
     std::function<void(const QStringList& kommnrn)> SperrenGeloescht;
 
+    // Closes QPosMenge and gives the main window its unloaded details back,
+    // however the view is closed.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     template <typename Fn>
     void ausfuehren(Fn&& fn);
 
     TDatenModul* m_dm;
+    bool m_angebunden = false;  // the project's details attached by this view
 };
 
 // The rules behind the commands, without a screen.

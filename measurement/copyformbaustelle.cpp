@@ -44,7 +44,8 @@ TCopyFormBaustelle::TCopyFormBaustelle(QWidget* parent, TDatenModul* datenModul)
     h->addWidget(erfassung, 5);
     auto* einzeln = new QGroupBox(QStringLiteral(" Einzelner Datensatz "), this);
     auto* zv = new QVBoxLayout(einzeln);
-    StringGrid1 = new QTableWidget(44, 2, einzeln);
+    // One row per field from lfdnr to wert10; the transfer flag is not listed.
+    StringGrid1 = new QTableWidget(45, 2, einzeln);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Feld"), QStringLiteral("Inhalt")});
     StringGrid1->verticalHeader()->setVisible(false);
@@ -116,7 +117,6 @@ void TCopyFormBaustelle::DBBGrid1CellClick() {
     StringGrid1->clearContents();
     const data::DataSet& t = *dm->TabErfass;
     if (t.isEmpty()) return;
-    // lfdnr to wert10: the flag is not listed.
     for (int i = 0; i < StringGrid1->rowCount() && i < t.fieldCount(); ++i) {
         const data::Field& f = t.field(i);
         StringGrid1->setItem(i, 0, new QTableWidgetItem(f.fieldName()));

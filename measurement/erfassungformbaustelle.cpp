@@ -99,7 +99,9 @@ void TErfassungFormBaustelle::aufbauen() {
     DBBGrid1->setAltColor(QColor(230, 255, 230));
     DBBGrid1->setEinfuegenErlaubt(true);
     DBBGrid1->setLoeschenErlaubt(true);
-    QList<TDBBGrid::Spalte> spalten{{QStringLiteral("posnr"), QStringLiteral("Pos.-Nr.")},
+    // The position number comes from the picker or "&Nachtrag (F8)" only: typed,
+    // it would no longer match the row's position link.
+    QList<TDBBGrid::Spalte> spalten{{QStringLiteral("posnr"), QStringLiteral("Pos.-Nr."), true, true},
                                     {QStringLiteral("posbez1"), QStringLiteral("Bezeichnung")},
                                     {QStringLiteral("einheit"), QStringLiteral("Einh.")}};
     for (int k = 1; k <= 10; ++k) spalten << TDBBGrid::Spalte{Feld("wert", k), QStringLiteral(" ")};

@@ -7,12 +7,14 @@
 #include "platform/data/tabledataset.h"
 #include "platform/text/numberformat.h"
 
+#include <QCollator>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +35,24 @@ std::optional<data::Bookmark> lesezeichen(const QVariant& v) {
     if (!v.isValid()) return std::nullopt;
     const QVariantMap m = v.toMap();
     return data::Bookmark{m.value(QStringLiteral("key")).toList(), m.value(QStringLiteral("row")).toInt()};
+}
+
+// Sorts the nodes under `eltern` (the top level when null) and every level
+// below them alphabetically as a German reader expects: case and umlauts do
+// not put a text apart from its letters ("abstellraum", "Ärztezimmer", "Zimmer").
+void deutschSortieren(QTreeWidget* baum, QTreeWidgetItem* eltern, const QCollator& collator) {
+    QList<QTreeWidgetItem*> knoten;
+    if (eltern) {
+        knoten = eltern->takeChildren();
+    } else {
+        while (baum->topLevelItemCount() > 0) knoten << baum->takeTopLevelItem(0);
+    }
+    std::stable_sort(knoten.begin(), knoten.end(), [&collator](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return collator.compare(a->text(0), b->text(0)) < 0;
+    });
+    if (eltern) eltern->addChildren(knoten);
+    else baum->addTopLevelItems(knoten);
+    for (QTreeWidgetItem* k : std::as_const(knoten)) deutschSortieren(baum, k, collator);
 }
 
 }  // namespace
@@ -97,7 +117,7 @@ void TExplorerForm::BaumAufbauen() {
         for (pos->first(); !pos->eof() && !pos->isEmpty(); pos->next())
             BaumPfadEinfuegen(TreeView1, GetFieldList(), lesezeichen(pos->bookmark()));
     }
-    TreeView1->sortItems(0, Qt::AscendingOrder);
+    deutschSortieren(TreeView1, nullptr, QCollator(QLocale(QLocale::German, QLocale::Germany)));
     TreeView1->setUpdatesEnabled(true);
     // The first bill-position node: it carries no bookmark, so nothing moves.
     QTreeWidgetItem* dritter = nullptr;

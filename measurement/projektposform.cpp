@@ -36,7 +36,7 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
     : TDatensatzEditor(Art::Direkt, parent, datenModul) {
     setObjectName(QStringLiteral("ProjektPosForm"));
     setWindowTitle(QStringLiteral("Projekt Position"));
-    resize(820, 520);
+    resize(1190, 520);  // the six value columns beside the fields
     setHoeheBeimZeigen(520);
     GridFokusBeimZeigen = true;
     browseHinweise(QStringLiteral("Bearbeiten und Löschen von Projektpositionen."),
@@ -109,10 +109,11 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
         auto* w = new QGridLayout(seite);
         w->setContentsMargins(4, 4, 4, 4);
         w->setSpacing(2);
-        w->addWidget(beschriftung(seite, QStringLiteral("Kalkulierte Werte"), QColor(), true), 0, 0, 1, 4);
-        for (int e = 1; e <= 3; ++e) w->addWidget(beschriftung(seite, QStringLiteral("Ebene%1").arg(e)), 1, e);
+        // Three rows "Ebene1" to "Ebene3" by the six value columns.
+        w->addWidget(beschriftung(seite, QStringLiteral("Kalkulierte Werte"), QColor(), true), 0, 0, 1, 7);
+        for (int e = 1; e <= 3; ++e) w->addWidget(beschriftung(seite, QStringLiteral("Ebene%1").arg(e)), e + 1, 0);
         for (int s = 0; s < 6; ++s) {
-            w->addWidget(beschriftung(seite, QString::fromUtf8(kSpalten[s])), s + 2, 0);
+            w->addWidget(beschriftung(seite, QString::fromUtf8(kSpalten[s])), 1, s + 1);
             for (int e = 1; e <= 3; ++e) {
                 const QString feldName = felder.at(s * 3 + e - 1);
                 const QByteArray name = QByteArray(kEdits[s]) + QByteArray::number(e);
@@ -121,7 +122,7 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
                     le->setAlignment(Qt::AlignRight);
                     le->setFixedWidth(90);
                     WerteEdits << le;
-                    w->addWidget(le, s + 2, e);
+                    w->addWidget(le, e + 1, s + 1);
                 } else {
                     QLabel* l = anzeige(seite, QByteArray("DBText" + name.mid(6)).constData(), q, feldName);
                     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -130,11 +131,11 @@ TProjektPosForm::TProjektPosForm(QWidget* parent, TDatenModul* datenModul)
                     p.setColor(QPalette::Window, Qt::white);
                     l->setPalette(p);
                     l->setFixedWidth(90);
-                    w->addWidget(l, s + 2, e);
+                    w->addWidget(l, e + 1, s + 1);
                 }
             }
         }
-        w->setRowStretch(8, 1);
+        w->setRowStretch(5, 1);
         // Disabled outside the edit state, but as readable as when enabled.
         QPalette pal = seite->palette();
         pal.setColor(QPalette::Disabled, QPalette::Text, Qt::black);

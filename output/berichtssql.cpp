@@ -136,10 +136,11 @@ QString zusammensetzen(const AusgabeOptionen& o)
         if (blatt) t = {kListe1, kAlle, bereich(kBed1, QStringLiteral("r.raumnr")), t.sortierung};
         else t = {kListe6, kRaum, bereich(kBed3, QStringLiteral("r.raumnr")), t.sortierung};
         // Without the sheet box the rows still come by sheet, so that the
-        // sheet never cuts a position into several groups.
+        // sheet never cuts a position into several groups; two bill positions
+        // with the same number never mix into one.
         t.sortierung = o.sortierung == AusgabeOptionen::SortPosition
                            ? QStringLiteral("a.lfdraumnr,a.posnr,a.lfdposnr,a.lfdblattnr,") + zeilen
-                           : QStringLiteral("a.lfdraumnr,a.lfdblattnr,a.posnr,") + zeilen;
+                           : QStringLiteral("a.lfdraumnr,a.lfdblattnr,a.posnr,a.lfdposnr,") + zeilen;
         break;
     case AusgabeOptionen::Positionsliste:
         // Two bill positions with the same number (other Los or title) stay

@@ -40,6 +40,8 @@ void DataSetModel::setColumns(const QStringList& fieldNames, const QStringList& 
     endResetModel();
 }
 
+void DataSetModel::setReadOnlyColumns(const QList<bool>& readOnly) { m_readOnly = readOnly; }
+
 void DataSetModel::setTitle(int column, const QString& title) {
     if (column < 0) return;
     if (m_titles.size() <= column) m_titles.resize(column + 1);
@@ -118,13 +120,14 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const Field* f = fieldOfColumn(index.column());
-    if (f && m_dataSet && m_dataSet->canModify() && !f->readOnly() && f->kind() == FieldKind::Data)
+    if (f && m_dataSet && m_dataSet->canModify() && !f->readOnly() && f->kind() == FieldKind::Data &&
+        !m_readOnly.value(index.column()))
         fl |= Qt::ItemIsEditable;
     return fl;
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !m_dataSet) return false;
+    if (!index.isValid() || role != Qt::EditRole || !m_dataSet || m_readOnly.value(index.column())) return false;
     Field* f = fieldOfColumn(index.column());
     if (!f) return false;
     try {

@@ -31,6 +31,9 @@ public:
     // Field names shown as columns, with optional titles (else the display labels).
     void setColumns(const QStringList& fieldNames, const QStringList& titles = {});
     const QStringList& columns() const { return m_columns; }
+    // Columns whose cells are not edited, whatever their fields allow
+    // (one flag per column; missing flags mean editable).
+    void setReadOnlyColumns(const QList<bool>& readOnly);
     // Changes one column's title in place (no reset: an open cell editor stays).
     void setTitle(int column, const QString& title);
     Field* fieldOfColumn(int column) const;
@@ -57,6 +60,7 @@ private:
     QStringList m_columns;
     QStringList m_titles;
     QList<int> m_fieldIndex;  // field index per column, -1 when unknown
+    QList<bool> m_readOnly;   // per column
     int m_rows = 0;
     QPointer<QItemSelectionModel> m_selection;
     bool m_syncing = false;

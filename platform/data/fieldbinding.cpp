@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace data {
 
@@ -163,6 +164,17 @@ void DateEditBinding::refresh() {
     m_edit->setText(dt.isValid() ? text::formatDate(dt.date()) : QString());
     m_updating = false;
     m_pending = false;
+}
+
+bool DateEditBinding::eventFilter(QObject* watched, QEvent* event) {
+    const bool weiter = FieldBinding::eventFilter(watched, event);
+    // After the line edit's own focus handling and the click that gave the
+    // focus, which would put the caret behind the mask's blanks.
+    if (watched == m_edit && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, m_edit, [e = m_edit] {
+            if (e->hasFocus()) e->selectAll();
+        });
+    return weiter;
 }
 
 void DateEditBinding::writeInput(Field& f) {

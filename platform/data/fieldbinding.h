@@ -12,7 +12,9 @@
 //   LineEditBinding   QLineEdit; display text, edit text while focused; empty
 //                     text gives NULL.
 //   DateEditBinding   QLineEdit with the mask "99.99.9999"; "dd.MM.yyyy";
-//                     an empty mask gives NULL.
+//                     an empty mask gives NULL. Getting the focus (by click
+//                     or key) selects the whole text, so typing replaces it;
+//                     a click into the focused field places the caret.
 //   MemoBinding       QPlainTextEdit.
 //   CheckBoxBinding   QCheckBox; NULL shows unchecked.
 //   LookupComboBinding QComboBox listing a list field of a list data set and
@@ -89,6 +91,7 @@ public:
 
 protected:
     void writeInput(Field& field) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QLineEdit* m_edit;
 };
 

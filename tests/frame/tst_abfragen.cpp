@@ -7,16 +7,18 @@
 
 #include "frame/datenmodul.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace dmfixture;
 
 namespace {
 
-// Projects A and B with sheets of every kind of partial-invoice number, bill
-// positions (one without a number, two with the same), measurement
-// positions, lines with whole and fractional totals, site-capture rows with
-// empty sheet and position numbers, and the summary's quantities.
+// Projects A and B with sheets of every kind of partial-invoice number (one
+// without sheet number), bill positions (one without a number, two with the
+// same), measurement positions (one changed afterwards), lines with whole and
+// fractional totals, site-capture rows with empty sheet and position numbers,
+// and the summary's quantities.
 void fuellen(TDatenModul& dm) {
     const QString a = QStringLiteral("A"), b = QStringLiteral("B");
     projekt(dm, a);
@@ -38,6 +40,14 @@ void fuellen(TDatenModul& dm) {
     aufpos(dm, a, 0, s1, r, QStringLiteral("m"), 1.25);
     aufpos(dm, a, 0, s1b, r, QStringLiteral("m"), QVariant());
     aufpos(dm, b, pB, sB, r, QStringLiteral("m"), 10.0);
+    // A sheet without number in partial invoice 1 with a measurement of the first position.
+    dm.Verbindung().exec(QStringLiteral("insert into blatt (kommnr, blattnr, bezeichnung1, teilrechnr) values ('A', NULL, 'ohne Nummer', 1)"));
+    QSqlQuery ohneNummer = dm.Verbindung().exec(QStringLiteral("select lfdnr from blatt where blattnr is null"));
+    QVERIFY(ohneNummer.next());
+    aufpos(dm, a, p1, ohneNummer.value(0).toInt(), r, QStringLiteral("m"), 0.5);
+    // A measurement position whose Los was filled in after the others were
+    // written (PostgreSQL then keeps its row elsewhere).
+    dm.Verbindung().exec(QStringLiteral("update aufpos set losnr = '1', bemerkung = 'geändert' where lfdnr = ?"), {m1});
     for (const QVariant& g : {QVariant(2), QVariant(12.5), QVariant(), QVariant(-0.75)})
         dm.Verbindung().exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, gesamt, text) values ('A', ?, 1, ?, 'x')"),
                              {m1, g});

@@ -2,7 +2,6 @@
 // from the current project on, the position-quantity lookup and the index
 // rebuild of AUFPOS, on both engines.
 #include "datenmodulfixture.h"
-#include "frame/schema.h"
 #include "frame/tabellenstruktur.h"
 #include "platform/data/ddl.h"
 #include "platform/data/querydataset.h"
@@ -113,6 +112,58 @@ private slots:
         QVERIFY(dm->QPosRueck->isActive());
     }
 
+    // Opened while no project is open in the main window (details unloaded),
+    // the view shows the current project row's details, and only those; Esc
+    // closes it as the close box does, and the details are unloaded again.
+    void detailsOhneOffenesProjekt_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("offen");  // a project is open in the main window
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("%s kein Projekt offen", e) << e << false;
+            QTest::addRow("%s Projekt offen", e) << e << true;
+        }
+    }
+    void detailsOhneOffenesProjekt() {
+        QFETCH(bool, offen);
+        TESTDB_FRESH(s);
+        auto dm = dmfixture::erzeugen(s);
+        for (const char* k : {"1000", "2000"}) {
+            dmfixture::projekt(*dm, k);
+            const int pos = dmfixture::position(*dm, k, QStringLiteral("0010"));
+            dmfixture::position(*dm, k, QStringLiteral("0020"));
+            const int blatt = dmfixture::blatt(*dm, k, "1", 1);
+            dmfixture::aufpos(*dm, k, pos, blatt, dmfixture::raum(*dm, k, "R1"), "m", 2.5);
+        }
+        dmfixture::oeffnen(*dm);
+        if (!offen) dm->ProjektLoesen();
+        QVERIFY(dm->TabProjekt->locate("kommnr", {"2000"}));
+        QCOMPARE(dm->TabPosition->recordCount(), offen ? 2 : 0);
+        ScriptedDialogs dialoge;
+        TTabellenStruktur w(nullptr, dm.get());
+        w.show();
+        for (data::TableDataSet* t : {dm->TabPosition, dm->TabBlatt, dm->TabRavezuzPos, dm->TabRaum}) {
+            QVERIFY2(!t->isEmpty(), qPrintable(t->objectName()));
+            for (t->first(); !t->eof(); t->next())
+                QCOMPARE(t->fieldByName("kommnr").asString(), QStringLiteral("2000"));
+        }
+        QCOMPARE(dm->TabPosition->recordCount(), 2);
+        auto* positionen = w.findChild<QTableView*>(QStringLiteral("DBGridDSPosition"));
+        QVERIFY(positionen);
+        QCOMPARE(positionen->model()->rowCount(), 2);
+        // Another project row made current: its details follow.
+        QVERIFY(dm->TabProjekt->locate("kommnr", {"1000"}));
+        QCOMPARE(dm->TabPosition->fieldByName("kommnr").asString(), QStringLiteral("1000"));
+
+        w.SpeedButton1->click();
+        QVERIFY(dm->QPosMenge->isActive());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!dm->QPosMenge->isActive());
+        QCOMPARE(dm->ProjektAngebunden(), offen);
+        QCOMPARE(dm->TabPosition->recordCount(), offen ? 2 : 0);
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+    }
+
     void indexNeuAuchMitFehlendem_data() { testdb::addEngineRows(); }
     void indexNeuAuchMitFehlendem() {
         TESTDB_FRESH(s);
@@ -123,11 +174,22 @@ private slots:
         TTabellenStruktur w(nullptr, dm.get());
         w.SpeedButton5->click();
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
-        const data::TableDef effektiv = schema::effektiv(QStringLiteral("AUFPOS"));
+        // The eight indexes and their fields as they must be; the running-number
+        // index stays as it was.
+        const QList<QPair<const char*, const char*>> indexe{
+            {"IxKommNr", "kommnr"},
+            {"IxKommNrBlatt", "kommnr,lfdblattnr,losnr,titelnr,posnr,lfdraumnr"},
+            {"IxKommNrGliedC", "kommnr,lfdcgliednr,losnr,titelnr,posnr"},
+            {"IxKommNrGliedD", "kommnr,lfddgliednr,losnr,titelnr,posnr"},
+            {"IxKommNrGliedE", "kommnr,lfdegliednr,losnr,titelnr,posnr"},
+            {"IxKommNrRaum", "kommnr,lfdraumnr,losnr,titelnr,posnr,lfdblattnr"},
+            {"IxKommNrlfdposNr", "kommnr,lfdposnr"},
+            {"Ixlfdposnr", "lfdposnr"},
+            {"Ixlfdnr", "lfdnr"}};
         QStringList soll;
-        for (const data::IndexDef& ix : effektiv.indexes)
-            soll << data::physicalIndexName(effektiv.name, ix.name).toLower() + QLatin1Char(':') +
-                        QStringList(ix.fields).join(QLatin1Char(',')).toLower();
+        for (const auto& [name, felder] : indexe)
+            soll << data::physicalIndexName(QStringLiteral("AUFPOS"), QLatin1String(name)).toLower() + QLatin1Char(':') +
+                        QLatin1String(felder);
         soll.sort();
         QCOMPARE(aufposIndexe(*dm), soll);
     }

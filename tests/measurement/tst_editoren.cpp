@@ -444,6 +444,61 @@ private slots:
         QVERIFY(q.value(3).toInt() > u.pos3);
     }
 
+    // "Kalkulierte Werte": three rows "Ebene1" to "Ebene3" by the six columns
+    // "Zeit" to "Sonstiges", on the page of texts and on the page of fields.
+    void werteMatrix_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("manuell");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("texts %s", e) << QString::fromLatin1(e) << false;
+            QTest::addRow("fields %s", e) << QString::fromLatin1(e) << true;
+        }
+    }
+    void werteMatrix() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, manuell);
+        auto u = aufbauen(settings);
+        IniDaten.PosManuell = manuell;
+        ScriptedDialogs dialoge;
+        TProjektPosForm w(nullptr, u.dm.get());
+        w.show();
+        QWidget* seite = manuell ? w.TabSheetWerteEdit : w.TabSheetWerte;
+        QCOMPARE(w.PageControl1->currentWidget(), seite);
+        const auto mitte = [seite](QWidget* x) { return x->mapTo(seite, x->rect().center()); };
+        const auto beschriftung = [seite](const QString& text) -> QLabel* {
+            for (QLabel* l : seite->findChildren<QLabel*>())
+                if (l->text() == text) return l;
+            return nullptr;
+        };
+        const QStringList spalten{"Zeit", "Lohn", "Material", "Fremdl.", "Geräte", "Sonstiges"};
+        const QStringList namen{"Zeit", "Lohn", "Mat", "Fremd", "Ger", "Son"};
+        const QString art = manuell ? QStringLiteral("DBEdit") : QStringLiteral("DBText");
+        for (int e = 1; e <= 3; ++e) {
+            QLabel* ebene = beschriftung(QStringLiteral("Ebene%1").arg(e));
+            QVERIFY(ebene);
+            int voriges = -1;
+            for (int s = 0; s < 6; ++s) {
+                const QString name = art + namen.at(s) + QString::number(e);
+                auto* zelle = seite->findChild<QWidget*>(name);
+                QVERIFY2(zelle, qPrintable(name));
+                QLabel* titel = beschriftung(spalten.at(s));
+                QVERIFY(titel);
+                // In the row of its level, left to right, under the title of its column.
+                QCOMPARE(mitte(zelle).y(), mitte(ebene).y());
+                QVERIFY2(mitte(zelle).x() > voriges, qPrintable(name));
+                voriges = mitte(zelle).x();
+                const QRect spalte(titel->mapTo(seite, QPoint(0, 0)), titel->size());
+                QVERIFY2(spalte.left() <= voriges && voriges <= spalte.right(), qPrintable(name));
+                QVERIFY(spalte.bottom() < zelle->mapTo(seite, QPoint(0, 0)).y());
+            }
+        }
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER")) {
+            QTest::qWait(50);
+            w.grab().save(qEnvironmentVariable("AUFMASS_BILDER") +
+                          (manuell ? QStringLiteral("/projektpos_felder.png") : QStringLiteral("/projektpos_texte.png")));
+        }
+    }
+
     // Quantity, price and values shown with thousands grouping are taken back
     // as typed in that form.
     void gruppierteZahl_data() {

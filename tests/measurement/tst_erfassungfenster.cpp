@@ -197,6 +197,21 @@ private Q_SLOTS:
         g->setCurrentIndex(g->model()->index(0, 1));  // posbez1
         QCOMPARE(kind<QLabel>(*u->w, "DBText6")->text(), QString());
         QVERIFY(!kind<TDBBGrid>(*u->w, "DBGrid1")->isVisibleTo(u->w.get()));
+
+        // "Pos.-Nr." is read-only: no editor opens and a typed "Nachtrag" is
+        // refused; "Bezeichnung" is edited as before.
+        const QModelIndex posnr = g->model()->index(0, 0);
+        QVERIFY(!(g->model()->flags(posnr) & Qt::ItemIsEditable));
+        QVERIFY(g->model()->flags(g->model()->index(0, 1)) & Qt::ItemIsEditable);
+        g->setCurrentIndex(posnr);
+        QTest::keyClick(g, Qt::Key_F2);
+        QTest::keyClick(g, Qt::Key_N);
+        QVERIFY(!g->viewport()->findChild<QLineEdit*>());
+        QVERIFY(!g->model()->setData(posnr, QStringLiteral("Nachtrag")));
+        g->setCurrentIndex(g->model()->index(0, 1));
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(g->viewport()->findChild<QLineEdit*>());
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select count(*) from erfass where kommnr = '100' and posnr = '10' and lfdposnr = ?"), {u->p10}), 3);
     }
 
     // F10 with no, one or several sheets; F10 always reads the sheets anew.
@@ -694,7 +709,13 @@ private Q_SLOTS:
         auto* felder = kind<QTableWidget>(c, "StringGrid1");
         QCOMPARE(felder->item(2, 0)->text(), QStringLiteral("blattnr"));
         QCOMPARE(felder->item(2, 1)->text(), QStringLiteral("12"));
-        QCOMPARE(felder->rowCount(), 44);
+        QCOMPARE(felder->rowCount(), 45);
+        QCOMPARE(felder->item(0, 0)->text(), QStringLiteral("lfdnr"));
+        QCOMPARE(felder->item(44, 0)->text(), QStringLiteral("wert10"));
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER")) {
+            felder->scrollToBottom();
+            c.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/baustelle_einzeln.png");
+        }
         klick(c, "ButtonAlle");
         klick(c, "ButtonEnde");
         QCOMPARE(dm.TabRavezuzPos->masterSource(), dm.DSProjekt);

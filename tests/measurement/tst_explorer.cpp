@@ -28,6 +28,20 @@ QTreeWidgetItem* blatt(QTreeWidget* t, const QString& text) {
     return treffer.isEmpty() ? nullptr : treffer.first();
 }
 
+// Opens the data module on project 1000 with the editor's sheet relations,
+// the given sheet current.
+void blattOeffnen(TDatenModul& dm, int blatt) {
+    dmfixture::oeffnen(dm);
+    dm.Clear_Rel_TabBlatt();
+    dm.Clear_Rel_TabRavezuzPos();
+    dm.Clear_Rel_TabRaum();
+    dm.Rel_TabBlatt_TabProjekt();
+    dm.Rel_TabRavezuzPos_TabBlatt();
+    dm.Rel_TabRaum_TabRavezuzPos();
+    dm.TabProjekt->locate("kommnr", {"1000"});
+    dm.TabBlatt->locate("lfdnr", {blatt});
+}
+
 }  // namespace
 
 class TestExplorer : public QObject {
@@ -70,15 +84,7 @@ class TestExplorer : public QObject {
         ap(boden, d.b1, d.bad, "0020", "Boden", 2);
         ap(boden, d.b1, d.bad, "0020", "Boden", 2);  // the same leaf text: one leaf, the first
         ap(wand, b2, d.kueche, "0010", "Wand", 99);
-        dmfixture::oeffnen(dm);
-        dm.Clear_Rel_TabBlatt();
-        dm.Clear_Rel_TabRavezuzPos();
-        dm.Clear_Rel_TabRaum();
-        dm.Rel_TabBlatt_TabProjekt();
-        dm.Rel_TabRavezuzPos_TabBlatt();
-        dm.Rel_TabRaum_TabRavezuzPos();
-        dm.TabProjekt->locate("kommnr", {"1000"});
-        dm.TabBlatt->locate("lfdnr", {d.b1});
+        blattOeffnen(dm, d.b1);
         return d;
     }
 
@@ -154,6 +160,53 @@ private slots:
         QVERIFY(e.TreeView1->topLevelItem(0)->child(0)->isExpanded());
         e.SpeedButtonEnde->click();
         QVERIFY(!e.isVisible());
+    }
+
+    // Alphabetical as a German reader expects, on every level: case and
+    // umlauts do not put a room (leaf) or a position text apart from its letters.
+    void deutscheReihenfolge_data() { testdb::addEngineRows(); }
+    void deutscheReihenfolge() {
+        TESTDB_FRESH(s);
+        auto dm = dmfixture::erzeugen(s);
+        dmfixture::projekt(*dm, "1000");
+        const int wand = dmfixture::position(*dm, "1000", "0010");
+        const int blattNr = dmfixture::blatt(*dm, "1000", "1", 1);
+        int aufposNr = 0;
+        for (const char* raumName : {"Zimmer", "abstellraum", "Ärztezimmer", "Öllager", "bad", "Zwischenraum"}) {
+            const int r = dmfixture::raum(*dm, "1000", QString::fromUtf8(raumName).left(15));
+            dm->Verbindung().exec("update raum set bezeichnung1 = ? where lfdnr = ?", {QString::fromUtf8(raumName), r});
+            aufposNr = dmfixture::aufpos(*dm, "1000", wand, blattNr, r, "m²", 1);
+            dm->Verbindung().exec("update aufpos set posnr = '0010', bezeichnung1 = 'Wand' where lfdnr = ?", {aufposNr});
+        }
+        // Two texts of one position number on level 3.
+        for (const char* text : {"Zwischenwand", "abdichtung", "Übergang"}) {
+            const int n = dmfixture::aufpos(*dm, "1000", wand, blattNr, 0, "m", 2);
+            dm->Verbindung().exec("update aufpos set posnr = '0020', bezeichnung1 = ? where lfdnr = ?",
+                                  {QString::fromUtf8(text), n});
+        }
+        blattOeffnen(*dm, blattNr);
+        ScriptedDialogs dialoge;
+        TExplorerForm e(nullptr, dm.get(), 0);
+        e.show();
+        QCOMPARE(baum(e.TreeView1), (QStringList{"1:1000  Projekt 1000  ",
+                                                 "2:1  Blatt 1",
+                                                 "3:0010  Wand",
+                                                 "4:abstellraum    1,00  m²",
+                                                 "4:Ärztezimmer    1,00  m²",
+                                                 "4:bad    1,00  m²",
+                                                 "4:Öllager    1,00  m²",
+                                                 "4:Zimmer    1,00  m²",
+                                                 "4:Zwischenraum    1,00  m²",
+                                                 "3:0020  abdichtung",
+                                                 "4:    2,00  m",
+                                                 "3:0020  Übergang",
+                                                 "4:    2,00  m",
+                                                 "3:0020  Zwischenwand",
+                                                 "4:    2,00  m"}));
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER")) {
+            e.TreeView1->expandAll();
+            e.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/explorer_deutsch.png");
+        }
     }
 
     void leeresBlatt_data() { testdb::addEngineRows(); }

@@ -91,10 +91,10 @@ QList<QPair<QString, QPair<Fall, QString>>> faelle()
     add("blatt ohne raum Position", {O::Aufmassblatt, true, false, P}, stmt(L5, tBlatt2, R2, "a.lfdblattnr,a.posnr,a.lfdposnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
     add("blatt_A raum Position", {O::AufmassblattBemerkungLinks, true, true, P}, stmt(L1, tAlle, R1, "a.lfdblattnr,a.posnr,a.lfdposnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));
     // The room book: by the sheet box; without it the sort by sheet is the sort by room.
-    add("raumbuch blatt Blatt", {O::Raumbuch, true, true, B}, stmt(L1, tAlle, R3, "a.lfdraumnr,a.lfdblattnr,a.posnr,c.aufmassposnr,c.lfdznr"));
+    add("raumbuch blatt Blatt", {O::Raumbuch, true, true, B}, stmt(L1, tAlle, R3, "a.lfdraumnr,a.lfdblattnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
     add("raumbuch blatt Position", {O::Raumbuch, true, true, P}, stmt(L1, tAlle, R3, "a.lfdraumnr,a.posnr,a.lfdposnr,a.lfdblattnr,c.aufmassposnr,c.lfdznr"));
-    add("raumbuch ohne blatt Blatt", {O::Raumbuch, false, true, B}, stmt(L6, tRaum, R4, "a.lfdraumnr,a.lfdblattnr,a.posnr,c.aufmassposnr,c.lfdznr"));
-    add("raumbuch ohne blatt Raum", {O::Raumbuch, false, true, R}, stmt(L6, tRaum, R4, "a.lfdraumnr,a.lfdblattnr,a.posnr,c.aufmassposnr,c.lfdznr"));
+    add("raumbuch ohne blatt Blatt", {O::Raumbuch, false, true, B}, stmt(L6, tRaum, R4, "a.lfdraumnr,a.lfdblattnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
+    add("raumbuch ohne blatt Raum", {O::Raumbuch, false, true, R}, stmt(L6, tRaum, R4, "a.lfdraumnr,a.lfdblattnr,a.posnr,a.lfdposnr,c.aufmassposnr,c.lfdznr"));
     add("raumbuch ohne blatt Position", {O::Raumbuch, false, true, P}, stmt(L6, tRaum, R4, "a.lfdraumnr,a.posnr,a.lfdposnr,a.lfdblattnr,c.aufmassposnr,c.lfdznr"));
     // The position list: by both boxes, its own sorts.
     add("posliste blatt+raum", {O::Positionsliste, true, true, B}, stmt(L1, tAlle, R5, "a.posnr,a.lfdposnr,a.lfdblattnr,a.lfdraumnr,c.aufmassposnr,c.lfdznr"));

@@ -3,11 +3,13 @@
 // on both engines: sums per sort and option, sheet sums, page breaks per
 // room, the repeated position heading, empty reports and the PDF command.
 #include "berichtprojekt.h"
+#include "datenmodulfixture.h"
 #include "frame/inidaten.h"
 #include "output/berichtsvorschau.h"
 #include "output/printraumbuch.h"
 #include "testdb.h"
 
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -113,6 +115,45 @@ private Q_SLOTS:
         QVERIFY2(kopf.first().startsWith(QStringLiteral("Position 1 01 0101 m Mauerwerk abbrechen")), qPrintable(kopf.first()));
         QCOMPARE(d.title, sort == AusgabeOptionen::SortPosition ? QString() : QStringLiteral("Raumbuch"));
         QVERIFY(d.texts(0).contains(QStringLiteral("Raumbuch")));
+    }
+
+    // "0101" of Los 1 measured again on sheet 1 in room 11 after "0101" of
+    // Los 2: sorted by sheet or by room, Los 1 gets one group with one sum on
+    // that sheet, not two runs around Los 2.
+    void gleicheNummerVerzahnt_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<bool>("blatt");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::newRow(qPrintable(engine + ": by sheet")) << engine << int(AusgabeOptionen::SortAufmassblatt) << true;
+            QTest::newRow(qPrintable(engine + ": by room")) << engine << int(AusgabeOptionen::SortRaum) << true;
+            QTest::newRow(qPrintable(engine + ": by sheet without the sheet box"))
+                << engine << int(AusgabeOptionen::SortAufmassblatt) << false;
+        }
+    }
+    void gleicheNummerVerzahnt() {
+        QFETCH(int, sort);
+        QFETCH(bool, blatt);
+        TESTDB_FRESH(s);
+        m_dm = berichtprojekt::datenModul(s);
+        data::Connection& c = m_dm->Verbindung();
+        // The first measurement position: "0101" of Los 1 on sheet 1 in room 11.
+        QSqlQuery erste = c.exec(QStringLiteral("select lfdposnr, lfdblattnr, lfdraumnr, losnr, titelnr, posnr, bezeichnung1, "
+                                                "bezeichnung2 from aufpos where lfdnr = (select min(lfdnr) from aufpos)"));
+        QVERIFY(erste.next());
+        QCOMPARE(erste.value(5).toString(), QStringLiteral("0101"));
+        const int neu = dmfixture::aufpos(*m_dm, QStringLiteral("K1"), erste.value(0).toInt(), erste.value(1).toInt(),
+                                          erste.value(2).toInt(), QStringLiteral("m"), 1234531.625);
+        c.exec(QStringLiteral("update aufpos set losnr = ?, titelnr = ?, posnr = ?, bezeichnung1 = ?, bezeichnung2 = ? "
+                              "where lfdnr = ?"),
+               {erste.value(3), erste.value(4), erste.value(5), erste.value(6), erste.value(7), neu});
+        c.exec(QStringLiteral("insert into berech (kommnr, aufmassposnr, lfdznr, anzahl, laenge, vorzeichen, zeile, gesamt) "
+                              "values ('K1', ?, 1, 1, 1234531.625, '+', '1234531,625', 1234531.625)"),
+               {neu});
+        const report::Document d = berichtprojekt::erstellen(*m_dm, raumbuch(AusgabeOptionen::Sortierung(sort), blatt));
+        const QStringList summen = baender(d, QStringLiteral("PositionFooter"));
+        QCOMPARE(summen.mid(0, 2), mitText("Summe - Position:", {"1.234.539,125 m", "12,500 m2"}));
+        QCOMPARE(summen.size(), 8);
     }
 
     // Header texts: the date follows "Duckdatum" in the first room book and

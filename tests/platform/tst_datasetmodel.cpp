@@ -10,12 +10,14 @@
 #include "platform/data/tabledataset.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace data;
@@ -219,6 +221,58 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("1,500"));
         QCOMPARE(memo->toPlainText(), QString());
         QCOMPARE(date->text(), QStringLiteral(".."));
+    }
+
+    // A masked date field selects its whole text when it gets the focus, by
+    // click (also behind the text) or by Tab, so typed digits replace it; a
+    // click into the field that has the focus places the caret.
+    void datumMarkiertBeimFokus_data() { testdb::addEngineRows(); }
+    void datumMarkiertBeimFokus() {
+        TESTDB_FRESH(settings);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        DataSource src(&fx.line);
+        fx.line.last();
+        fx.line.edit();
+        fx.line.fieldByName(QStringLiteral("datum")).setValue(QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+        fx.line.post();
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        auto* date = new QLineEdit(&window);
+        layout->addWidget(other);
+        layout->addWidget(date);
+        new DateEditBinding(date, &src, QStringLiteral("datum"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QCOMPARE(date->text(), QStringLiteral("01.02.2024"));
+
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+        QTRY_COMPARE(date->selectedText(), QStringLiteral("01.02.2024"));
+        QTest::keyClicks(date, QStringLiteral("15032025"));
+        QCOMPARE(date->text(), QStringLiteral("15.03.2025"));
+
+        // In the focused field the click only moves the caret.
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(4, date->height() / 2));
+        QCoreApplication::processEvents();
+        QVERIFY(!date->hasSelectedText());
+        QCOMPARE(date->cursorPosition(), 0);
+
+        // By key: Tab from the other field.
+        other->setFocus();
+        QCOMPARE(date->text(), QStringLiteral("15.03.2025"));  // written on leaving
+        QTest::keyClick(other, Qt::Key_Tab);
+        QVERIFY(date->hasFocus());
+        QTRY_COMPARE(date->selectedText(), QStringLiteral("15.03.2025"));
+        QTest::keyClicks(date, QStringLiteral("3112"));
+        QCOMPARE(date->displayText(), QStringLiteral("31.12.____"));
+        QTest::keyClicks(date, QStringLiteral("2026"));
+        fx.line.post();
+        QSqlQuery q = fx.conn.exec(QStringLiteral("SELECT datum FROM line WHERE lfdznr = 30"));
+        QVERIFY(q.next());
+        QCOMPARE(Field::fromEngine(FieldType::DateTime, q.value(0)).toDateTime().date(), QDate(2026, 12, 31));
     }
 
     // The read-only label shows the current row, follows typing into another
