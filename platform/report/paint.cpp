@@ -74,9 +74,10 @@ void paintPage(QPainter& painter, const Document& doc, int page, double pxPerMm,
                 painter.setFont(current);
             }
             painter.setPen(Qt::black);
-            // A generous height: the line is never clipped or wrapped here.
+            // The layout made the line fit its width; the painter holds it
+            // there too. A generous height: a line is never cut below.
             const QRectF r(X(o.x), Y(o.y), o.w * pxPerMm, o.h * pxPerMm * 2 + 1);
-            painter.drawText(r, int(alignment(o.align)) | Qt::TextDontClip | Qt::TextSingleLine, o.text);
+            painter.drawText(r, int(alignment(o.align)) | Qt::TextSingleLine, o.text);
             break;
         }
         case Op::Line: {
