@@ -35,10 +35,12 @@ void TProjektRegeln::projektLoeschen(const QString& kommnr) {
     tabellenNachladen();
 }
 
-bool TProjektRegeln::nummerVorhanden(const QString& kommnr) {
-    QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select count(*) from projekt where rtrim(kommnr) = rtrim(?)"),
+bool TProjektRegeln::nummerVorhanden(const QString& kommnr) { return !nummerGespeichert(kommnr).isNull(); }
+
+QString TProjektRegeln::nummerGespeichert(const QString& kommnr) {
+    QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select kommnr from projekt where rtrim(kommnr) = rtrim(?)"),
                                        {kommnr});
-    return q.next() && q.value(0).toInt() > 0;
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 void TProjektRegeln::tabellenNachladen() {

@@ -24,6 +24,9 @@ public:
     // Whether a project has this number; trailing blanks do not count, so
     // "4711" typed by hand and "4711" as the ERP fills it are one number.
     bool nummerVorhanden(const QString& kommnr);
+    // The number as the project row holds it (with the ERP's blanks), found
+    // as above; a null string when there is no such project.
+    QString nummerGespeichert(const QString& kommnr);
 
 private:
     void tabellenNachladen();
