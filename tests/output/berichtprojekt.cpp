@@ -133,7 +133,13 @@ void vollbreiteAnlegen(TDatenModul& dm) {
         const bool mitLfdnr = std::any_of(t->columns.begin(), t->columns.end(),
                                           [](const data::ColumnDef& d) { return d.name == QLatin1String("lfdnr"); });
         QStringList setzen;
+        QVariantList werte;
         for (const data::ColumnDef& d : t->columns) {
+            if (d.type == data::FieldType::DateTime) {
+                // The widest date: two-digit day and month and a time of day.
+                setzen << d.name + QStringLiteral(" = ?");
+                werte << QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58));
+            }
             if (d.type == data::FieldType::String && d.size > 1 && d.name != QLatin1String("kennzeichen") &&
                 d.name != QLatin1String("kommnr")) {
                 // The value it has, continued to the full width: values stay distinct.
@@ -145,7 +151,8 @@ void vollbreiteAnlegen(TDatenModul& dm) {
             }
         }
         if (tabelle == QLatin1String("BERECH")) setzen << QStringLiteral("lfdznr = lfdznr + 999999000");
-        c.exec(QStringLiteral("update %1 set %2 where kommnr = 'K1'").arg(tabelle, setzen.join(QStringLiteral(", "))));
+        c.exec(QStringLiteral("update %1 set %2 where kommnr = 'K1'").arg(tabelle, setzen.join(QStringLiteral(", "))),
+               werte);
     }
     kommnrSetzen(dm, QString::fromUtf8(kVollbreiteKommnr));
     dm.Mengen_Zusammenfassen();

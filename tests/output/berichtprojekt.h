@@ -17,8 +17,9 @@ namespace berichtprojekt {
 void anlegen(TDatenModul& dm);
 // The same project with every text field the reports read filled to its
 // full width (German words with umlauts, long words and blanks; the project
-// number "K1" too) and every real number at +-999.999.999,999; line numbers
-// of nine digits. The quantity summary has run again.
+// number "K1" too), every real number at +-999.999.999,999, every date and
+// time at 28.12.2088 23:58:58; line numbers of nine digits. The quantity
+// summary has run again.
 void vollbreiteAnlegen(TDatenModul& dm);
 // Gives project "K1" and its rows another number; the project stays current.
 void kommnrSetzen(TDatenModul& dm, const QString& kommnr);
