@@ -5,6 +5,7 @@
 #include "platform/report/paint.h"
 #include "platform/report/report.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -475,6 +476,45 @@ private Q_SLOTS:
             QVERIFY(textWidth(o.font, o.text) <= o.w + 1e-6);
         }
         QVERIFY(d.pages[14].ops[1].font.size < d.pages[0].ops[1].font.size);
+    }
+
+    // On a device that draws the font wider than the reference (a screen),
+    // a line still ends where the layout measured it.
+    void paintKeepsTheLayoutWidth_data() {
+        QTest::addColumn<double>("pxPerMm");
+        QTest::newRow("zoom 60") << 96 / 25.4 * 0.6;
+        QTest::newRow("zoom 100") << 96 / 25.4;
+        QTest::newRow("zoom 140") << 96 / 25.4 * 1.4;
+        QTest::newRow("printer 600 dpi") << 600 / 25.4;
+    }
+    void paintKeepsTheLayoutWidth() {
+        QFETCH(double, pxPerMm);
+        Document d;
+        Op o;
+        o.kind = Op::Text;
+        o.x = 10;
+        o.y = 10;
+        o.font.size = 8;
+        o.text = QStringLiteral("-999.999.999,999 Wärmedämmverbundsystem -999.999.999,999");
+        o.w = textWidth(o.font, o.text) + 20;  // room to the right: nothing is clipped
+        o.h = lineHeight(o.font);
+        d.pages.resize(1);
+        d.pages[0].ops.push_back(o);
+        QImage bild(int((o.x + o.w + 10) * pxPerMm), int(30 * pxPerMm), QImage::Format_RGB32);
+        bild.setDotsPerMeterX(3780);
+        bild.setDotsPerMeterY(3780);
+        bild.fill(Qt::white);
+        QPainter p(&bild);
+        paintPage(p, d, 0, pxPerMm);
+        p.end();
+        int rechts = -1;
+        for (int x = 0; x < bild.width(); ++x)
+            for (int y = 0; y < bild.height(); ++y)
+                if (qGray(bild.pixel(x, y)) < 160) rechts = x;
+        const double ende = (o.x + textWidth(o.font, o.text)) * pxPerMm;
+        QVERIFY2(rechts <= ende + 1, qPrintable(QStringLiteral("ink to %1 px, the layout's line ends at %2 px").arg(rechts).arg(ende)));
+        // A device that draws narrower keeps its own width.
+        QVERIFY(rechts >= ende - 0.1 * textWidth(o.font, o.text) * pxPerMm);
     }
 
     void wrapText_data() {
