@@ -46,6 +46,12 @@ bool TProjektRegeln::nummerVorhanden(const QString& kommnr, const QVariant& auss
     return q.next() && q.value(0).toInt() > 0;
 }
 
+QString TProjektRegeln::nummerGespeichert(const QString& kommnr) {
+    QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select kommnr from projekt where rtrim(kommnr) = rtrim(?)"),
+                                       {kommnr});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 void TProjektRegeln::tabellenNachladen() {
     for (data::TableDataSet* ds : {dm.TabLos, dm.TabTitel, dm.TabPosition, dm.TabPosMenge, dm.TabRavezuzPos,
                                    dm.TabBerechnung, dm.TabBlatt, dm.TabRaum})

@@ -26,6 +26,9 @@ public:
     // number; trailing blanks do not count, so "4711" typed by hand and "4711"
     // as the ERP fills it are one number. A null `ausser` excepts none.
     bool nummerVorhanden(const QString& kommnr, const QVariant& ausser = {});
+    // The number as the project row holds it (with the ERP's blanks), found
+    // as above; a null string when there is no such project.
+    QString nummerGespeichert(const QString& kommnr);
 
 private:
     void tabellenNachladen();

@@ -4,6 +4,7 @@
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
 #include "frame/ravezuzform.h"
+#include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "output/berichtsvorschau.h"
 #include "output/datenansichtform.h"
@@ -323,8 +324,11 @@ void TAusgabeForm::SetVorEinstellungen()
 {
     const int nr = ausgabe();
     if (nr < 0) return;
-    data::Field* posOz = m_dm->TabProjekt->findField(QStringLiteral("pos_oz"));
-    CheckBoxPosOZ->setChecked(posOz && m_dm->TabProjekt->isActive() && posOz->asBoolean() && IniDaten.DruckenPosOZ);
+    // The values the output presets; the rest of the options stay as they are.
+    AusgabeOptionen v = Optionen();
+    v.ausgabe = AusgabeOptionen::Ausgabe(nr);
+    berichte::vorbelegen(v, m_dm);
+    CheckBoxPosOZ->setChecked(v.CheckBoxPosOZ);
 
     const bool export_ = IniDaten.DatenExport;
     const bool zeit = IniDaten.ControlZeit;
@@ -366,9 +370,9 @@ void TAusgabeForm::SetVorEinstellungen()
         CheckBoxPosOZ->setVisible(true);
     }
     if (nr <= AusgabeOptionen::Positionsliste) {
-        CheckBoxBlatt->setChecked(nr == AusgabeOptionen::Aufmassblatt || nr == AusgabeOptionen::AufmassblattBemerkungLinks);
+        CheckBoxBlatt->setChecked(v.CheckBoxBlatt);
         CheckBoxBlatt->setEnabled(!CheckBoxBlatt->isChecked());
-        CheckBoxRaum->setChecked(nr == AusgabeOptionen::Raumbuch);
+        CheckBoxRaum->setChecked(v.CheckBoxRaum);
         CheckBoxRaum->setEnabled(!CheckBoxRaum->isChecked());
         CheckBoxZwSummen->setVisible(nr == AusgabeOptionen::Positionsliste);
         CheckBoxUeber->setVisible(nr == AusgabeOptionen::Positionsliste);
@@ -386,21 +390,21 @@ void TAusgabeForm::SetVorEinstellungen()
 
     switch (nr) {
     case AusgabeOptionen::Aufmassliste:
-        m_sortierung->button(AusgabeOptionen::SortPosition)->setChecked(true);
+        m_sortierung->button(v.sortierung)->setChecked(true);
         GroupBoxAuswahl->setVisible(false);
         bereich(QStringLiteral("Blatt-Nr."), CheckBoxBlattRaum->isVisibleTo(GroupBoxAuswahl), false);
         break;
     case AusgabeOptionen::Aufmassblatt:
     case AusgabeOptionen::AufmassblattBemerkungLinks:
-        m_sortierung->button(AusgabeOptionen::SortAufmassblatt)->setChecked(true);
+        m_sortierung->button(v.sortierung)->setChecked(true);
         bereich(QStringLiteral("Blatt-Nr."), true, false);
         break;
     case AusgabeOptionen::Raumbuch:
-        m_sortierung->button(AusgabeOptionen::SortRaum)->setChecked(true);
+        m_sortierung->button(v.sortierung)->setChecked(true);
         bereich(QStringLiteral("Raum-Nr."), true, false);
         break;
     case AusgabeOptionen::Positionsliste:
-        CheckBoxVorschub->setChecked(false);
+        CheckBoxVorschub->setChecked(v.CheckBoxVorschub);
         bereich(QStringLiteral("Positionsnr."), true, false);
         break;
     case AusgabeOptionen::Teilrechnungsuebersicht:
@@ -434,7 +438,7 @@ void TAusgabeForm::SetVorEinstellungen()
             CheckBoxAllePos->setVisible(true);
         }
         CheckBoxAuchAngebot->setVisible(false);
-        m_variante->button(AusgabeOptionen::HochLBH)->setChecked(true);
+        m_variante->button(v.variante)->setChecked(true);
         break;
     case AusgabeOptionen::SqlAbfrage:
         CheckBoxZwSummen->setVisible(false);

@@ -1,5 +1,7 @@
 #include "output/berichte.h"
 
+#include "frame/datenmodul.h"
+#include "frame/inidaten.h"
 #include "output/druckvorschau.h"
 #include "output/printbaustelle.h"
 #include "output/printblanko.h"
@@ -95,6 +97,47 @@ bool ausgabeFuer(const QString& klasse, AusgabeOptionen& o) {
     if (nachPosition) o.sortierung = AusgabeOptionen::SortPosition;
     else if (o.sortierung == AusgabeOptionen::SortPosition) o.sortierung = AusgabeOptionen::SortAufmassblatt;
     return true;
+}
+
+void vorbelegen(AusgabeOptionen& o, TDatenModul* dm) {
+    const int nr = o.ausgabe;
+    const data::Field* posOz =
+        dm && dm->TabProjekt->isActive() ? dm->TabProjekt->findField(QStringLiteral("pos_oz")) : nullptr;
+    o.CheckBoxPosOZ = posOz && posOz->asBoolean() && IniDaten.DruckenPosOZ;
+    if (nr <= AusgabeOptionen::Positionsliste) {
+        o.CheckBoxBlatt = nr == AusgabeOptionen::Aufmassblatt || nr == AusgabeOptionen::AufmassblattBemerkungLinks;
+        o.CheckBoxRaum = nr == AusgabeOptionen::Raumbuch;
+    }
+    o.CheckBoxBlattRaum = true;
+    o.CheckBoxAllePos = false;
+    switch (o.ausgabe) {
+    case AusgabeOptionen::Aufmassliste:
+        o.sortierung = AusgabeOptionen::SortPosition;
+        break;
+    case AusgabeOptionen::Aufmassblatt:
+    case AusgabeOptionen::AufmassblattBemerkungLinks:
+        o.sortierung = AusgabeOptionen::SortAufmassblatt;
+        break;
+    case AusgabeOptionen::Raumbuch:
+        o.sortierung = AusgabeOptionen::SortRaum;
+        break;
+    case AusgabeOptionen::Positionsliste:
+        o.CheckBoxVorschub = false;
+        break;
+    case AusgabeOptionen::Aufmasszettel:
+        o.variante = AusgabeOptionen::HochLBH;
+        break;
+    default:
+        break;
+    }
+}
+
+bool voreinstellungenFuer(const QString& klasse, AusgabeOptionen& o, TDatenModul* dm) {
+    AusgabeOptionen wahl;
+    if (!ausgabeFuer(klasse, wahl)) return false;
+    o.ausgabe = wahl.ausgabe;
+    vorbelegen(o, dm);
+    return ausgabeFuer(klasse, o);
 }
 
 }  // namespace berichte

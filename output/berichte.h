@@ -26,6 +26,17 @@ std::unique_ptr<TPrintBerichtForm> erzeugen(const QString& berichtKlasse, const 
 // to those that choose this report class; false for a class without a report.
 bool ausgabeFuer(const QString& berichtKlasse, AusgabeOptionen& optionen);
 
+// The presets of the output dialog for its output `o.ausgabe`: the grouping
+// boxes it fixes ("Aufmaßblatt" for the sheets, "Raum" for the room books,
+// neither for the list and the position list), the sort, "Seitenvorschub"
+// (off for the position list), the range box, the blank-form variant, and
+// "Pos.Nr. nach OZ" from the current project of `dm` and the settings.
+void vorbelegen(AusgabeOptionen& o, TDatenModul* dm);
+// The dialog's presets for the report class: its output preset as above,
+// then the sort and variant that choose the class; false for a class
+// without a report.
+bool voreinstellungenFuer(const QString& berichtKlasse, AusgabeOptionen& o, TDatenModul* dm);
+
 }  // namespace berichte
 
 // Shows the report in the preview (registering the program's preview when

@@ -55,7 +55,11 @@ TPrintPosListeForm::TPrintPosListeForm(const AusgabeOptionen& optionen, TDatenMo
     seitenkopfBauen(QStringLiteral("Positionsliste"), true, false, quer);
     report::Band& kopf = QuickRep1.pageHeader;
     for (Item& i : kopf.items) {
-        if (i.field == QLatin1String("kommnr")) i.x = quer ? 19.3 : 16.9;
+        if (i.field == QLatin1String("kommnr")) {
+            // Up to the project's name, which begins nearer here than in the frame.
+            i.x = quer ? 19.3 : 16.9;
+            i.w = (quer ? 40.2 : 38.1) - i.x;
+        }
         if (i.name == QLatin1String("QRLabelBezeichn")) {
             i.x = quer ? 40.2 : 38.1;
             i.w = quer ? 57.4 : 51.1;

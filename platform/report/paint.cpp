@@ -1,10 +1,12 @@
 #include "platform/report/paint.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <optional>
 
 namespace report {
 
@@ -60,6 +62,7 @@ void paintPage(QPainter& painter, const Document& doc, int page, double pxPerMm,
     auto X = [&](double mm) { return origin.x() + mm * pxPerMm; };
     auto Y = [&](double mm) { return origin.y() + mm * pxPerMm; };
     QFont current;
+    std::optional<QFontMetricsF> currentMetrics;
     Font currentKey;
     currentKey.size = -1;
     for (const Op& o : doc.pages[page].ops) {
@@ -72,11 +75,30 @@ void paintPage(QPainter& painter, const Document& doc, int page, double pxPerMm,
                 currentKey = o.font;
                 current = deviceFont(o.font, pointScale);
                 painter.setFont(current);
+                currentMetrics.emplace(current, painter.device());
             }
             painter.setPen(Qt::black);
-            // A generous height: the line is never clipped or wrapped here.
-            const QRectF r(X(o.x), Y(o.y), o.w * pxPerMm, o.h * pxPerMm * 2 + 1);
-            painter.drawText(r, int(alignment(o.align)) | Qt::TextDontClip | Qt::TextSingleLine, o.text);
+            // The layout made the line fit its width; the painter holds it
+            // there too. A generous height: a line is never cut below.
+            QRectF r(X(o.x), Y(o.y), o.w * pxPerMm, o.h * pxPerMm * 2 + 1);
+            // A device that draws the font wider than the reference (a screen's
+            // rounding) gets the line squeezed to the width the layout measured.
+            const double reference = textWidth(o.font, o.text) * pxPerMm;
+            const double drawn = currentMetrics->horizontalAdvance(o.text);
+            const bool squeeze = drawn > reference + 0.5 && reference > 0;
+            if (squeeze) {
+                const double f = reference / drawn;
+                const double anchor = o.align == Align::Right    ? r.right()
+                                      : o.align == Align::Center ? r.center().x()
+                                                                 : r.left();
+                painter.save();
+                painter.translate(anchor, 0);
+                painter.scale(f, 1);
+                painter.translate(-anchor, 0);
+                r = QRectF(anchor - (anchor - r.left()) / f, r.top(), r.width() / f, r.height());
+            }
+            painter.drawText(r, int(alignment(o.align)) | Qt::TextSingleLine, o.text);
+            if (squeeze) painter.restore();
             break;
         }
         case Op::Line: {

@@ -174,6 +174,8 @@ double textWidth(const Font& font, const QString& text) {
 
 double lineHeight(const Font& font) { return metrics(font).lineHeight; }
 
+double ascent(const Font& font) { return metrics(font).fm->ascent() * kMmPerDot; }
+
 QStringList wrapText(const Font& font, const QString& text, double width) {
     QStringList out;
     QString norm = text;
@@ -273,25 +275,81 @@ constexpr double kPageNumberMark = -1;  // Op::pen of a text that is completed w
 
 double round01(double v) { return std::round(v * 10.0) / 10.0; }
 
-QString itemText(Item& item, const RowRef& ref, const QDate& date) {
+// Numbers and dates: printed whole, never cut.
+bool isFigure(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text of an item; *figure tells whether it is a number or a date.
+QString itemText(Item& item, const RowRef& ref, const QDate& date, bool* figure) {
+    *figure = !item.mask.isEmpty();
     switch (item.kind) {
     case Item::Label:
+        *figure = false;
         return item.text;
-    case Item::Field:
+    case Item::Field: {
         if (!ref.has(item.field)) return {};
-        return formatValue(ref.value(item.field), item.mask);
-    case Item::Expr:
-        return formatValue(item.function ? item.function(ref) : QVariant(), item.mask);
+        const QVariant v = ref.value(item.field);
+        *figure = *figure || isFigure(v);
+        return formatValue(v, item.mask);
+    }
+    case Item::Expr: {
+        const QVariant v = item.function ? item.function(ref) : QVariant();
+        *figure = *figure || isFigure(v);
+        return formatValue(v, item.mask);
+    }
     case Item::Sum: {
+        *figure = true;
         const double v = item.afterSum ? item.afterSum(item.sum) : item.sum;
         return formatValue(v, item.mask);
     }
     case Item::PageNumber:
+        *figure = true;
         return item.text;
     case Item::PrintDate:
+        *figure = true;
         return item.text + text::formatDate(date);
     default:
         return {};
+    }
+}
+
+// The longest beginning of the text that fits the width (whole characters).
+QString cutToWidth(const Font& font, const QString& text, double width) {
+    if (textWidth(font, text) <= width + 1e-6) return text;
+    qsizetype lo = 0, hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (textWidth(font, text.left(mid)) <= width + 1e-6) lo = mid;
+        else hi = mid - 1;
+    }
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
+    return text.left(lo);
+}
+
+// The font, made smaller in steps of 0.1 pt, in which the text fits the width.
+Font shrinkToFit(Font font, const QString& text, double width) {
+    const double w = textWidth(font, text);
+    if (w <= width + 1e-6 || width <= 0) return font;
+    int tenths = int(std::floor(font.size * width / w * 10));
+    for (;;) {
+        font.size = std::max(1, tenths) / 10.0;
+        if (tenths <= 10 || textWidth(font, text) <= width + 1e-6) return font;
+        --tenths;
     }
 }
 
@@ -302,7 +360,10 @@ void resetSums(Band& band) {
 
 // Renders a band for a row: runs its hook, lays out its items, measures its
 // height. Returns false when the band (or its hook) is switched off.
-bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
+// A single-line text is cut at the right edge of its item, a number or date
+// is printed whole in a font made smaller until it fits; no item reaches past
+// `right` (the printable width). Wrapped lines fit by their wrapping.
+bool renderBand(Band& band, const RowRef& ref, const QDate& date, double right, Entry& e) {
     if (!band.enabled) return false;
     if (band.beforePrint) band.beforePrint(band, ref);
     if (!band.enabled) return false;
@@ -322,12 +383,14 @@ bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
             if (!item.atBandBottom) e.ops.push_back(Op{Op::Line, item.x, item.y, item.w, 0, {}, Align::Left, item.pen, {}});
             continue;
         }
-        QString t = itemText(item, ref, date);
+        bool figure = false;
+        QString t = itemText(item, ref, date, &figure);
         if (item.onPrint) t = item.onPrint(t);
         const double lh = lineHeight(item.font);
+        const double room = std::max(0.0, right - item.x);
         QStringList lines;
         if (item.wordWrap) {
-            lines = wrapText(item.font, t, item.w);
+            lines = wrapText(item.font, t, std::min(item.w, room));
             if (item.maxLines > 0 && lines.size() > item.maxLines) lines = lines.mid(0, item.maxLines);
         } else if (item.grow) {
             QString norm = t;
@@ -336,12 +399,20 @@ bool renderBand(Band& band, const RowRef& ref, const QDate& date, Entry& e) {
         } else {
             lines << t;
         }
-        const double w = item.autoSize ? textWidth(item.font, lines.value(0)) : item.w;
+        const double w = std::min(item.autoSize ? textWidth(item.font, lines.value(0)) : item.w, room);
         const double h = item.h > 0 && lines.size() == 1 ? item.h : lh;
         double y = item.y;
         for (const QString& line : std::as_const(lines)) {
             Op op{Op::Text, item.x, y, w, h, item.font, item.align, 0, line};
-            if (item.kind == Item::PageNumber) op.pen = kPageNumberMark;
+            if (item.kind == Item::PageNumber) {
+                op.pen = kPageNumberMark;  // completed and fitted on its page
+            } else if (figure) {
+                op.font = shrinkToFit(item.font, line, w);
+            } else if (!item.wordWrap) {
+                op.text = cutToWidth(item.font, line, w);
+            }
+            // A smaller font keeps the baseline of its line.
+            if (!(op.font == item.font)) op.y += ascent(item.font) - ascent(op.font);
             e.ops.push_back(op);
             y += lh;
         }
@@ -453,13 +524,13 @@ private:
 
     bool put(Band& band, const RowRef& ref, bool forceNewPage = false) {
         Entry e;
-        if (!renderBand(band, ref, m_date, e)) return false;
+        if (!renderBand(band, ref, m_date, m_r.printableWidth(), e)) return false;
         e.forceNewPage = forceNewPage;
         e.repeat = m_repeat;
         m_entries.push_back(std::move(e));
         for (Band* c = band.child.get(); c; c = c->child.get()) {
             Entry ce;
-            if (!renderBand(*c, ref, m_date, ce)) break;
+            if (!renderBand(*c, ref, m_date, m_r.printableWidth(), ce)) break;
             ce.isChild = true;
             ce.repeat = m_repeat;
             m_entries.push_back(std::move(ce));
@@ -531,7 +602,7 @@ private:
         const int row = entry >= 0 ? m_entries[entry].row : (m_rows.count() > 0 && !m_r.ignoreRows ? 0 : -1);
         m_pageRow = row;
         Entry head;
-        if (renderBand(m_r.pageHeader, RowRef{&m_rows, row}, m_date, head)) place(head);
+        if (renderBand(m_r.pageHeader, RowRef{&m_rows, row}, m_date, m_r.printableWidth(), head)) place(head);
         m_pageTopContent = m_y;
         if (repeat && entry >= 0 && m_entries[entry].repeat) {
             for (int h : *m_entries[entry].repeat) {
@@ -547,7 +618,7 @@ private:
 
     void finishPage() {
         Entry foot;
-        if (renderBand(m_r.pageFooter, RowRef{&m_rows, m_pageRow}, m_date, foot)) {
+        if (renderBand(m_r.pageFooter, RowRef{&m_rows, m_pageRow}, m_date, m_r.printableWidth(), foot)) {
             m_y = m_r.paperHeight() - m_r.marginBottom - m_footerHeight;
             place(foot, true);
         }
@@ -572,6 +643,9 @@ private:
             if (p.kind == Op::Text && p.pen == kPageNumberMark) {
                 p.text += QString::number(m_pageNo);
                 p.pen = 0;
+                const Font f = shrinkToFit(p.font, p.text, p.w);
+                p.y += ascent(p.font) - ascent(f);
+                p.font = f;
             }
             page.ops.push_back(std::move(p));
         }
@@ -605,6 +679,10 @@ Document layout(Report& report, const RowSource& rows) {
     doc.landscape = report.landscape;
     doc.width = report.paperWidth();
     doc.height = report.paperHeight();
+    doc.marginLeft = report.marginLeft;
+    doc.marginTop = report.marginTop;
+    doc.marginRight = report.marginRight;
+    doc.marginBottom = report.marginBottom;
     // The print date is fixed for the whole layout.
     const QDate date = report.printDate.isValid() ? report.printDate : QDate::currentDate();
     Builder builder(report, rows, date);

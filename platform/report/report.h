@@ -48,6 +48,12 @@
 // growth or a line limit), expressions, sums, page number, print date
 // (fixed per layout; tests pass it), rectangles and rules, rules above and
 // below an item. The paper is A4, portrait or landscape, margins per report.
+// Fitting: a text line is never wider than its item and never reaches past
+// the printable width. A single-line text is cut at the item's right edge
+// (whole characters, no ellipsis); a number or date (a value of that type,
+// a masked field, a sum, the page number, the print date) is never cut but
+// printed in a font made smaller, in steps of 0.1 pt, until it fits, on the
+// baseline of its line.
 // Beside this header: paint.h (drawing, printing, PDF), pageview.h (the page
 // widget), preview.h (the registered preview the engine shows reports in).
 #include <QDate>
@@ -246,6 +252,7 @@ struct Document {
     QString title;
     bool landscape = false;
     double width = 210, height = 297;
+    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;  // the printable area
     std::vector<Page> pages;
     int pageCount() const { return int(pages.size()); }
     // One line per operation, numbers in mm with one decimal.
@@ -263,6 +270,8 @@ QString fontFamily();
 // Width of a text and height of a line in mm.
 double textWidth(const Font& font, const QString& text);
 double lineHeight(const Font& font);
+// Height of a line above its baseline in mm.
+double ascent(const Font& font);
 // Breaks a text into lines of at most `width` mm: at blanks, a word longer
 // than the width anywhere; line breaks in the text (CR LF or LF) are kept.
 QStringList wrapText(const Font& font, const QString& text, double width);

@@ -6,6 +6,7 @@
 #include "output/berichtsvorschau.h"
 
 #include "frame/inidaten.h"
+#include "frame/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,54 @@ void baustellenZeilen(TDatenModul& dm, const QString& blattnr, int anzahl) {
     }
 }
 
+void kommnrSetzen(TDatenModul& dm, const QString& kommnr) {
+    for (const data::TableDef& t : schema::tables())
+        if (std::any_of(t.columns.begin(), t.columns.end(),
+                        [](const data::ColumnDef& d) { return d.name == QLatin1String("kommnr"); }))
+            dm.Verbindung().exec(QStringLiteral("update %1 set kommnr = ? where kommnr = 'K1'").arg(t.name), {kommnr});
+    dm.TabProjekt->refresh();
+    dm.TabProjekt->locate(QStringLiteral("kommnr"), {kommnr});
+}
+
+void vollbreiteAnlegen(TDatenModul& dm) {
+    data::Connection& c = dm.Verbindung();
+    // Long words, blanks and umlauts, longer than the widest field.
+    const QString fuellung = QStringLiteral(
+        " Wärmedämmverbundsystemöffnungen Überstundenzuschläge für Außenwände größer zwölf Meter, "
+        "Fußbodenheizungsverteilerschränke äußerst gründlich ausgeräumt und überprüft, Mörtelgüte");
+    for (const QString tabelle : {QStringLiteral("PROJEKT"), QStringLiteral("POSITION"), QStringLiteral("TITEL"),
+                                  QStringLiteral("LOS"), QStringLiteral("POSMENGE"), QStringLiteral("BERECH"),
+                                  QStringLiteral("AUFPOS"), QStringLiteral("BLATT"), QStringLiteral("RAUM"),
+                                  QStringLiteral("ERFASS")}) {
+        const data::TableDef* t = schema::table(tabelle);
+        const bool mitLfdnr = std::any_of(t->columns.begin(), t->columns.end(),
+                                          [](const data::ColumnDef& d) { return d.name == QLatin1String("lfdnr"); });
+        QStringList setzen;
+        QVariantList werte;
+        for (const data::ColumnDef& d : t->columns) {
+            if (d.type == data::FieldType::DateTime) {
+                // The widest date: two-digit day and month and a time of day.
+                setzen << d.name + QStringLiteral(" = ?");
+                werte << QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58));
+            }
+            if (d.type == data::FieldType::String && d.size > 1 && d.name != QLatin1String("kennzeichen") &&
+                d.name != QLatin1String("kommnr")) {
+                // The value it has, continued to the full width: values stay distinct.
+                setzen << QStringLiteral("%1 = substr(coalesce(%1, '') || '%2', 1, %3)").arg(d.name, fuellung).arg(d.size);
+            } else if (d.type == data::FieldType::Float) {
+                setzen << (mitLfdnr ? QStringLiteral("%1 = case when lfdnr % 2 = 0 then -999999999.999 else 999999999.999 end")
+                                    : QStringLiteral("%1 = 999999999.999"))
+                                  .arg(d.name);
+            }
+        }
+        if (tabelle == QLatin1String("BERECH")) setzen << QStringLiteral("lfdznr = lfdznr + 999999000");
+        c.exec(QStringLiteral("update %1 set %2 where kommnr = 'K1'").arg(tabelle, setzen.join(QStringLiteral(", "))),
+               werte);
+    }
+    kommnrSetzen(dm, QString::fromUtf8(kVollbreiteKommnr));
+    dm.Mengen_Zusammenfassen();
+}
+
 std::unique_ptr<TDatenModul> datenModul(const data::ServerSettings& s) {
     auto dm = dmfixture::erzeugen(s);
     dmfixture::oeffnen(*dm);
@@ -127,7 +176,7 @@ void fuellen(TDatenModul& dm, const AusgabeOptionen& o) {
     }
     q->close();
     q->setSql(berichtssql::anweisung());
-    q->setParam(QStringLiteral("kommnr"), QStringLiteral("K1"));
+    q->setParam(QStringLiteral("kommnr"), dm.TabProjekt->fieldByName(QStringLiteral("kommnr")).asString());
     const QStringList namen = q->paramNames();
     if (namen.contains(QStringLiteral("von"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("von"), o.Edit1);
     if (namen.contains(QStringLiteral("bis"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("bis"), o.Edit2);
@@ -163,6 +212,17 @@ QString& letztesPdf() {
 
 QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStringList& optionen, int* seiten,
                        QString* fehler) {
+    const QString sqlDatei = ordner + QStringLiteral("/statement.txt");
+    QFile f(sqlDatei);
+    f.open(QIODevice::WriteOnly);
+    f.write(berichtssql::anweisung().toUtf8());
+    f.close();
+    return pdfBefehl(ordner, klasse, QStringLiteral("K1"), QStringList{QStringLiteral("--sql"), sqlDatei} + optionen, seiten,
+                     fehler);
+}
+
+QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& kommnr, const QStringList& optionen,
+                  int* seiten, QString* fehler) {
     // The command reads the settings file of the data folder under this config home.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(ordner));
     QDir().mkpath(QFileInfo(IniDateiPfad()).absolutePath());
@@ -170,18 +230,11 @@ QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStri
     IniAnlegen();
     IniDaten = einstellungen;
     IniSchreiben();
-    const QString sqlDatei = ordner + QStringLiteral("/statement.txt");
-    QFile f(sqlDatei);
-    f.open(QIODevice::WriteOnly);
-    f.write(berichtssql::anweisung().toUtf8());
-    f.close();
     const QString pdf = ordner + QStringLiteral("/") + klasse + QStringLiteral(".pdf");
     letztesPdf() = pdf;
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/berichtpdf/berichtpdf"),
-            QStringList{klasse, QStringLiteral("K1"), pdf, QStringLiteral("--sql"), sqlDatei, QStringLiteral("--datum"),
-                        QStringLiteral("17.05.2024")} +
-                optionen);
+            QStringList{klasse, kommnr, pdf, QStringLiteral("--datum"), QStringLiteral("17.05.2024")} + optionen);
     p.waitForFinished(60000);
     if (p.exitCode() != 0 || !QFile::exists(pdf)) {
         *fehler = QString::fromUtf8(p.readAllStandardError());

@@ -15,12 +15,23 @@ namespace berichtprojekt {
 
 // Project "K1" with its rows; the quantity summary has run.
 void anlegen(TDatenModul& dm);
+// The same project with every text field the reports read filled to its
+// full width (German words with umlauts, long words and blanks; the project
+// number "K1" too), every real number at +-999.999.999,999, every date and
+// time at 28.12.2088 23:58:58; line numbers of nine digits. The quantity
+// summary has run again.
+void vollbreiteAnlegen(TDatenModul& dm);
+// Gives project "K1" and its rows another number; the project stays current.
+void kommnrSetzen(TDatenModul& dm, const QString& kommnr);
+// The project number of the full-width project.
+inline const char* const kVollbreiteKommnr = "K1ÄÖÜßWMWM";
 // `anzahl` site-capture rows of sheet `blattnr` (values in room i: row + i/10).
 void baustellenZeilen(TDatenModul& dm, const QString& blattnr, int anzahl);
 
 // A data module on the settings with the project current.
 std::unique_ptr<TDatenModul> datenModul(const data::ServerSettings& s);
-// Composes the output's statement as the dialog does and opens its query.
+// Composes the output's statement as the dialog does and opens its query
+// for the current project.
 void fuellen(TDatenModul& dm, const AusgabeOptionen& o);
 // Lines numbered von..bis-1 (1 each) added to the first measurement position.
 void zeilenAnhaengen(TDatenModul& dm, int von, int bis);
@@ -34,6 +45,10 @@ report::Document bericht(const QString& klasse, const AusgabeOptionen& o, TDaten
 // page count in *seiten, or an empty text with the command's error in *fehler.
 QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStringList& optionen, int* seiten,
                        QString* fehler);
+// Runs the PDF command for the project number with the arguments after the
+// file (and a print date of 17.05.2024), the settings as above.
+QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& kommnr, const QStringList& optionen,
+                  int* seiten, QString* fehler);
 // pdfinfo's "Page size" line of the PDF file written last by pdfUeberBefehl.
 QString letztesPdfFormat();
 

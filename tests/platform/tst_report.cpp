@@ -5,6 +5,7 @@
 #include "platform/report/paint.h"
 #include "platform/report/report.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -360,6 +361,160 @@ private Q_SLOTS:
         QCOMPARE(d.pageCount(), 3);
         QCOMPARE(d.texts(2), (QStringList{"Seite: 3", "gedruckt: 24.03.2009"}));
         QVERIFY(d.dump().contains(QStringLiteral("text x=160.0 y=10.0 w=39.0 h=")));
+    }
+
+    // A single-line text is cut at its item's edge; a number or date is
+    // printed whole in a smaller font on the same baseline; nothing reaches
+    // past the printable width (190 mm).
+    void einpassen_data() {
+        QTest::addColumn<int>("art");  // Item::Kind
+        QTest::addColumn<QVariant>("wert");
+        QTest::addColumn<QString>("maske");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("w");
+        QTest::addColumn<bool>("autoSize");
+        QTest::addColumn<QString>("text");  // printed; empty: a cut beginning of the value
+        QTest::addColumn<bool>("kleiner");
+        const QString m = QStringLiteral("###,###,##0.000");
+        const QString lang = QStringLiteral("Wärmedämmverbundsystem für Außenwände größer zwölf Meter");
+        QTest::newRow("text cut") << int(Item::Field) << QVariant(lang) << QString() << 0.0 << 20.0 << false << QString() << false;
+        QTest::newRow("text that fits") << int(Item::Field) << QVariant(QStringLiteral("Küche")) << QString() << 0.0 << 20.0
+                                        << false << QStringLiteral("Küche") << false;
+        QTest::newRow("label cut") << int(Item::Label) << QVariant(lang) << QString() << 0.0 << 20.0 << false << QString() << false;
+        QTest::newRow("masked number shrunk") << int(Item::Field) << QVariant(-999999999.999) << m << 0.0 << 15.0 << false
+                                              << QStringLiteral("-999.999.999,999") << true;
+        QTest::newRow("masked number that fits") << int(Item::Field) << QVariant(1234.5) << m << 0.0 << 15.0 << false
+                                                 << QStringLiteral("1.234,500") << false;
+        QTest::newRow("integer shrunk") << int(Item::Field) << QVariant(999999001) << QString() << 0.0 << 5.0 << false
+                                        << QStringLiteral("999999001") << true;
+        QTest::newRow("real shrunk") << int(Item::Field) << QVariant(999999999.999) << QString() << 0.0 << 8.0 << false
+                                     << QStringLiteral("999999999,999") << true;
+        QTest::newRow("date shrunk") << int(Item::Field) << QVariant(QDate(2024, 5, 17)) << QString() << 0.0 << 8.0 << false
+                                     << QStringLiteral("17.05.2024") << true;
+        QTest::newRow("sum shrunk") << int(Item::Sum) << QVariant(999999999.999) << m << 0.0 << 10.0 << false
+                                    << QStringLiteral("1.999.999.999,998") << true;
+        QTest::newRow("text past the printable width") << int(Item::Field) << QVariant(lang) << QString() << 180.0 << 30.0
+                                                       << false << QString() << false;
+        QTest::newRow("number past the printable width") << int(Item::Field) << QVariant(999999999.999) << m << 175.0
+                                                         << 30.0 << false << QStringLiteral("999.999.999,999") << true;
+        QTest::newRow("width following a text, up to the printable width")
+            << int(Item::Field) << QVariant(lang) << QString() << 150.0 << 0.0 << true << QString() << false;
+    }
+    void einpassen() {
+        QFETCH(int, art);
+        QFETCH(QVariant, wert);
+        QFETCH(QString, maske);
+        QFETCH(double, x);
+        QFETCH(double, w);
+        QFETCH(bool, autoSize);
+        QFETCH(QString, text);
+        QFETCH(bool, kleiner);
+        Report r;
+        r.detail.height = 10;
+        Item i;
+        i.kind = Item::Kind(art);
+        i.field = QStringLiteral("v");
+        i.text = wert.toString();
+        i.mask = maske;
+        i.x = x;
+        i.w = w;
+        i.autoSize = autoSize;
+        i.y = 2;
+        i.font.size = 9;
+        r.detail.add(i);
+        r.detail.add(lab(QStringLiteral("N"), 0, 10)).y = 2;  // a 9 pt neighbour on the same line
+        r.detail.items.back().font.size = 9;
+        MemoryRows m(QStringList{"v"});
+        m.add({wert});
+        m.add({wert});
+        if (art == Item::Sum) {
+            r.detail.enabled = false;
+            r.summary.enabled = true;
+            r.summary.height = 10;
+            r.summary.items = r.detail.items;
+        }
+        const Document d = layout(r, m);
+        const Op* op = nullptr;
+        const Op* nachbar = nullptr;
+        for (const Op& o : d.pages[0].ops)
+            if (o.kind == Op::Text) (o.text == QLatin1String("N") ? nachbar : op) = &o;
+        QVERIFY(op && nachbar);
+        const double rechts = r.marginLeft + r.printableWidth();
+        QVERIFY2(op->x + op->w <= rechts + 1e-9, qPrintable(d.dump()));
+        QVERIFY2(textWidth(op->font, op->text) <= op->w + 1e-6, qPrintable(d.dump()));
+        if (text.isEmpty()) {
+            // Cut: the longest beginning of the value that fits.
+            const QString v = wert.toString();
+            QVERIFY(op->text.size() < v.size());
+            QVERIFY(v.startsWith(op->text));
+            QVERIFY(textWidth(op->font, v.left(op->text.size() + 1)) > op->w);
+        } else {
+            QCOMPARE(op->text, text);
+        }
+        QCOMPARE(op->font.size < 9, kleiner);
+        // The baseline of the line stays.
+        QVERIFY(qAbs(op->y + ascent(op->font) - (nachbar->y + ascent(nachbar->font))) < 1e-6);
+    }
+
+    void pageNumberFitted() {
+        Report r;
+        r.pageHeader.height = 10;
+        Item s = lab(QStringLiteral("Seite: "), 0, 11);
+        s.kind = Item::PageNumber;
+        s.align = Align::Right;
+        s.font.size = 10;
+        r.pageHeader.add(s);
+        r.detail.height = 100;
+        MemoryRows m(QStringList{"x"});
+        for (int i = 0; i < 30; ++i) m.add({i});
+        const Document d = layout(r, m);
+        QCOMPARE(d.pageCount(), 15);
+        QCOMPARE(d.texts(0).first(), QStringLiteral("Seite: 1"));
+        QCOMPARE(d.texts(14).first(), QStringLiteral("Seite: 15"));
+        for (int p : {0, 14}) {
+            const Op& o = d.pages[p].ops[1];
+            QVERIFY(textWidth(o.font, o.text) <= o.w + 1e-6);
+        }
+        QVERIFY(d.pages[14].ops[1].font.size < d.pages[0].ops[1].font.size);
+    }
+
+    // On a device that draws the font wider than the reference (a screen),
+    // a line still ends where the layout measured it.
+    void paintKeepsTheLayoutWidth_data() {
+        QTest::addColumn<double>("pxPerMm");
+        QTest::newRow("zoom 60") << 96 / 25.4 * 0.6;
+        QTest::newRow("zoom 100") << 96 / 25.4;
+        QTest::newRow("zoom 140") << 96 / 25.4 * 1.4;
+        QTest::newRow("printer 600 dpi") << 600 / 25.4;
+    }
+    void paintKeepsTheLayoutWidth() {
+        QFETCH(double, pxPerMm);
+        Document d;
+        Op o;
+        o.kind = Op::Text;
+        o.x = 10;
+        o.y = 10;
+        o.font.size = 8;
+        o.text = QStringLiteral("-999.999.999,999 Wärmedämmverbundsystem -999.999.999,999");
+        o.w = textWidth(o.font, o.text) + 20;  // room to the right: nothing is clipped
+        o.h = lineHeight(o.font);
+        d.pages.resize(1);
+        d.pages[0].ops.push_back(o);
+        QImage bild(int((o.x + o.w + 10) * pxPerMm), int(30 * pxPerMm), QImage::Format_RGB32);
+        bild.setDotsPerMeterX(3780);
+        bild.setDotsPerMeterY(3780);
+        bild.fill(Qt::white);
+        QPainter p(&bild);
+        paintPage(p, d, 0, pxPerMm);
+        p.end();
+        int rechts = -1;
+        for (int x = 0; x < bild.width(); ++x)
+            for (int y = 0; y < bild.height(); ++y)
+                if (qGray(bild.pixel(x, y)) < 160) rechts = x;
+        const double ende = (o.x + textWidth(o.font, o.text)) * pxPerMm;
+        QVERIFY2(rechts <= ende + 1, qPrintable(QStringLiteral("ink to %1 px, the layout's line ends at %2 px").arg(rechts).arg(ende)));
+        // A device that draws narrower keeps its own width.
+        QVERIFY(rechts >= ende - 0.1 * textWidth(o.font, o.text) * pxPerMm);
     }
 
     void wrapText_data() {

@@ -6,8 +6,10 @@
 // The rows come from the statement the output dialog composes for the class
 // and the options, or from a statement file (--sql, the SQL text as the
 // dialog saves it, with :kommnr and for the sheets :von and :bis).
+// The options start as the output dialog presets them for the report; the
+// project number is found as the program finds it (trailing blanks aside).
 // Options: --blatt, --raum (grouping boxes), --sort blatt|raum|position,
-// --ohne-zeilen, --kein-vorschub, --kein-datum, --oz, --betreff <text>,
+// --ohne-zeilen, --vorschub, --kein-vorschub, --kein-datum, --oz, --betreff <text>,
 // --von <text>, --bis <text>, --datum <dd.mm.yyyy>, --sql <datei>; for the
 // position lists --ueber, --zwsummen; for the partial-invoice overview --ang
 // (with offer rows); for the site sheets and blank forms --bereich (the
@@ -16,6 +18,7 @@
 // own queries.
 #include "frame/datenmodul.h"
 #include "frame/inidaten.h"
+#include "frame/projektregeln.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "platform/report/paint.h"
@@ -30,7 +33,7 @@ namespace {
 int usage() {
     QTextStream(stderr) << "Aufruf: berichtpdf <Berichtklasse> <kommnr> <ausgabe.pdf>\n"
                            "        [--blatt] [--raum] [--sort blatt|raum|position] [--ohne-zeilen]\n"
-                           "        [--kein-vorschub] [--kein-datum] [--oz] [--betreff <text>]\n"
+                           "        [--vorschub] [--kein-vorschub] [--kein-datum] [--oz] [--betreff <text>]\n"
                            "        [--von <text>] [--bis <text>] [--datum <tt.mm.jjjj>] [--sql <datei>]\n"
                            "        [--ueber] [--zwsummen] [--ang] [--bereich] [--alle-pos] [--mit-daten]\n";
     return 2;
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
     const QString klasse = args.takeFirst(), kommnr = args.takeFirst(), pdf = args.takeFirst();
     QString sqlDatei;
     AusgabeOptionen o;
-    o.CheckBoxBlatt = false;
+    berichte::voreinstellungenFuer(klasse, o, nullptr);
     QDate datum = QDate::currentDate();
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
@@ -59,14 +62,18 @@ int main(int argc, char** argv) {
         if (a == QLatin1String("--blatt")) o.CheckBoxBlatt = true;
         else if (a == QLatin1String("--raum")) o.CheckBoxRaum = true;
         else if (a == QLatin1String("--ohne-zeilen")) o.CheckBoxBerech = true;
+        else if (a == QLatin1String("--vorschub")) o.CheckBoxVorschub = true;
         else if (a == QLatin1String("--kein-vorschub")) o.CheckBoxVorschub = false;
         else if (a == QLatin1String("--kein-datum")) o.CheckBoxDruckdatum = false;
         else if (a == QLatin1String("--oz")) o.CheckBoxPosOZ = true;
         else if (a == QLatin1String("--ueber")) o.CheckBoxUeber = true;
         else if (a == QLatin1String("--zwsummen")) o.CheckBoxZwSummen = true;
         else if (a == QLatin1String("--ang")) o.CheckBoxAuchAngebot = true;
-        else if (a == QLatin1String("--bereich")) o.CheckBoxBlattRaum = true;
-        else if (a == QLatin1String("--alle-pos")) o.CheckBoxAllePos = true;
+        // The range box and "alle Positionen" exclude each other, as in the dialog.
+        else if (a == QLatin1String("--bereich") || a == QLatin1String("--alle-pos")) {
+            o.CheckBoxBlattRaum = a == QLatin1String("--bereich");
+            o.CheckBoxAllePos = !o.CheckBoxBlattRaum;
+        }
         else if (a == QLatin1String("--mit-daten")) o.CheckBoxMitDaten = true;
         else if (a == QLatin1String("--betreff")) o.EditBetreff = wert();
         else if (a == QLatin1String("--von")) o.Edit1 = wert();
@@ -98,15 +105,20 @@ int main(int argc, char** argv) {
         dm.DatenbankIniSetzen();
         dm.Verbindung();  // the session, as at start-up; says when the database is missing
         dm.TabProjekt->open();
-        if (!dm.TabProjekt->locate(QStringLiteral("kommnr"), {kommnr}))
+        const QString gespeichert = TProjektRegeln(dm).nummerGespeichert(kommnr);
+        if (gespeichert.isNull() || !dm.TabProjekt->locate(QStringLiteral("kommnr"), {gespeichert}))
             return fail(QStringLiteral("Das Projekt \"%1\" gibt es nicht.").arg(kommnr));
+        // "Pos.Nr. nach OZ" as the dialog presets it for this project.
+        AusgabeOptionen projektVorgabe = o;
+        berichte::vorbelegen(projektVorgabe, &dm);
+        o.CheckBoxPosOZ = o.CheckBoxPosOZ || projektVorgabe.CheckBoxPosOZ;
         data::QueryDataSet* q = o.ausgabe == AusgabeOptionen::Teilrechnungsuebersicht ? dm.QPrintTeilmengen
                                 : o.ausgabe == AusgabeOptionen::Baustellenaufmass     ? dm.QPrintBaustelle
                                 : o.ausgabe == AusgabeOptionen::Aufmasszettel         ? dm.QPrintBlanko
                                                                                       : dm.QPrintMassenzus;
         q->close();
         q->setSql(sql);
-        q->setParam(QStringLiteral("kommnr"), kommnr);
+        q->setParam(QStringLiteral("kommnr"), gespeichert);
         if (q->paramNames().contains(QStringLiteral("von"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("von"), o.Edit1);
         if (q->paramNames().contains(QStringLiteral("bis"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("bis"), o.Edit2);
         q->open();

@@ -1,0 +1,82 @@
+// scripts/run as a new user meets it: it builds every program the README
+// names and then starts the measurement program with the arguments given;
+// the data folder and log the program writes into the checkout are ignored.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString lesen(const QString& pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void schreiben(const QString& pfad, const QString& text) {
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    QFile f(pfad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+class TestStartskript : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bautAllesUndStartet() {
+        const QString quelle = QStringLiteral(AUFMASS_QUELLE);
+        // The programs of the README: the measurement program and each one it gives a build path for.
+        QStringList programme{QStringLiteral("aufmass")};
+        const QRegularExpression pfad(QStringLiteral("build/[\\w/]+/(\\w+)"));
+        for (auto it = pfad.globalMatch(lesen(quelle + QStringLiteral("/README.md"))); it.hasNext();)
+            programme << it.next().captured(1);
+        programme.removeDuplicates();
+        QVERIFY2(programme.size() >= 4, qPrintable(programme.join(' ')));
+
+        // The script in a copy of the checkout whose setup and build only say what they were asked.
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        QVERIFY(QDir().mkpath(d + QStringLiteral("/scripts")));
+        QVERIFY(QFile::copy(quelle + QStringLiteral("/scripts/run"), d + QStringLiteral("/scripts/run")));
+        schreiben(d + QStringLiteral("/scripts/setup"), QStringLiteral("#!/usr/bin/env bash\n"));
+        schreiben(d + QStringLiteral("/scripts/build"),
+                  QStringLiteral("#!/usr/bin/env bash\necho \"$@\" >> \"%1/gebaut.txt\"\n").arg(d));
+        schreiben(d + QStringLiteral("/build/app/aufmass"),
+                  QStringLiteral("#!/usr/bin/env bash\necho \"$@\" > \"%1/gestartet.txt\"\n").arg(d));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("BUILD_DIR"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {d + QStringLiteral("/scripts/run"), QStringLiteral("--eins")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList gebaut = lesen(d + QStringLiteral("/gebaut.txt")).split(QRegularExpression(QStringLiteral("\\s+")));
+        for (const QString& programm : std::as_const(programme))
+            QVERIFY2(gebaut.contains(programm), qPrintable(programm + QStringLiteral(" nicht gebaut: ") + gebaut.join(' ')));
+        QCOMPARE(lesen(d + QStringLiteral("/gestartet.txt")), QStringLiteral("--eins\n"));
+    }
+
+    void datenUndProtokollIgnoriert() {
+        if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()) QSKIP("git missing");
+        const QString quelle = QStringLiteral(AUFMASS_QUELLE);
+        for (const char* datei : {"daten/ROVIDOZ.sqlite", "protokoll.txt"}) {
+            QProcess p;
+            p.start(QStringLiteral("git"), {QStringLiteral("-C"), quelle, QStringLiteral("check-ignore"), QStringLiteral("-q"),
+                                            QString::fromLatin1(datei)});
+            QVERIFY(p.waitForFinished(30000));
+            if (p.exitCode() == 128) QSKIP("the sources are not a git checkout");
+            QVERIFY2(p.exitCode() == 0, datei);
+        }
+    }
+};
+
+QTEST_MAIN(TestStartskript)
+#include "tst_startskript.moc"

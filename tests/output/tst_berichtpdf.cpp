@@ -1,0 +1,115 @@
+// The PDF command as a user meets it: a project number from the ERP (padded
+// with blanks) is found by the number typed without them, and without
+// options a report comes out as the output dialog presets it; on both engines.
+#include "berichtprojekt.h"
+#include "frame/inidaten.h"
+#include "output/ausgabeform.h"
+#include "platform/report/paint.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestBerichtPdf : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { IniVorbelegen(); }
+
+    void erpNummer_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("eingabe");
+        for (const char* engine : {"sqlite", "postgres"}) {
+            QTest::addRow("%s: as typed", engine) << QString::fromLatin1(engine) << QStringLiteral("2417");
+            QTest::addRow("%s: as the ERP pads it", engine) << QString::fromLatin1(engine) << QStringLiteral("2417      ");
+        }
+    }
+    void erpNummer() {
+        QFETCH(QString, eingabe);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH(s);
+        auto dm = berichtprojekt::datenModul(s);
+        berichtprojekt::kommnrSetzen(*dm, QStringLiteral("2417      "));
+        QTemporaryDir dir;
+        int seiten = 0;
+        QString fehler;
+        const QString text = berichtprojekt::pdfBefehl(dir.path(), QStringLiteral("TPrintRavezuzlisteForm"), eingabe,
+                                                       {}, &seiten, &fehler);
+        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
+        QVERIFY(text.contains(QStringLiteral("Neubau Halle")));
+        QVERIFY(text.contains(QStringLiteral("Mauerwerk abbrechen")));
+        QVERIFY(text.contains(QStringLiteral("32,750")));
+        // A number no project has is still refused.
+        const QString keins = berichtprojekt::pdfBefehl(dir.path(), QStringLiteral("TPrintRavezuzlisteForm"),
+                                                        QStringLiteral("241"), {}, &seiten, &fehler);
+        QVERIFY(keins.isEmpty());
+        QVERIFY2(fehler.contains(QStringLiteral("Das Projekt \"241\" gibt es nicht.")), qPrintable(fehler));
+    }
+
+    // The command without options prints what the dialog's preview prints
+    // after the output is chosen (and the buttons clicked that choose the class).
+    void voreinstellungen_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("klasse");
+        QTest::addColumn<int>("ausgabe");
+        QTest::addColumn<QString>("schalter");
+        const struct {
+            const char* klasse;
+            int ausgabe;
+            const char* schalter;
+        } rows[] = {
+            {"TPrintRavezuzlisteForm", 0, ""},
+            {"TPrintRavezuzBlattForm", 1, ""},
+            {"TPrintRavezuzblatt1Form", 1, "RadioSortierung2"},
+            {"TPrintRavezuzBlatt_AForm", 2, ""},
+            {"TPrintRaumbuchForm", 3, ""},
+            {"TPrintRaumBuch1Form", 3, "RadioSortierung2"},
+            {"TPrintPosListeHochForm", 4, ""},
+            {"TPrintPosListeForm", 4, "RadioVariantePosliste1"},
+            {"TPrintBlankoListeDatenForm", 7, "CheckBoxMitDaten"},
+        };
+        for (const char* engine : {"sqlite", "postgres"})
+            for (const auto& r : rows)
+                QTest::addRow("%s: %s", engine, r.klasse) << QString::fromLatin1(engine) << QString::fromLatin1(r.klasse)
+                                                          << r.ausgabe << QString::fromLatin1(r.schalter);
+    }
+    void voreinstellungen() {
+        QFETCH(QString, klasse);
+        QFETCH(int, ausgabe);
+        QFETCH(QString, schalter);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH(s);
+        auto dm = berichtprojekt::datenModul(s);
+        // Enough lines for a page feed per position to show.
+        berichtprojekt::zeilenAnhaengen(*dm, 10, 70);
+        AusgabeOptionen o;
+        {
+            ScriptedDialogs dialoge;
+            TAusgabeForm f(nullptr, dm.get());
+            f.show();
+            f.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(ausgabe);
+            for (const QString& n : schalter.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                f.findChild<QAbstractButton*>(n)->click();
+            o = f.Optionen();
+        }
+        const report::Document d = berichtprojekt::erstellen(*dm, o);
+        QTemporaryDir dir;
+        const QString dialogPdf = dir.filePath(QStringLiteral("dialog.pdf"));
+        QVERIFY(report::writePdf(d, dialogPdf));
+        const QString erwartet = berichtprojekt::ausfuehren(
+            QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dialogPdf, QStringLiteral("-")});
+        int seiten = 0;
+        QString fehler;
+        const QString text = berichtprojekt::pdfBefehl(dir.path(), klasse, QStringLiteral("K1"), {}, &seiten, &fehler);
+        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
+        QCOMPARE(seiten, d.pageCount());
+        QCOMPARE(text, erwartet);
+    }
+};
+
+QTEST_MAIN(TestBerichtPdf)
+#include "tst_berichtpdf.moc"
