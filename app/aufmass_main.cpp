@@ -142,9 +142,6 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     hauptfenster->show();
-    // Start-up measurement (bench/): end as soon as the main window is up.
-    if (qEnvironmentVariableIsSet("AUFMASS_START_MESSEN"))
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Closing the main window releases its lock and closes the sessions.
-    return app.exec();
+    return app.Ausfuehren();
 }

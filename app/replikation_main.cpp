@@ -11,5 +11,5 @@ int main(int argc, char* argv[]) {
     repl::TDatenModul datenModul;
     repl::TFormReplikation fenster(&datenModul);
     fenster.show();
-    return app.exec();
+    return app.Ausfuehren();
 }

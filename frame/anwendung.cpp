@@ -5,6 +5,12 @@
 
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {}
 
+int TAnwendung::Ausfuehren() {
+    if (qEnvironmentVariableIsSet("AUFMASS_START_MESSEN"))
+        QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+    return exec();
+}
+
 QString FehlerText(const std::exception& e) {
     if (const auto* db = dynamic_cast<const data::DbError*>(&e)) return db->message();
     return QString::fromLocal8Bit(e.what());

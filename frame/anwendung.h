@@ -8,6 +8,10 @@ class TAnwendung : public QApplication {
 public:
     TAnwendung(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+    // Runs the event loop. With AUFMASS_START_MESSEN set (start-up
+    // measurement, sanitizer run) the program ends as soon as the loop
+    // runs, that is once its window is up, through the normal exit.
+    int Ausfuehren();
 };
 
 // The text of an exception for the message box.

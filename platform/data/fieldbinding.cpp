@@ -310,8 +310,10 @@ LabelBinding::LabelBinding(QLabel* label, DataSource* source, const QString& fie
 }
 
 LabelBinding::~LabelBinding() {
-    if (m_label) m_label->clear();
+    if (QLabel* l = label()) l->clear();
 }
+
+QLabel* LabelBinding::label() const { return qobject_cast<QLabel*>(m_label.data()); }
 
 void LabelBinding::attach() {
     for (const auto& c : std::as_const(m_connections)) disconnect(c);
@@ -325,10 +327,11 @@ void LabelBinding::attach() {
 }
 
 void LabelBinding::refresh() {
-    if (!m_label) return;
+    QLabel* l = label();
+    if (!l) return;
     DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     const Field* f = ds && ds->isActive() ? ds->findField(m_fieldName) : nullptr;
-    m_label->setText(f && (!ds->isEmpty() || ds->isEditing()) ? f->displayText() : QString());
+    l->setText(f && (!ds->isEmpty() || ds->isEditing()) ? f->displayText() : QString());
 }
 
 }  // namespace data

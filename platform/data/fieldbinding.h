@@ -145,7 +145,10 @@ public:
 
 private:
     void attach();
-    QPointer<QLabel> m_label;
+    // The label, nullptr once it is gone or being destroyed (the binding is
+    // its child and dies in ~QWidget, after ~QLabel has run).
+    QLabel* label() const;
+    QPointer<QWidget> m_label;
     QPointer<DataSource> m_source;
     QString m_fieldName;
     QList<QMetaObject::Connection> m_connections;

@@ -125,10 +125,12 @@ int Session::databases(QStringList* names) {
         return succeed();
     }
     try {
+        // By oid: a database that another session drops during the scan then
+        // answers NULL and is left out; by name the whole list would fail.
         QSqlQuery q = m_admin->exec(QStringLiteral(
             "SELECT datname FROM pg_catalog.pg_database "
             "WHERE NOT datistemplate AND datallowconn AND datname <> 'postgres' "
-            "AND has_database_privilege(datname, 'CONNECT') ORDER BY datname"));
+            "AND has_database_privilege(oid, 'CONNECT') ORDER BY datname"));
         while (q.next()) names->append(q.value(0).toString());
     } catch (const data::DbError& e) {
         names->clear();

@@ -276,7 +276,8 @@ private Q_SLOTS:
     }
 
     // The read-only label shows the current row, follows typing into another
-    // binding, goes blank on an empty or closed data set and when it is freed.
+    // binding, goes blank on an empty or closed data set and when it is freed;
+    // a destroyed label takes its binding along.
     void labelBinding_data() { testdb::addEngineRows(); }
     void labelBinding() {
         TESTDB_FRESH(settings);
@@ -308,6 +309,15 @@ private Q_SLOTS:
         QCOMPARE(label->text(), QStringLiteral("3,000"));
         delete binding;
         QCOMPARE(label->text(), QString());
+
+        // A destroyed label takes its binding along; the binding leaves the
+        // half-destroyed label alone and follows the data set no more.
+        auto* gone = new QLabel(&window);
+        QPointer<LabelBinding> goneBinding = new LabelBinding(gone, &src, QStringLiteral("anzahl"));
+        QCOMPARE(gone->text(), QStringLiteral("3,000"));
+        delete gone;
+        QVERIFY(!goneBinding);
+        fx.line.fieldByName(QStringLiteral("anzahl")).setValue(4);
     }
 };
 

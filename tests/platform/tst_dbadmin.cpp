@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <QtTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace data;
@@ -347,6 +350,57 @@ private Q_SLOTS:
         adminConn.exec(QStringLiteral("DROP ROLE %1").arg(role));
         QCOMPARE(t.status, int(dbadmin::ServerNotRegistered));
         QVERIFY(!t.databases.contains(fresh->databaseName));
+    }
+
+    // The list on a shared server while other sessions create and drop
+    // databases: every read succeeds and holds the registered database.
+    void listWhileDatabasesAreDropped() {
+        const auto admin = testdb::postgresServer();
+        if (!admin) QSKIP("AUFMASS_TEST_PG is not set");
+        QString why;
+        bool skip = false;
+        const auto fresh = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
+        QVERIFY2(fresh, qPrintable(why));
+
+        constexpr int droppers = 2, readers = 3, rounds = 60;
+        std::atomic<int> droppersLeft = droppers;
+        std::mutex mutex;
+        QStringList faults;
+        const auto note = [&](const QString& fault) {
+            std::lock_guard lock(mutex);
+            faults << fault;
+        };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < droppers; ++i)
+            threads.emplace_back([&]() {
+                try {
+                    Connection conn(*admin);
+                    conn.open();
+                    for (int r = 0; r < rounds; ++r) {
+                        const QString name = uniqueName(QStringLiteral("weg_"));
+                        conn.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name));
+                        conn.exec(QStringLiteral("DROP DATABASE %1").arg(name));
+                    }
+                } catch (const DbError& e) {
+                    note(e.message());
+                }
+                --droppersLeft;
+            });
+        for (int i = 0; i < readers; ++i)
+            threads.emplace_back([&]() {
+                dbadmin::Session session;
+                if (session.connect(*admin) != dbadmin::Ok) {
+                    note(session.errorText(session.lastResult()));
+                    return;
+                }
+                QStringList names;
+                while (droppersLeft > 0) {
+                    if (session.databases(&names) != dbadmin::Ok) note(session.errorText(session.lastResult()));
+                    else if (!names.contains(fresh->databaseName)) note(QStringLiteral("fehlt: ") + names.join(u' '));
+                }
+            });
+        for (auto& t : threads) t.join();
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(": ") + faults.value(0)));
     }
 
     // Registration on the server: a checked name, created with its letter

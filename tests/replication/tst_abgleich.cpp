@@ -286,7 +286,7 @@ private slots:
             repl::Abgleich a(*p->netz, *p->pc);
             if (trennen) {
                 const int pid = anzahl(*p->netz, "select pg_backend_pid()");
-                a.Schritt = [&](const QString& s) {
+                a.Schritt = [&, pid](const QString& s) {
                     if (s != schritt || geworfen) return;
                     geworfen = true;
                     data::Connection admin(*testdb::postgresServer());
