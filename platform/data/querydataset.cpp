@@ -403,6 +403,9 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
         connection()->exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(m_timeLimit));
     }
     PGconn* pg = driverHandle<PGconn>(db, "pg_conn*");
+    // Rows of an earlier statement nobody reads any more are dropped, as the
+    // Qt driver does before each statement of its own.
+    while (PGresult* alt = PQgetResult(pg)) PQclear(alt);
     if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
         throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist noch mit einer anderen Abfrage beschäftigt."));
 
