@@ -392,10 +392,13 @@ QString pruefen(const QString& sql, data::Engine engine, const QStringList& para
         return QStringLiteral("Es sind nur lesende Abfragen erlaubt, die mit SELECT oder WITH beginnen.");
 
     QStringList fremd;
+    QSet<QString> gesehen;
     for (const Token& k : t)
         if (k.art == Art::Parameter && !(k.text.startsWith(QLatin1Char(':')) && parameter.contains(k.text.mid(1), Qt::CaseInsensitive)) &&
-            !fremd.contains(k.text, Qt::CaseInsensitive))
+            !gesehen.contains(k.text.toLower())) {
+            gesehen.insert(k.text.toLower());
             fremd << k.text;
+        }
     if (!fremd.isEmpty()) {
         if (parameter.isEmpty())
             return QStringLiteral("Die Abfrage enthält Parameter (%1). Eine freie Abfrage erhält keine Werte für Parameter.")
