@@ -67,6 +67,7 @@ private slots:
     }
     void pruefen_data();
     void pruefen();
+    void gespeicherteAnweisungen();
     void einzeln_data();
     void einzeln();
     void nurLesen_data();
@@ -145,6 +146,29 @@ void TstFreiAbfrage::pruefen()
     QFETCH(int, engine);
     QFETCH(QString, meldung);
     QCOMPARE(freiabfrage::pruefen(sql, Engine(engine)), meldung);
+}
+
+// Every statement the dialog composes, saved and given to the PDF command,
+// passes the check with its parameters on both engines.
+void TstFreiAbfrage::gespeicherteAnweisungen()
+{
+    const QStringList parameter{"kommnr", "von", "bis"};
+    for (int a = AusgabeOptionen::Aufmassliste; a < AusgabeOptionen::SqlAbfrage; ++a)
+        for (int bits = 0; bits < 32; ++bits)
+            for (int sort = 0; sort < 3; ++sort) {
+                AusgabeOptionen o;
+                o.ausgabe = AusgabeOptionen::Ausgabe(a);
+                o.sortierung = AusgabeOptionen::Sortierung(sort);
+                o.CheckBoxBlatt = bits & 1;
+                o.CheckBoxRaum = bits & 2;
+                o.CheckBoxAuchAngebot = bits & 4;
+                o.CheckBoxBlattRaum = bits & 8;
+                o.CheckBoxMitDaten = bits & 16;
+                o.CheckBoxAllePos = !o.CheckBoxBlattRaum;
+                const QString sql = berichtssql::zusammensetzen(o);
+                for (Engine e : {Engine::SQLite, Engine::PostgreSQL})
+                    QVERIFY2(freiabfrage::pruefen(sql, e, parameter).isEmpty(), qPrintable(sql));
+            }
 }
 
 // One prepared statement, without the check: the engine itself refuses a
