@@ -296,7 +296,7 @@ const QSet<QString>& schluesselwoerter()
         QStringLiteral("distinct"), QStringLiteral("between"), QStringLiteral("is"),     QStringLiteral("like"),
         QStringLiteral("ilike"),  QStringLiteral("array"),  QStringLiteral("row"),       QStringLiteral("with"),
         QStringLiteral("recursive"), QStringLiteral("limit"), QStringLiteral("offset"),  QStringLiteral("within"),
-        QStringLiteral("as"),
+        QStringLiteral("as"),     QStringLiteral("materialized"),
     };
     return w;
 }
@@ -432,15 +432,24 @@ QString pruefen(const QString& sql, data::Engine engine, const QStringList& para
             if (wort && schluesselwoerter().contains(name.toLower())) continue;
             // A type after AS or "::" (numeric(10,2)), or columns of an alias.
             if (k > 0 && (ist(t, k - 1, Art::Wort, "as") || ist(t, k - 1, Art::Zeichen, "::"))) continue;
-            // The name and columns of a WITH query: "name (a, b) AS (".
+            // The name and columns of a WITH query: "name (a, b) AS (SELECT",
+            // plain names inside, a query after it (never a function's
+            // arguments with a column definition list after it).
             if (k > 0 && (ist(t, k - 1, Art::Wort, "with") || ist(t, k - 1, Art::Wort, "recursive") ||
                           ist(t, k - 1, Art::Zeichen, ","))) {
                 const qsizetype zu = paar[k + 1];
-                if (zu > 0 && ist(t, size_t(zu) + 1, Art::Wort, "as")) {
+                bool namen = zu > 0;
+                for (qsizetype m = qsizetype(k) + 2; namen && m < zu; ++m)
+                    namen = t[size_t(m)].art == Art::Name || (t[size_t(m)].art == Art::Wort && (m - qsizetype(k)) % 2 == 0) ||
+                            (ist(t, size_t(m), Art::Zeichen, ",") && (m - qsizetype(k)) % 2 == 1);
+                if (namen && ist(t, size_t(zu) + 1, Art::Wort, "as")) {
                     size_t m = size_t(zu) + 2;
                     if (ist(t, m, Art::Wort, "not")) ++m;
                     if (ist(t, m, Art::Wort, "materialized")) ++m;
-                    if (ist(t, m, Art::Zeichen, "(")) continue;
+                    if (ist(t, m, Art::Zeichen, "(") &&
+                        (ist(t, m + 1, Art::Wort, "select") || ist(t, m + 1, Art::Wort, "with") ||
+                         ist(t, m + 1, Art::Wort, "values") || ist(t, m + 1, Art::Zeichen, "(")))
+                        continue;
                 }
             }
             if (!erlaubteFunktionen().contains(name.toLower())) return funktionVerboten(name);

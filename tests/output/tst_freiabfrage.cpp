@@ -125,7 +125,12 @@ void TstFreiAbfrage::pruefen_data()
         "Der Name „information_schema“ ist in einer freien Abfrage nicht erlaubt.");
     row("cte tarnung", "select 1, lo_import('x') as materialized", pg,
         "Die Funktion „lo_import“ ist in einer freien Abfrage nicht erlaubt.");
-    row("cte", "with recursive z(n) as materialized (select 1) select n from z", pg, "");
+    row("cte", "with recursive z(n, \"m\") as materialized (select 1, 2) select n from z", pg, "");
+    row("cte zwei", "with a as (select 1), b(x) as not materialized ((select 2)) select * from a, b", pg, "");
+    row("spaltenliste", "select * from projekt p, dblink('x', 'delete from projekt') as (n int)", pg,
+        "Die Funktion „dblink“ ist in einer freien Abfrage nicht erlaubt.");
+    row("spaltenliste mit namen", "select * from projekt p, dblink(kommnr, bezeichn) as (n int)", pg,
+        "Die Funktion „dblink“ ist in einer freien Abfrage nicht erlaubt.");
     row("cast typ", "select cast(1 as numeric(10,2)), 1::numeric(5,1)", pg, "");
     row("with delete", "with x as (delete from projekt returning *) select * from x", pg,
         "Das Wort „delete“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.");
