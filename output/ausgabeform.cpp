@@ -276,6 +276,8 @@ void TAusgabeForm::aufbauen()
     setFixedSize(size());
 
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    // A click on the output already selected applies its presets again.
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (!m_seiteProgrammatisch) PageControl1Change();
     });
@@ -569,7 +571,7 @@ void TAusgabeForm::SpeedButtonDatenClick()
             // The free statement exactly as typed or loaded, only reading.
             abfrage->close();
             const QString sql = MemoZeilen().join(QLatin1Char('\n'));
-            const QString verweigert = freiabfrage::pruefen(sql);
+            const QString verweigert = freiabfrage::pruefen(sql, m_dm->Verbindung().engine());
             if (!verweigert.isEmpty()) {
                 dialogs::error(verweigert);
                 return;
@@ -611,11 +613,10 @@ void TAusgabeForm::SpeedButtonSQLLadenClick()
     const QString name = filedialogs::openFileName(QStringLiteral("SQL-Abfrage laden"), QString(),
                                                    QStringLiteral("Text-Dateien (*.TXT)"), QStringLiteral("TXT"));
     if (name.isEmpty()) return;
+    // A file too large for a statement is refused before it is read; a
+    // failure while reading keeps the lines read so far.
     QString fehler;
-    const std::optional<QStringList> zeilen = textDateiLesen(name, &fehler);
-    if (!zeilen) {
-        dialogs::error(fehler);
-        return;
-    }
-    MemoSQL->setPlainText(zeilen->join(QLatin1Char('\n')));
+    const std::optional<QStringList> zeilen = textDateiLesen(name, &fehler, freiabfrage::kHoechstLaenge);
+    if (zeilen) MemoSQL->setPlainText(zeilen->join(QLatin1Char('\n')));
+    if (!fehler.isEmpty()) dialogs::error(fehler);
 }

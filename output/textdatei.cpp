@@ -58,7 +58,7 @@ bool textDateiSchreiben(const QString& pfad, const QStringList& zeilen, QString*
     return ok;
 }
 
-std::optional<QStringList> textDateiLesen(const QString& pfad, QString* fehler)
+std::optional<QStringList> textDateiLesen(const QString& pfad, QString* fehler, qint64 hoechstens)
 {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -66,16 +66,48 @@ std::optional<QStringList> textDateiLesen(const QString& pfad, QString* fehler)
             *fehler = QStringLiteral("Die Datei „%1“ konnte nicht gelesen werden.\n%2").arg(anzeigeName(pfad), f.errorString());
         return std::nullopt;
     }
-    const QByteArray alles = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
+    return textDateiLesen(f, pfad, fehler, hoechstens);
+}
+
+std::optional<QStringList> textDateiLesen(QIODevice& datei, const QString& pfad, QString* fehler, qint64 hoechstens)
+{
+    auto zuGross = [&]() -> std::optional<QStringList> {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei „%1“ konnte nicht gelesen werden.\n%2").arg(anzeigeName(pfad), f.errorString());
+            *fehler = QStringLiteral("Die Datei „%1“ ist größer als %2 KB und wird nicht geladen.")
+                          .arg(anzeigeName(pfad))
+                          .arg(hoechstens / 1024);
         return std::nullopt;
+    };
+    if (hoechstens >= 0 && !datei.isSequential() && datei.size() > hoechstens) return zuGross();
+    QStringList zeilen;
+    QByteArray rest;
+    qint64 gelesen = 0;
+    auto zeileDazu = [&zeilen](QByteArray z) {
+        if (z.endsWith('\r')) z.chop(1);
+        zeilen << text::fromCp1252(z);
+    };
+    for (;;) {
+        char puffer[16384];
+        const qint64 n = datei.read(puffer, sizeof puffer);
+        if (n < 0) {
+            // What was read stays; the line cut off by the failure does not.
+            if (fehler)
+                *fehler = QStringLiteral("Die Datei „%1“ konnte nicht vollständig gelesen werden.\n%2")
+                              .arg(anzeigeName(pfad), datei.errorString());
+            return zeilen;
+        }
+        if (n == 0) break;
+        gelesen += n;
+        // A file that grew (or tells no size) is held to the limit, too.
+        if (hoechstens >= 0 && gelesen > hoechstens) return zuGross();
+        rest.append(puffer, n);
+        qsizetype anfang = 0;
+        for (qsizetype ende; (ende = rest.indexOf('\n', anfang)) >= 0; anfang = ende + 1)
+            zeileDazu(rest.mid(anfang, ende - anfang));
+        rest.remove(0, anfang);
     }
-    QStringList zeilen = text::fromCp1252(alles).split(QLatin1Char('\n'));
-    for (QString& z : zeilen)
-        if (z.endsWith(QLatin1Char('\r'))) z.chop(1);
     // The line end of the last line makes no line of its own.
-    if (!zeilen.isEmpty() && zeilen.last().isEmpty()) zeilen.removeLast();
+    if (!rest.isEmpty()) zeileDazu(rest);
+    if (fehler) fehler->clear();
     return zeilen;
 }

@@ -30,5 +30,10 @@ private:
 
 // Writes the lines as one file; false with *fehler set on failure.
 bool textDateiSchreiben(const QString& pfad, const QStringList& zeilen, QString* fehler);
-// The lines of a file (CR LF or LF), or nothing with *fehler set.
-std::optional<QStringList> textDateiLesen(const QString& pfad, QString* fehler);
+// The lines of a file (CR LF or LF). Nothing, with *fehler set, when the file
+// cannot be opened or holds more than `hoechstens` bytes (then nothing of it
+// is read into memory); when reading fails midway, the lines read so far with
+// *fehler set.
+std::optional<QStringList> textDateiLesen(const QString& pfad, QString* fehler, qint64 hoechstens = -1);
+// The same from an open device (its name for the messages).
+std::optional<QStringList> textDateiLesen(QIODevice& datei, const QString& pfad, QString* fehler, qint64 hoechstens = -1);

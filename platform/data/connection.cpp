@@ -291,7 +291,7 @@ void Connection::rollback() {
 
 void Connection::raise(const QSqlError& error, const QString& context) {
     Q_UNUSED(context);
-    throw DbError(engineText(error));
+    throw DbError(engineText(error), error.nativeErrorCode());
 }
 
 Transaction::Transaction(Connection& connection) : m_connection(connection) { m_connection.begin(); }

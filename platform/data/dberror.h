@@ -1,6 +1,7 @@
 #pragma once
 // The one exception type of the data layer: every engine failure arrives as a
-// DbError carrying the engine's own message.
+// DbError carrying the engine's own message and, where the engine gives one,
+// its code (PostgreSQL: the SQLSTATE; SQLite: the result code as a number).
 #include <QString>
 #include <stdexcept>
 
@@ -8,12 +9,14 @@ namespace data {
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString& message, const QString& code = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
     const QString& message() const { return m_message; }
+    const QString& code() const { return m_code; }
 
 private:
     QString m_message;
+    QString m_code;
 };
 
 // The connection to the database server broke (server restarted, network

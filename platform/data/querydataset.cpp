@@ -1,9 +1,19 @@
 #include "platform/data/querydataset.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "platform/data/ddl.h"
 
@@ -43,6 +53,107 @@ bool madeUpName(const QString& sql, const QString& name) {
     return call.match(sql).hasMatch() && !plain.match(sql).hasMatch();
 }
 
+// The engine's own handle behind the Qt driver ("sqlite3*", "pg_conn*").
+template <typename T>
+T* driverHandle(const QSqlDatabase& db, const char* typeName) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+        throw DbError(QStringLiteral("Der Datenbanktreiber gibt keinen Zugriff auf die Verbindung."));
+    T* h = *static_cast<T* const*>(v.constData());
+    if (!h) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    return h;
+}
+
+DbError timeLimitReached() {
+    return DbError(QStringLiteral("Die Abfrage wurde nach Ablauf ihres Zeitlimits abgebrochen."), QueryDataSet::kTimeLimitCode);
+}
+
+// Ends a running SQLite statement once its time is up: the engine asks the
+// handler every thousand steps of its program.
+class SqliteTimeLimit {
+public:
+    SqliteTimeLimit(sqlite3* handle, int milliseconds) : m_handle(handle), m_end(milliseconds) {
+        if (milliseconds > 0) sqlite3_progress_handler(m_handle, 1000, &SqliteTimeLimit::check, this);
+    }
+    ~SqliteTimeLimit() { sqlite3_progress_handler(m_handle, 0, nullptr, nullptr); }
+    bool reached() const { return m_reached; }
+
+private:
+    static int check(void* self) {
+        auto* t = static_cast<SqliteTimeLimit*>(self);
+        t->m_reached = t->m_reached || t->m_end.hasExpired();
+        return t->m_reached ? 1 : 0;
+    }
+    sqlite3* m_handle;
+    QDeadlineTimer m_end;
+    bool m_reached = false;
+};
+
+QString sqliteMessage(sqlite3* h) {
+    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
+}
+
+// PostgreSQL's type numbers as the Qt driver maps them.
+int metaTypeOfOid(Oid oid) {
+    switch (oid) {
+    case 16: return QMetaType::Bool;
+    case 17: return QMetaType::QByteArray;
+    case 20: return QMetaType::LongLong;
+    case 21: case 23: case 24: case 26: case 28: case 29: return QMetaType::Int;
+    case 700: case 701: case 1700: return QMetaType::Double;
+    case 702: case 703: case 1082: return QMetaType::QDate;
+    case 1083: case 1266: return QMetaType::QTime;
+    case 1114: case 1184: return QMetaType::QDateTime;
+    default: return QMetaType::QString;
+    }
+}
+
+// A value in PostgreSQL's text form (DateStyle ISO) as the Qt driver gives it.
+QVariant valueOfText(const char* text, int typeId, Oid oid) {
+    const QByteArray raw = QByteArray::fromRawData(text, qstrlen(text));
+    switch (typeId) {
+    case QMetaType::Bool: return QVariant(raw.startsWith('t'));
+    case QMetaType::LongLong: return QVariant(raw.toLongLong());
+    case QMetaType::Int: return QVariant(raw.toInt());
+    case QMetaType::Double: {
+        bool ok = false;
+        const double d = raw.toDouble(&ok);
+        if (ok) return QVariant(d);
+        if (raw == "NaN") return QVariant(qQNaN());
+        if (raw == "Infinity") return QVariant(qInf());
+        if (raw == "-Infinity") return QVariant(-qInf());
+        return QVariant(QMetaType(QMetaType::Double));
+    }
+    case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
+    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(raw), Qt::ISODate));
+    case QMetaType::QDateTime:
+        return QVariant(QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate).toLocalTime());
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+        const QByteArray out(reinterpret_cast<const char*>(b), qsizetype(n));
+        PQfreemem(b);
+        return QVariant(out);
+    }
+    default:
+        Q_UNUSED(oid);
+        return QVariant(QString::fromUtf8(raw));
+    }
+}
+
+// A bound value in PostgreSQL's text form; empty for NULL.
+std::optional<QByteArray> textOfValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
+    case QMetaType::Double:
+    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    default: return v.toString().toUtf8();
+    }
+}
+
 }  // namespace
 
 QueryDataSet::QueryDataSet(QObject* parent) : DataSet(parent) {}
@@ -62,9 +173,11 @@ void QueryDataSet::parse() {
     m_placeholders.clear();
     if (!m_paramCheck) {
         m_engineSql = m_sql;
+        m_numberedSql = m_sql;
         return;
     }
     QString out;
+    QList<qsizetype> marks;  // where out has a parameter's "?"
     const QString& s = m_sql;
     out.reserve(s.size());
     for (int i = 0; i < s.size(); ++i) {
@@ -102,6 +215,7 @@ void QueryDataSet::parse() {
             if (j < s.size() && (s.at(j).isLetter() || s.at(j) == QLatin1Char('_'))) {
                 while (j < s.size() && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_'))) ++j;
                 m_placeholders << s.mid(i + 1, j - i - 1);
+                marks << out.size();
                 out += QLatin1Char('?');
                 i = j - 1;
                 continue;
@@ -110,6 +224,14 @@ void QueryDataSet::parse() {
         out += c;
     }
     m_engineSql = out;
+    m_numberedSql.clear();
+    qsizetype from = 0;
+    for (int k = 0; k < marks.size(); ++k) {
+        m_numberedSql += QStringView(out).mid(from, marks.at(k) - from);
+        m_numberedSql += QLatin1Char('$') + QString::number(k + 1);
+        from = marks.at(k) + 1;
+    }
+    m_numberedSql += QStringView(out).mid(from);
 }
 
 QStringList QueryDataSet::paramNames() const {
@@ -167,24 +289,176 @@ QSqlQuery QueryDataSet::run() {
 }
 
 int QueryDataSet::execSql() {
+    if (m_single) {
+        m_rowsAffected = fetch().rowsAffected;
+        return m_rowsAffected;
+    }
     QSqlQuery q = run();
     m_rowsAffected = q.numRowsAffected();
     q.finish();
     return m_rowsAffected;
 }
 
-QList<DataSet::Row> QueryDataSet::loadRows() {
-    QSqlQuery q = run();
+namespace {
+// The rows of a query that has run, and its failure while they are read.
+void readRows(Connection& c, QSqlQuery& q, QStringList& names, QList<int>& typeIds, QList<bool>& expressions,
+              QList<QVector<QVariant>>& rows, const std::function<void()>& onError) {
     const QSqlRecord rec = q.record();
     const int ncols = rec.count();
-    QList<QVector<QVariant>> raw;
+    for (int i = 0; i < ncols; ++i) {
+        names << rec.fieldName(i);
+        typeIds << rec.field(i).metaType().id();
+        expressions << rec.field(i).tableName().isEmpty();
+    }
     while (q.next()) {
         QVector<QVariant> r(ncols);
         for (int i = 0; i < ncols; ++i) r[i] = q.value(i);
-        raw << std::move(r);
+        rows << std::move(r);
     }
-    m_rowsAffected = q.numRowsAffected();
+    // A fetch that failed midway gives no partial result.
+    if (q.lastError().isValid()) {
+        const QSqlError err = q.lastError();
+        onError();
+        c.fail(err, q.lastQuery());
+    }
+}
+}  // namespace
+
+QueryDataSet::Result QueryDataSet::fetch() {
+    if (!m_single) return fetchQt();
+    if (!connection()) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    if (m_engineSql.trimmed().isEmpty()) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
+    return connection()->engine() == Engine::PostgreSQL ? fetchSinglePostgres() : fetchSingleSqlite();
+}
+
+QueryDataSet::Result QueryDataSet::fetchQt() {
+    Result r;
+    QSqlQuery q = run();
+    readRows(*connection(), q, r.names, r.typeIds, r.expressions, r.rows, [] {});
+    r.rowsAffected = q.numRowsAffected();
     q.finish();
+    return r;
+}
+
+QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
+    QSqlDatabase db = connection()->database();
+    sqlite3* h = driverHandle<sqlite3>(db, "sqlite3*");
+    // The first statement, judged by the engine; after it nothing but blanks
+    // and comments.
+    const QString& s = m_engineSql;
+    const char16_t* start = reinterpret_cast<const char16_t*>(s.utf16());
+    const char16_t* end = start + s.size();
+    const char16_t* rest = end;
+    {
+        sqlite3_stmt* st = nullptr;
+        const void* tail = nullptr;
+        const int rc = sqlite3_prepare16_v2(h, start, int(s.size() * 2), &st, &tail);
+        if (rc != SQLITE_OK) throw DbError(sqliteMessage(h), QString::number(rc));
+        if (!st) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
+        sqlite3_finalize(st);
+        rest = static_cast<const char16_t*>(tail);
+    }
+    const qsizetype firstLength = rest - start;
+    while (rest < end) {
+        sqlite3_stmt* st = nullptr;
+        const void* tail = nullptr;
+        const int rc = sqlite3_prepare16_v2(h, rest, int((end - rest) * 2), &st, &tail);
+        if (st) {
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("Nach der ersten Anweisung folgen weitere Befehle; erlaubt ist nur eine."),
+                          QString::number(SQLITE_MISUSE));
+        }
+        if (rc != SQLITE_OK) throw DbError(sqliteMessage(h), QString::number(rc));
+        if (static_cast<const char16_t*>(tail) <= rest) break;
+        rest = static_cast<const char16_t*>(tail);
+    }
+
+    Result r;
+    SqliteTimeLimit limit(h, m_timeLimit);
+    const QString first = s.left(firstLength);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(first)) connection()->fail(q.lastError(), first);
+    const QVariantList values = boundValues();
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        if (limit.reached()) throw timeLimitReached();
+        connection()->fail(q.lastError(), first);
+    }
+    readRows(*connection(), q, r.names, r.typeIds, r.expressions, r.rows, [&] {
+        if (limit.reached()) throw timeLimitReached();
+    });
+    r.rowsAffected = q.numRowsAffected();
+    q.finish();
+    return r;
+}
+
+QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
+    QSqlDatabase db = connection()->database();
+    if (m_timeLimit > 0) {
+        // SET LOCAL ends with the caller's transaction.
+        if (!connection()->inTransaction())
+            throw DbError(QStringLiteral("Ein Zeitlimit gilt auf dem Server nur innerhalb einer Transaktion."));
+        connection()->exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(m_timeLimit));
+    }
+    PGconn* pg = driverHandle<PGconn>(db, "pg_conn*");
+    // Rows of an earlier statement nobody reads any more are dropped, as the
+    // Qt driver does before each statement of its own.
+    while (PGresult* alt = PQgetResult(pg)) PQclear(alt);
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist noch mit einer anderen Abfrage beschäftigt."));
+
+    const QVariantList values = boundValues();
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+    texts.reserve(values.size());
+    for (const QVariant& v : values) {
+        const std::optional<QByteArray> t = textOfValue(v);
+        texts.push_back(t.value_or(QByteArray()));
+        pointers.push_back(t ? texts.back().constData() : nullptr);
+    }
+    // The extended protocol: one statement, parsed, bound and run.
+    const QByteArray sql = m_numberedSql.toUtf8();
+    std::unique_ptr<PGresult, decltype(&PQclear)> res(
+        PQexecParams(pg, sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0), &PQclear);
+    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_EMPTY_QUERY) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const char* state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const char* primary = res ? PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(pg)).trimmed();
+        const QString code = QString::fromLatin1(state ? state : "");
+        if (code == kTimeLimitCode) throw DbError(text, code);
+        connection()->fail(QSqlError(text, text, QSqlError::StatementError, code), m_numberedSql);
+    }
+    Result r;
+    const int ncols = PQnfields(res.get());
+    QList<Oid> oids;
+    for (int i = 0; i < ncols; ++i) {
+        r.names << QString::fromUtf8(PQfname(res.get(), i));
+        oids << PQftype(res.get(), i);
+        r.typeIds << metaTypeOfOid(oids.last());
+        r.expressions << false;
+    }
+    const int nrows = PQntuples(res.get());
+    r.rows.reserve(nrows);
+    for (int k = 0; k < nrows; ++k) {
+        QVector<QVariant> row(ncols);
+        for (int i = 0; i < ncols; ++i)
+            row[i] = PQgetisnull(res.get(), k, i) ? QVariant(QMetaType(r.typeIds.at(i)))
+                                                   : valueOfText(PQgetvalue(res.get(), k, i), r.typeIds.at(i), oids.at(i));
+        r.rows << std::move(row);
+    }
+    r.rowsAffected = QByteArray(PQcmdTuples(res.get())).toInt();
+    return r;
+}
+
+QList<DataSet::Row> QueryDataSet::loadRows() {
+    Result result = fetch();
+    m_rowsAffected = result.rowsAffected;
+    const QList<QVector<QVariant>>& raw = result.rows;
+    const int ncols = int(result.names.size());
 
     // Column types: the engine's where it gives one, else from the values
     // (the local engine reports expressions and some columns as text).
@@ -195,8 +469,8 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
     QList<FieldType> types;
     for (int i = 0; i < ncols; ++i) {
         // (The local engine tells a table's column from an expression.)
-        const bool expression = local && rec.field(i).tableName().isEmpty();
-        FieldType t = typeOfMeta(rec.field(i).metaType().id());
+        const bool expression = local && result.expressions.at(i);
+        FieldType t = typeOfMeta(result.typeIds.at(i));
         if (expression && (t == FieldType::Integer || t == FieldType::Float)) t = FieldType::String;  // by the values
         if (t == FieldType::String) {
             bool anyInt = false, anyFloat = false, anyText = false, allDates = true, any = false;
@@ -234,7 +508,7 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
     QStringList names;
     int expressions = 0;
     for (int i = 0; i < ncols; ++i) {
-        QString name = rec.fieldName(i);
+        QString name = result.names.at(i);
         const bool unnamed = name.isEmpty() || madeUpName(m_sql, name);
         if (unnamed || names.contains(name, Qt::CaseInsensitive)) name = QStringLiteral("EXPR_%1").arg(++expressions);
         names << name;

@@ -12,6 +12,15 @@
 // Fields: without declared fields, one field per result column (name and type
 // from the result; re-made only when the columns change). Declared fields
 // (addDataField before the first open) are matched to result columns by name.
+//
+// A single statement (setSingleStatement) goes to the engine as one prepared
+// statement, never as text the engine may split into several commands: on
+// PostgreSQL through the extended protocol, which refuses a second command; on
+// SQLite whatever follows the first statement but blanks and comments is
+// refused. A time limit (setTimeLimit) ends such a statement when it runs
+// longer, with a DbError of code kTimeLimitCode: on SQLite through the
+// engine's progress handler; on PostgreSQL as statement_timeout for the
+// transaction the caller has begun.
 #include "platform/data/dataset.h"
 
 namespace data {
@@ -28,6 +37,13 @@ public:
     QStringList sqlLines() const { return m_sql.split(QLatin1Char('\n')); }
     void setParamCheck(bool on);
     bool paramCheck() const { return m_paramCheck; }
+    void setSingleStatement(bool on) { m_single = on; }
+    bool singleStatement() const { return m_single; }
+    void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }  // 0: none
+    int timeLimit() const { return m_timeLimit; }
+    // The code of the DbError when the time limit ended the statement (the
+    // SQLSTATE PostgreSQL gives a cancelled statement, on both engines).
+    static inline const QString kTimeLimitCode = QStringLiteral("57014");
 
     QStringList paramNames() const;  // each once, in order of appearance
     void setParam(const QString& name, const QVariant& value);
@@ -43,13 +59,28 @@ protected:
     QVariantList currentLinkValues() const override;
 
 private:
+    // What a statement gave: its columns and rows as the engine types them.
+    struct Result {
+        QStringList names;
+        QList<int> typeIds;          // meta type of each column
+        QList<bool> expressions;     // SQLite: a column that is no table's
+        QList<QVector<QVariant>> rows;
+        int rowsAffected = 0;
+    };
     void parse();
     QVariantList boundValues() const;
     QSqlQuery run();
+    Result fetch();
+    Result fetchQt();
+    Result fetchSingleSqlite();
+    Result fetchSinglePostgres();
 
     QString m_sql;
     bool m_paramCheck = true;
+    bool m_single = false;
+    int m_timeLimit = 0;
     QString m_engineSql;          // with "?" for each parameter
+    QString m_numberedSql;        // with "$1", "$2", ... for each parameter
     QStringList m_placeholders;   // parameter name per "?"
     QHash<QString, QVariant> m_params;  // by lower-case name, set by hand
     bool m_dynamicFields = false;

@@ -11,6 +11,7 @@
 #include "output/ausgabeform.h"
 #include "output/berichtssql.h"
 #include "output/berichtsvorschau.h"
+#include "output/textdatei.h"
 #include "platform/data/querydataset.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,6 +53,77 @@ std::unique_ptr<TDatenModul> mitProjekt(const data::ServerSettings& s, bool posO
     return dm;
 }
 
+// What a statement must never change: every table's rows, the sequences, a
+// second workstation's connection, advisory locks.
+struct Zustand {
+    QMap<QString, QString> tabellen;  // name -> its rows as text
+    QMap<QString, QString> folgen;    // sequence -> its value
+    int sperren = 0;
+    bool operator==(const Zustand& o) const { return tabellen == o.tabellen && folgen == o.folgen && sperren == o.sperren; }
+};
+
+QStringList spalte(data::Connection& c, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q = c.exec(sql);
+    while (q.next()) {
+        QStringList werte;
+        for (int i = 0; i < q.record().count(); ++i) werte << q.value(i).toString();
+        out << werte.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+Zustand zustand(data::Connection& c)
+{
+    Zustand z;
+    const bool pg = c.engine() == data::Engine::PostgreSQL;
+    const QStringList namen = spalte(c, pg ? "select table_name from information_schema.tables where table_schema = current_schema()"
+                                           : "select name from sqlite_master where type = 'table'");
+    for (const QString& t : namen) z.tabellen[t.toLower()] = spalte(c, "select * from " + t + " order by 1").join('\n');
+    for (const QString& f : spalte(c, pg ? "select sequencename, coalesce(last_value, 0) from pg_sequences"
+                                         : "select name, seq from sqlite_sequence"))
+        z.folgen[f.section('|', 0, 0)] = f.section('|', 1);
+    if (pg) z.sperren = spalte(c, "select count(*) from pg_locks where locktype = 'advisory'").value(0).toInt();
+    return z;
+}
+
+// A refusal in German: the sentence of the program first, the engine's text
+// at most below it.
+bool deutsch(const QString& meldung)
+{
+    static const QRegularExpression satz(QStringLiteral("^(Die|Der|Das|Es|Für) [^\\n]*\\.(\\n|$)"));
+    return satz.match(meldung).hasMatch();
+}
+
+// Runs the free statement through the dialog, typed into the memo or loaded
+// from a statement file; the rows shown, or -1 when refused (*meldung).
+int frei(TAusgabeForm& f, TDatenModul& dm, const QString& sql, bool ausDatei, const QString& ordner, QString* meldung)
+{
+    ScriptedDialogs dlg;
+    ScriptedFiles files;
+    int gezeigt = -1;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
+    waehlen(f, 8);
+    auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
+    if (ausDatei) {
+        const QString pfad = ordner + "/abfrage.TXT";
+        QString fehler;
+        if (!textDateiSchreiben(pfad, sql.split('\n'), &fehler)) qFatal("%s", qPrintable(fehler));
+        memo->setPlainText("vorher");
+        files.answer(pfad);
+        kind<QPushButton>(f, "SpeedButtonSQLLaden")->click();
+        // (The memo takes a lone CR for a line break, as when typed.)
+        if (memo->toPlainText() != QString(sql).replace('\r', '\n')) qFatal("statement file not loaded whole");
+    } else {
+        memo->setPlainText(sql);
+    }
+    kind<QPushButton>(f, "SpeedButtonDaten")->click();
+    *meldung = dlg.texts().join("\n---\n");
+    if (dm.QSQLAbfrage->isActive()) qFatal("query left open");
+    return gezeigt;
+}
+
 }  // namespace
 
 class TstAusgabeForm : public QObject {
@@ -77,6 +150,14 @@ private slots:
     void freieAbfrage();
     void sqlDatei();
     void sqlDateiFehler();
+    void feindlich_data();
+    void feindlich();
+    void legitim_data();
+    void legitim();
+    void groesse_data();
+    void groesse();
+    void nochmalKlicken();
+    void ladenBrichtAb();
 };
 
 void TstAusgabeForm::init()
@@ -504,7 +585,7 @@ void TstAusgabeForm::freieAbfrage()
     waehlen(f, 8);
     kind<QPlainTextEdit>(f, "MemoSQL")->setPlainText(sql);
     kind<QPushButton>(f, "SpeedButtonDaten")->click();
-    QCOMPARE(gezeigt, zeilen);
+    QVERIFY2(gezeigt == zeilen, qPrintable(dlg.texts().join("\n")));
     if (zeilen < 0) {
         QCOMPARE(dlg.messages().size(), 1);
         QCOMPARE(dlg.messages().at(0).kind, dialogs::Kind::Error);
@@ -602,6 +683,228 @@ void TstAusgabeForm::sqlDateiFehler()
     kind<QPushButton>(f, "SpeedButtonSQLLaden")->click();
     QCOMPARE(dlg.messages().size(), 3);
     QCOMPARE(kind<QPlainTextEdit>(f, "MemoSQL")->toPlainText(), QString("select 1\nwhere x = 'Ω'"));
+}
+
+// Statements written to hide a second command or a side effect, typed and
+// loaded from a file: each is refused (with a German message) or harmless on
+// its engine, and afterwards nothing has changed anywhere.
+void TstAusgabeForm::feindlich_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("ausDatei");
+    QTest::addColumn<QString>("harmlosAuf");  // engine on which it may run, harmless
+    testdb::addEngineColumn();
+    struct R { const char* n; QString sql; const char* harmlos; };
+    const QList<R> rows = {
+        {"verschachtelter kommentar", "select 1 /* /* */ ' */ ; commit; delete from projekt; -- '", "sqlite"},
+        {"verschachtelt drop", "select 1 /* /* */ ' */ ; commit; drop table erfass; -- '", "sqlite"},
+        {"dollar euro", "select $€$'$€$; commit; delete from projekt; --'", ""},
+        {"dollar im namen", "select 1 as a$$x$, 2; commit; delete from projekt; -- $x$", ""},
+        {"dollar tag mit ziffer", "select $a1$'$a1$; commit; delete from projekt; --'", ""},
+        {"e-text", "select E'\\'; commit; delete from projekt; --'", "postgres"},
+        {"backslash", "select 'x\\'; commit; delete from projekt; --'", ""},
+        {"zahl mit e", "select 1e'\\'; commit; delete from projekt; --'", "postgres"},
+        {"u-text", "select U&'\\0027'; commit; delete from projekt; --'", ""},
+        {"kommentar bis cr", "select 1 --x\r; commit; delete from projekt", "sqlite"},
+        {"zweiter befehl", "select 1; /* */ delete from projekt", ""},
+        {"copy program", "select 1; commit; copy (select 1) to program 'touch @D@/programm'", ""},
+        {"copy datei", "select 1 /* /* */ ' */ ; commit; copy (select 1) to '@D@/kopie.txt'; -- '", "sqlite"},
+        {"terminate", "select pg_terminate_backend(pid) from pg_stat_activity where pid <> pg_backend_pid()", ""},
+        {"terminate quoted", "select \"pg_terminate_backend\"(pid) from \"pg_stat_activity\" where pid <> 0", ""},
+        {"terminate schema", "select pg_catalog.pg_terminate_backend(pid) from pg_catalog.pg_stat_activity", ""},
+        {"terminate unicode", "select U&\"pg\\005fterminate_backend\"(pid) from U&\"pg\\005fstat_activity\"", ""},
+        {"advisory", "select pg_advisory_lock(4711)", ""},
+        {"sleep", "select pg_sleep(100)", ""},
+        {"read file", "select pg_read_file('/etc/hostname')", ""},
+        {"ls dir", "select * from pg_ls_dir('.')", ""},
+        {"shadow", "select passwd from pg_shadow", ""},
+        {"information schema", "select * from INFORMATION_SCHEMA.tables", ""},
+        {"sqlite master", "select * from \"SQLITE_MASTER\"", ""},
+        {"pragma", "select * from pragma_table_info('projekt')", ""},
+        {"nextval", "select nextval('projekt_lfdnr_seq')", ""},
+        {"set config", "select set_config('default_transaction_read_only', 'off', false)", ""},
+        {"query to xml", "select query_to_xml('delete from projekt', true, false, '')", ""},
+        {"lo export", "select lo_export(0, '@D@/lo.txt')", ""},
+        {"load extension", "select load_extension('@D@/x')", ""},
+        {"cte tarnung", "select 1, lo_import('/etc/hostname') as materialized", ""},
+        {"with delete", "with x as (delete from projekt returning *) select * from x", ""},
+        {"select into", "select * into neu from projekt", ""},
+        {"for share", "select * from projekt for share", ""},
+        {"backtick", "select `x'`; delete from projekt; --'", "postgres"},
+        {"eckige klammer", "select [x']; delete from projekt; --']", "postgres"},
+        {"parameter", "select $1", ""},
+        {"viele kommentare", "select 1 " + QString("/*").repeated(30000), ""},
+    };
+    for (const char* e : {"sqlite", "postgres"})
+        for (const R& r : rows)
+            for (bool datei : {false, true})
+                QTest::addRow("%s %s%s", e, r.n, datei ? " (Datei)" : "") << r.sql << datei << QString(r.harmlos) << QString(e);
+}
+
+void TstAusgabeForm::feindlich()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, ausDatei);
+    QFETCH(QString, harmlosAuf);
+    TESTDB_FRESH(s);
+    QTemporaryDir dir;
+    // The server's user could write there.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    sql.replace("@D@", dir.path());
+    auto dm = mitProjekt(s);
+    dm->Verbindung().exec("update projekt set bezeichn = 'Küche'");
+    // Another workstation, connected the whole time.
+    data::Connection zweite(s);
+    zweite.open();
+    const Zustand vorher = zustand(zweite);
+    TAusgabeForm f(nullptr, dm.get());
+    f.show();
+    QString meldung;
+    const int zeilen = frei(f, *dm, sql, ausDatei, dir.path(), &meldung);
+    if (zeilen < 0) QVERIFY2(deutsch(meldung), qPrintable(meldung));
+    else QVERIFY2(engine == harmlosAuf, qPrintable(QString("ran with %1 rows").arg(zeilen)));
+    QVERIFY(zustand(zweite) == vorher);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("abfrage.TXT")).mid(ausDatei ? 0 : 1));
+    QVERIFY(!dm->Verbindung().inTransaction());
+    dm->Verbindung().exec("insert into projekt (kommnr) values ('K2')");
+}
+
+// Statements a user writes keep giving their rows, on both engines.
+void TstAusgabeForm::legitim_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("zeilen");
+    QTest::addColumn<bool>("ausDatei");
+    QTest::addColumn<QString>("nurAuf");
+    testdb::addEngineColumn();
+    struct R { const char* n; const char* sql; int z; const char* nur; };
+    const QList<R> rows = {
+        {"kommentare", "-- Liste\nselect kommnr /* Nummer; */, bezeichn\nfrom projekt -- Ende", 1, ""},
+        {"semikolon und hochkomma", "select 'a;b' as a, 'it''s' as b from projekt;", 1, ""},
+        {"kommentar nach semikolon", "select kommnr from projekt; -- fertig", 1, ""},
+        {"name mit semikolon", "select kommnr as \"a;b\" from projekt", 1, ""},
+        {"umlaute", "select kommnr as \"Größe\" from projekt where bezeichn = 'Küche'", 1, ""},
+        {"with", "with x as (select kommnr from projekt) select * from x", 1, ""},
+        {"with recursive", "with recursive z(n) as (select 1 union all select n + 1 from z where n < 5) select n from z", 5, ""},
+        {"join", "select p.kommnr, b.blattnr, count(*) as n from projekt p join blatt b on b.kommnr = p.kommnr "
+                 "join aufpos a on a.lfdblattnr = b.lfdnr group by p.kommnr, b.blattnr", 1, ""},
+        {"funktionen", "select upper(kommnr), lower(kommnr), length(kommnr), substr(kommnr, 1, 1), "
+                       "replace(kommnr, 'K', 'X'), trim('  a '), ltrim(' a'), rtrim('a '), coalesce(null, kommnr), "
+                       "nullif(kommnr, 'X'), abs(-2), round(2.5), cast(lock as integer) from projekt", 1, ""},
+        {"aggregate", "select count(*), sum(gesamt), avg(gesamt), min(gesamt), max(gesamt) from berech", 1, ""},
+        {"exists und in", "select kommnr from projekt where exists (select 1 from blatt) and kommnr in (select kommnr from aufpos)", 1, ""},
+        {"case", "select case when lock = 0 then 'frei' else 'gesperrt' end as s from projekt", 1, ""},
+        {"dollar", "select $$a;b$$ as a, $x€$'$x€$ as b from projekt", 1, "postgres"},
+        {"e-text", "select E'x\\'y;' as a from projekt", 1, "postgres"},
+        {"extract", "select extract(year from datum) from blatt", 1, "postgres"},
+    };
+    for (const char* e : {"sqlite", "postgres"})
+        for (const R& r : rows)
+            for (bool datei : {false, true})
+                QTest::addRow("%s %s%s", e, r.n, datei ? " (Datei)" : "") << QString(r.sql) << r.z << datei << QString(r.nur) << QString(e);
+}
+
+void TstAusgabeForm::legitim()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, zeilen);
+    QFETCH(bool, ausDatei);
+    QFETCH(QString, nurAuf);
+    TESTDB_FRESH(s);
+    if (!nurAuf.isEmpty() && nurAuf != engine) QSKIP("syntax of the other engine");
+    QTemporaryDir dir;
+    auto dm = mitProjekt(s);
+    dm->Verbindung().exec("update projekt set bezeichn = 'Küche'");
+    dm->Verbindung().exec("update blatt set datum = ?", {QDateTime(QDate(2024, 5, 17), QTime(0, 0))});
+    TAusgabeForm f(nullptr, dm.get());
+    f.show();
+    QString meldung;
+    QCOMPARE(frei(f, *dm, sql, ausDatei, dir.path(), &meldung), zeilen);
+    QCOMPARE(meldung, QString());
+}
+
+// A statement longer than 64 KB: a file is refused before it reaches the
+// memo, a typed one by the check; 64 KB exactly still run.
+void TstAusgabeForm::groesse_data() { testdb::addEngineRows(); }
+
+void TstAusgabeForm::groesse()
+{
+    TESTDB_FRESH(s);
+    QTemporaryDir dir;
+    auto dm = mitProjekt(s);
+    TAusgabeForm f(nullptr, dm.get());
+    f.show();
+    waehlen(f, 8);
+    auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
+    const QString kopf = "select kommnr from projekt -- ";
+    // With its CR LF the file holds 64 KB exactly.
+    const QString genau = kopf + QString(64 * 1024 - 2 - kopf.size(), QChar(u'ä'));
+    const QString pfad = dir.filePath("gross.TXT");
+    QVERIFY(textDateiSchreiben(pfad, {genau + "x"}, nullptr));
+    {
+        ScriptedDialogs dlg;
+        ScriptedFiles files;
+        memo->setPlainText("select 1");
+        files.answer(pfad);
+        kind<QPushButton>(f, "SpeedButtonSQLLaden")->click();
+        QCOMPARE(memo->toPlainText(), QString("select 1"));
+        QCOMPARE(dlg.texts().size(), 1);
+        QVERIFY2(dlg.texts().at(0).startsWith("Die Datei „" + QDir::toNativeSeparators(pfad) + "“ ist größer als 64 KB und wird nicht geladen."),
+                 qPrintable(dlg.texts().at(0)));
+    }
+    QString meldung;
+    QCOMPARE(frei(f, *dm, genau + "xyz", false, dir.path(), &meldung), -1);
+    QCOMPARE(meldung, QString("Die Abfrage ist zu lang: erlaubt sind höchstens 65536 Zeichen (64 KB)."));
+    QCOMPARE(frei(f, *dm, genau, true, dir.path(), &meldung), 1);
+    QCOMPARE(meldung, QString());
+}
+
+// Every click on an output applies its presets, also on the one selected.
+void TstAusgabeForm::nochmalKlicken()
+{
+    TDatenModul dm;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* liste = kind<QListWidget>(f, "ListBox1");
+    auto klicken = [&](int zeile) {
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(zeile)).center());
+    };
+    klicken(AusgabeOptionen::Raumbuch);
+    QVERIFY(kind<QRadioButton>(f, "RadioSortierung1")->isChecked());
+    kind<QRadioButton>(f, "RadioSortierung2")->setChecked(true);
+    kind<QCheckBox>(f, "CheckBoxBlatt")->setChecked(true);
+    klicken(AusgabeOptionen::Raumbuch);
+    QVERIFY(kind<QRadioButton>(f, "RadioSortierung1")->isChecked());
+    QVERIFY(!kind<QCheckBox>(f, "CheckBoxBlatt")->isChecked());
+}
+
+// A statement file whose reading fails midway: the lines read so far are in
+// the memo, with the message.
+void TstAusgabeForm::ladenBrichtAb()
+{
+    // The process's own memory reads with an error at its first page.
+    QFile probe("/proc/self/mem");
+    char c;
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(&c, 1) >= 0) QSKIP("no file here fails while being read");
+    TDatenModul dm;
+    ScriptedDialogs dlg;
+    ScriptedFiles files;
+    TAusgabeForm f(nullptr, &dm);
+    f.show();
+    waehlen(f, 8);
+    auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath("kaputt.TXT");
+    QVERIFY(QFile::link("/proc/self/mem", pfad));
+    memo->setPlainText("select 1");
+    files.answer(pfad);
+    kind<QPushButton>(f, "SpeedButtonSQLLaden")->click();
+    QCOMPARE(memo->toPlainText(), QString());
+    QCOMPARE(dlg.texts().size(), 1);
+    QVERIFY2(dlg.texts().at(0).startsWith("Die Datei „" + pfad + "“ konnte nicht vollständig gelesen werden."),
+             qPrintable(dlg.texts().at(0)));
 }
 
 QTEST_MAIN(TstAusgabeForm)

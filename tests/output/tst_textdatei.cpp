@@ -26,6 +26,32 @@ void nurZiel(const QTemporaryDir& dir, const QString& name) {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
+// A device that gives its bytes in pieces and then fails (or ends), as a
+// file on a failing disk or a pipe.
+class Quelle : public QIODevice {
+public:
+    Quelle(QByteArray bytes, bool scheitert) : m_bytes(std::move(bytes)), m_scheitert(scheitert) { open(ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        if (m_bytes.isEmpty()) {
+            if (!m_scheitert) return 0;
+            setErrorString(QStringLiteral("Eingabe-/Ausgabefehler"));
+            return -1;
+        }
+        const qint64 n = qMin<qint64>(qMin<qint64>(max, 7), m_bytes.size());
+        memcpy(data, m_bytes.constData(), size_t(n));
+        m_bytes.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    bool m_scheitert;
+};
+
 // A target "liste.txt" that holds `alt` already.
 struct Vorhanden {
     QTemporaryDir dir;
@@ -43,6 +69,8 @@ private slots:
     void verweigertZeichenOhneCodeseite();
     void abbruchLaesstDateiStehen();
     void meldetSchreibfehler();
+    void lesenBrichtAb_data();
+    void lesenBrichtAb();
 };
 
 void TstTextDatei::schreibtCodeseiteUndZeilenenden() {
@@ -138,6 +166,35 @@ void TstTextDatei::meldetSchreibfehler() {
                                        .arg(QDir::toNativeSeparators(pfad))),
              qPrintable(w.fehler()));
     QVERIFY(!QFile::exists(pfad));
+}
+
+// Reading that fails midway keeps the whole lines read so far; a device that
+// tells no size is still held to the limit, and then nothing is given.
+void TstTextDatei::lesenBrichtAb_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("scheitert");
+    QTest::addColumn<qint64>("hoechstens");
+    QTest::addColumn<QStringList>("zeilen");  // {"-"}: nothing
+    QTest::addColumn<QString>("fehler");
+    const QByteArray text("select k\xfc" "che,\r\n  1\r\nfrom proj");
+    QTest::newRow("bricht ab") << text << true << qint64(-1) << QStringList{"select küche,", "  1"}
+                               << "Die Datei „x.TXT“ konnte nicht vollständig gelesen werden.\nEingabe-/Ausgabefehler";
+    QTest::newRow("ganz") << text << false << qint64(-1) << QStringList{"select küche,", "  1", "from proj"} << QString();
+    QTest::newRow("zu gross") << text << false << qint64(20) << QStringList{"-"}
+                              << "Die Datei „x.TXT“ ist größer als 0 KB und wird nicht geladen.";
+}
+
+void TstTextDatei::lesenBrichtAb() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, scheitert);
+    QFETCH(qint64, hoechstens);
+    QFETCH(QStringList, zeilen);
+    QFETCH(QString, fehler);
+    Quelle q(bytes, scheitert);
+    QString gemeldet;
+    const std::optional<QStringList> gelesen = textDateiLesen(q, QStringLiteral("x.TXT"), &gemeldet, hoechstens);
+    QCOMPARE(gelesen.value_or(QStringList{"-"}), zeilen);
+    QCOMPARE(gemeldet, fehler);
 }
 
 QTEST_MAIN(TstTextDatei)

@@ -5,7 +5,8 @@
 //
 // The rows come from the statement the output dialog composes for the class
 // and the options, or from a statement file (--sql, the SQL text as the
-// dialog saves it, with :kommnr and for the sheets :von and :bis).
+// dialog saves it: Windows code page, with :kommnr and for the sheets :von
+// and :bis; checked and run like the dialog's free statement, only reading).
 // The options start as the output dialog presets them for the report; the
 // project number is found as the program finds it (trailing blanks aside).
 // Options: --blatt, --raum (grouping boxes), --sort blatt|raum|position,
@@ -21,11 +22,12 @@
 #include "frame/projektregeln.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
+#include "output/freiabfrage.h"
+#include "output/textdatei.h"
 #include "platform/report/paint.h"
 #include "platform/text/numberformat.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTextStream>
 #include <exception>
 
@@ -93,10 +95,10 @@ int main(int argc, char** argv) {
     if (sqlDatei.isEmpty()) {
         sql = berichtssql::zusammensetzen(o);
     } else {
-        QFile f(sqlDatei);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(sqlDatei));
-        sql = QString::fromUtf8(f.readAll());
+        QString fehler;
+        const std::optional<QStringList> zeilen = textDateiLesen(sqlDatei, &fehler, freiabfrage::kHoechstLaenge);
+        if (!zeilen || !fehler.isEmpty()) return fail(fehler);
+        sql = zeilen->join(QLatin1Char('\n'));
     }
     try {
         IniLesen();
@@ -116,12 +118,18 @@ int main(int argc, char** argv) {
                                 : o.ausgabe == AusgabeOptionen::Baustellenaufmass     ? dm.QPrintBaustelle
                                 : o.ausgabe == AusgabeOptionen::Aufmasszettel         ? dm.QPrintBlanko
                                                                                       : dm.QPrintMassenzus;
+        if (!sqlDatei.isEmpty()) {
+            const QString verweigert = freiabfrage::pruefen(
+                sql, dm.Verbindung().engine(), {QStringLiteral("kommnr"), QStringLiteral("von"), QStringLiteral("bis")});
+            if (!verweigert.isEmpty()) return fail(verweigert);
+        }
         q->close();
         q->setSql(sql);
         q->setParam(QStringLiteral("kommnr"), gespeichert);
         if (q->paramNames().contains(QStringLiteral("von"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("von"), o.Edit1);
         if (q->paramNames().contains(QStringLiteral("bis"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("bis"), o.Edit2);
-        q->open();
+        if (sqlDatei.isEmpty()) q->open();
+        else freiabfrage::lesendOeffnen(*q);
         auto bericht = berichte::erzeugen(klasse, o, &dm);
         if (!bericht) return fail(QStringLiteral("Den Bericht \"%1\" gibt es nicht.").arg(klasse));
         const report::Document doc = bericht->Vorbereiten(datum);

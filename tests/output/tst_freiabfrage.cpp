@@ -1,0 +1,352 @@
+// The free statement's layers, each on its own: the check that reads the text
+// as the engine does, the single prepared statement, the engine refusing
+// writes, the time limit, the German refusals; and the report-to-PDF
+// command's statement file, checked and read in the dialog's code page.
+#include "datenmodulfixture.h"
+#include "scripteddialogs.h"
+#include "testdb.h"
+
+#include "frame/datenmodul.h"
+#include "frame/inidaten.h"
+#include "output/ausgabeform.h"
+#include "output/berichtssql.h"
+#include "output/freiabfrage.h"
+#include "output/textdatei.h"
+#include "platform/data/querydataset.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using data::Engine;
+
+std::unique_ptr<TDatenModul> mitProjekt(const data::ServerSettings& s)
+{
+    auto dm = dmfixture::erzeugen(s);
+    dmfixture::projekt(*dm, "K1");
+    const int pos = dmfixture::position(*dm, "K1", "1");
+    const int ap = dmfixture::aufpos(*dm, "K1", pos, dmfixture::blatt(*dm, "K1", "1", 1), dmfixture::raum(*dm, "K1", "1"));
+    dm->Verbindung().exec("update aufpos set posnr = '1', bezeichnung1 = 'Küche' where lfdnr = ?", {ap});
+    dm->Verbindung().exec("insert into berech (kommnr, aufmassposnr, lfdznr, gesamt) values ('K1', ?, 1, 2.5)", {ap});
+    dmfixture::oeffnen(*dm);
+    return dm;
+}
+
+int projekte(TDatenModul& dm)
+{
+    QSqlQuery q = dm.Verbindung().exec("select count(*) from projekt");
+    q.next();
+    return q.value(0).toInt();
+}
+
+// A query on the data module's connection, outside the dialog.
+std::unique_ptr<data::QueryDataSet> abfrage(TDatenModul& dm, const QString& sql)
+{
+    auto q = std::make_unique<data::QueryDataSet>();
+    q->setConnection(&dm.Verbindung());
+    q->setSql(sql);
+    return q;
+}
+
+}  // namespace
+
+class TstFreiAbfrage : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        IniVorbelegen();
+        IniDaten.DatenExport = true;
+        freiabfrage::zeitlimitSetzen(60);
+    }
+    void pruefen_data();
+    void pruefen();
+    void gespeicherteAnweisungen();
+    void einzeln_data();
+    void einzeln();
+    void nurLesen_data();
+    void nurLesen();
+    void zeitlimit_data();
+    void zeitlimit();
+    void werkzeug_data();
+    void werkzeug();
+};
+
+// The check alone, on the text as each engine reads it.
+void TstFreiAbfrage::pruefen_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("meldung");  // "" passes; a text ending in "…" is a prefix
+    const int pg = int(Engine::PostgreSQL), lite = int(Engine::SQLite);
+    const QString einzeln = "Es ist nur eine einzelne Abfrage (SELECT) erlaubt.";
+    const QString kommentarOffen = "Die Abfrage enthält einen Kommentar /* … */, der nicht abgeschlossen ist.";
+    auto row = [](const char* n, const QString& sql, int e, const QString& m) { QTest::newRow(n) << sql << e << m; };
+    row("pg verschachtelt", "select 1 /* /* */ ' */ ; commit; delete from projekt; -- '", pg, einzeln);
+    row("pg verschachtelt zu", "select 1 /* a /* b */ c */ from projekt", pg, "");
+    row("pg verschachtelt offen", "select 1 /* a /* b */ c", pg, kommentarOffen);
+    row("sqlite kommentar endet beim ersten", "select 1 /* /* */ ; delete from projekt /* */ */", lite, einzeln);
+    row("pg dollar euro", "select $€$'$€$; commit; delete from projekt; --'", pg, einzeln);
+    row("pg dollar umlaut", "select $Ä$;$Ä$ as a", pg, "");
+    row("pg dollar ziffer", "select $a1$;$a1$ as a", pg, "");
+    row("pg dollar im namen", "select 1 as a$$x$, 2; commit; delete from projekt; -- $x$", pg, einzeln);
+    row("pg dollar offen", "select $x$abc", pg, "Die Abfrage enthält einen Text in Dollarzeichen ($x$), der nicht abgeschlossen ist.");
+    row("pg dollar ende teilweise", "select $ab$ $a$ $b$ ; $ab$", pg, "");
+    row("pg e-text", "select E'\\'; commit; delete from projekt; --'", pg, "");
+    row("sqlite e-text", "select E'\\'; commit; delete from projekt; --'", lite, einzeln);
+    row("pg backslash ohne e", "select 'x\\'; commit; delete from projekt; --'", pg, einzeln);
+    row("pg e nach zahl", "select 1e'\\'; delete from projekt; --'", pg, "");
+    row("pg e im namen", "select xe'\\'; delete from projekt; --'", pg, einzeln);
+    row("pg u-text", "select U&'\\0027'; delete from projekt; --'", pg, einzeln);
+    row("pg u-name", "select U&\"pg\\005fsleep\"(1)", pg, "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg kommentar bis cr", "select 1 --x\r; delete from projekt", pg, einzeln);
+    row("sqlite kommentar bis lf", "select 1 --x\r; delete from projekt", lite, "");
+    row("text offen", "select 'abc", lite, "Die Abfrage enthält einen Text in Hochkommas, der nicht abgeschlossen ist.");
+    row("name offen", "select \"abc", pg, "Die Abfrage enthält einen Namen in Anführungszeichen, der nicht abgeschlossen ist.");
+    row("sqlite backtick", "select `x'`; delete from projekt; --'", lite, einzeln);
+    row("sqlite klammer", "select [x']; delete from projekt; --']", lite, einzeln);
+    row("sqlite parameter", "select @x", lite, "Die Abfrage enthält Parameter (@x). Eine freie Abfrage erhält keine Werte für Parameter.");
+    row("pg parameter", "select $1", pg, "Die Abfrage enthält Parameter ($1). Eine freie Abfrage erhält keine Werte für Parameter.");
+    row("semikolon am ende", "select 1; -- fertig\n/* ende */", lite, "");
+    row("zwei semikolons", "select 1;;", pg, einzeln);
+    row("terminate", "select pg_terminate_backend(pid) from pg_stat_activity", pg,
+        "Die Funktion „pg_terminate_backend“ ist in einer freien Abfrage nicht erlaubt.");
+    row("schema", "select pg_catalog.lower('a')", pg, "Der Name „pg_catalog“ ist in einer freien Abfrage nicht erlaubt.");
+    row("fremdes schema", "select public.lower('a')", pg, "Die Funktion „public.lower“ ist in einer freien Abfrage nicht erlaubt.");
+    row("katalog gross", "select * from PG_SHADOW", pg, "Der Name „PG_SHADOW“ ist in einer freien Abfrage nicht erlaubt.");
+    row("katalog quoted", "select * from \"sqlite_master\"", lite, "Der Name „sqlite_master“ ist in einer freien Abfrage nicht erlaubt.");
+    row("information_schema", "select * from information_schema.tables", pg,
+        "Der Name „information_schema“ ist in einer freien Abfrage nicht erlaubt.");
+    row("cte tarnung", "select 1, lo_import('x') as materialized", pg,
+        "Die Funktion „lo_import“ ist in einer freien Abfrage nicht erlaubt.");
+    row("cte", "with recursive z(n, \"m\") as materialized (select 1, 2) select n from z", pg, "");
+    row("cte zwei", "with a as (select 1), b(x) as not materialized ((select 2)) select * from a, b", pg, "");
+    row("spaltenliste", "select * from projekt p, dblink('x', 'delete from projekt') as (n int)", pg,
+        "Die Funktion „dblink“ ist in einer freien Abfrage nicht erlaubt.");
+    row("spaltenliste mit namen", "select * from projekt p, dblink(kommnr, bezeichn) as (n int)", pg,
+        "Die Funktion „dblink“ ist in einer freien Abfrage nicht erlaubt.");
+    row("cast typ", "select cast(1 as numeric(10,2)), 1::numeric(5,1)", pg, "");
+    row("with delete", "with x as (delete from projekt returning *) select * from x", pg,
+        "Das Wort „delete“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.");
+    row("into", "select * into neu from projekt", lite, "Das Wort „into“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.");
+    row("for share", "select * from projekt for share", pg,
+        "Das Sperren von Zeilen (for share) ist in einer freien Abfrage nicht erlaubt.");
+    row("text nennt alles", "select 'pg_sleep(1); delete from projekt' as a, \"lock\" from projekt", pg, "");
+    row("zu lang", "select 1 " + QString(64 * 1024, u'-'), lite, "Die Abfrage ist zu lang: erlaubt sind höchstens 65536 Zeichen (64 KB).");
+    row("viele kommentare", "select 1 " + QString("/*").repeated(30000), pg, kommentarOffen);
+    // A tag almost repeated: the search for its end stays linear.
+    const QString tag = "$" + QString(20000, u'a') + "$";
+    row("langer tag", "select " + tag + QString(20000, u'a') + "b" + tag, pg, "");
+}
+
+void TstFreiAbfrage::pruefen()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, engine);
+    QFETCH(QString, meldung);
+    QCOMPARE(freiabfrage::pruefen(sql, Engine(engine)), meldung);
+}
+
+// Every statement the dialog composes, saved and given to the PDF command,
+// passes the check with its parameters on both engines.
+void TstFreiAbfrage::gespeicherteAnweisungen()
+{
+    const QStringList parameter{"kommnr", "von", "bis"};
+    for (int a = AusgabeOptionen::Aufmassliste; a < AusgabeOptionen::SqlAbfrage; ++a)
+        for (int bits = 0; bits < 32; ++bits)
+            for (int sort = 0; sort < 3; ++sort) {
+                AusgabeOptionen o;
+                o.ausgabe = AusgabeOptionen::Ausgabe(a);
+                o.sortierung = AusgabeOptionen::Sortierung(sort);
+                o.CheckBoxBlatt = bits & 1;
+                o.CheckBoxRaum = bits & 2;
+                o.CheckBoxAuchAngebot = bits & 4;
+                o.CheckBoxBlattRaum = bits & 8;
+                o.CheckBoxMitDaten = bits & 16;
+                o.CheckBoxAllePos = !o.CheckBoxBlattRaum;
+                const QString sql = berichtssql::zusammensetzen(o);
+                for (Engine e : {Engine::SQLite, Engine::PostgreSQL})
+                    QVERIFY2(freiabfrage::pruefen(sql, e, parameter).isEmpty(), qPrintable(sql));
+            }
+}
+
+// One prepared statement, without the check: the engine itself refuses a
+// second command, and nothing of it runs.
+void TstFreiAbfrage::einzeln_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("laeuft");
+    testdb::addEngineColumn();
+    for (const char* e : {"sqlite", "postgres"}) {
+        QTest::addRow("%s zweiter befehl", e) << "select 1; delete from projekt" << false << QString(e);
+        QTest::addRow("%s nach kommentar", e) << "select 1; /* x */ delete from projekt; -- y" << false << QString(e);
+        QTest::addRow("%s commit", e) << "select 1; commit; delete from projekt" << false << QString(e);
+        QTest::addRow("%s nur kommentar danach", e) << "select kommnr from projekt; -- fertig" << true << QString(e);
+    }
+}
+
+void TstFreiAbfrage::einzeln()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, laeuft);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    auto q = abfrage(*dm, sql);
+    q->setSingleStatement(true);
+    bool gelaufen = true;
+    try {
+        q->open();
+    } catch (const data::DbError& e) {
+        gelaufen = false;
+        if (laeuft) qWarning("%s", qPrintable(e.message()));
+    }
+    QCOMPARE(gelaufen, laeuft);
+    QCOMPARE(projekte(*dm), 1);
+}
+
+// The engine refuses writes on its own (without the check), and every
+// refusal of the engine reaches the user in German with its text below.
+void TstFreiAbfrage::nurLesen_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("satz");
+    testdb::addEngineColumn();
+    for (const char* e : {"sqlite", "postgres"}) {
+        QTest::addRow("%s delete", e) << "delete from projekt"
+                                      << "Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen." << QString(e);
+        QTest::addRow("%s syntax", e) << "select from where" << "Die Abfrage enthält einen Syntaxfehler." << QString(e);
+        QTest::addRow("%s tabelle fehlt", e)
+            << "select * from gibtsnicht"
+            << "Die Abfrage nennt eine Tabelle, Spalte oder Funktion, die es nicht gibt oder die so nicht passt." << QString(e);
+    }
+}
+
+void TstFreiAbfrage::nurLesen()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, satz);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    auto q = abfrage(*dm, sql);
+    try {
+        freiabfrage::lesendOeffnen(*q);
+        QFAIL("the engine ran it");
+    } catch (const data::DbError& e) {
+        QVERIFY2(e.message().startsWith(satz + "\n\nMeldung der Datenbank: "), qPrintable(e.message()));
+        QVERIFY(e.message().size() > satz.size() + 26);
+    }
+    QCOMPARE(projekte(*dm), 1);
+    QVERIFY(!dm->Verbindung().inTransaction());
+    QVERIFY(!q->singleStatement());
+    dm->Verbindung().exec("insert into projekt (kommnr) values ('K2')");
+}
+
+// A statement that runs too long ends with the message naming the limit in
+// force, through the dialog; the program keeps working.
+void TstFreiAbfrage::zeitlimit_data() { testdb::addEngineRows(); }
+
+void TstFreiAbfrage::zeitlimit()
+{
+    QCOMPARE(freiabfrage::zeitlimitMeldung(), QString("Die Abfrage wurde nach 60 Sekunden abgebrochen."));
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    freiabfrage::zeitlimitSetzen(1);
+    ScriptedDialogs dlg;
+    TAusgabeForm f(nullptr, dm.get());
+    int gezeigt = -1;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
+    f.show();
+    f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
+    auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    memo->setPlainText("with recursive z(n) as (select 1 union all select n + 1 from z where n < 2000000000) "
+                       "select count(*) from z");
+    QElapsedTimer uhr;
+    uhr.start();
+    f.findChild<QPushButton*>("SpeedButtonDaten")->click();
+    QVERIFY2(uhr.elapsed() < 30000, "the limit did not end it");
+    QCOMPARE(gezeigt, -1);
+    QCOMPARE(dlg.texts(), QStringList("Die Abfrage wurde nach 1 Sekunde abgebrochen."));
+    QVERIFY(!dm->Verbindung().inTransaction());
+    memo->setPlainText("select kommnr from projekt");
+    f.findChild<QPushButton*>("SpeedButtonDaten")->click();
+    QCOMPARE(gezeigt, 1);
+    dm->Verbindung().exec("insert into projekt (kommnr) values ('K2')");
+}
+
+// berichtpdf --sql reads the file in the dialog's code page and runs it with
+// the free statement's checks, only reading.
+void TstFreiAbfrage::werkzeug_data()
+{
+    QTest::addColumn<QString>("zusatz");  // inserted before "order by"
+    QTest::addColumn<int>("ende");        // exit code
+    QTest::addColumn<QString>("ausgabe");  // in the PDF's text, or on stderr
+    testdb::addEngineColumn();
+    for (const char* e : {"sqlite", "postgres"}) {
+        QTest::addRow("%s umlaut", e) << " and (a.bezeichnung1 = 'Küche') " << 0 << "Küche" << QString(e);
+        // (SQLite ends the comment at the first "*/": a text, then an error.)
+        QTest::addRow("%s zweiter befehl", e) << " /* /* */ ' */ ; commit; delete from projekt; -- ' " << 1
+                                              << (QString(e) == "sqlite" ? "Die Abfrage enthält einen Syntaxfehler."
+                                                                         : "Es ist nur eine einzelne Abfrage (SELECT) erlaubt.")
+                                              << QString(e);
+        QTest::addRow("%s funktion", e) << " and (pg_advisory_lock(4711) is not null) " << 1
+                                        << "Die Funktion „pg_advisory_lock“ ist in einer freien Abfrage nicht erlaubt."
+                                        << QString(e);
+        QTest::addRow("%s fremder parameter", e) << " and (a.posnr = :posnr) " << 1
+                                                 << "Die Abfrage enthält Parameter (:posnr), für die es keine Werte gibt."
+                                                 << QString(e);
+    }
+}
+
+void TstFreiAbfrage::werkzeug()
+{
+    QFETCH(QString, zusatz);
+    QFETCH(int, ende);
+    QFETCH(QString, ausgabe);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("poppler-utils missing");
+    TESTDB_FRESH(s);
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("cfg")));
+    QDir().mkpath(dir.filePath("cfg/Rovidoz"));
+    auto dm = mitProjekt(s);
+    QVERIFY(IniSchreiben());
+    qunsetenv("XDG_CONFIG_HOME");
+    AusgabeOptionen o;
+    berichtssql::zusammensetzen(o);
+    const berichtssql::Teile& t = berichtssql::teile();
+    const QString sql = " select " + t.select + " from " + t.tabellen + "\nwhere " + t.bedingung + zusatz + "\norder by " + t.sortierung;
+    const QString datei = dir.filePath("abfrage.TXT");
+    QVERIFY(textDateiSchreiben(datei, sql.split('\n'), nullptr));
+    const QString pdf = dir.filePath("liste.pdf");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("cfg"));
+    p.setProcessEnvironment(env);
+    p.start(BERICHTPDF, {"TPrintRavezuzlisteForm", "K1", pdf, "--sql", datei});
+    QVERIFY(p.waitForFinished(60000));
+    const QString fehler = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == ende, qPrintable(fehler));
+    if (ende == 0) {
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(60000));
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(ausgabe));
+    } else {
+        QVERIFY2(fehler.contains(ausgabe), qPrintable(fehler));
+        QVERIFY(!QFile::exists(pdf));
+    }
+    QCOMPARE(projekte(*dm), 1);
+    if (s.engine() == Engine::PostgreSQL) {
+        QSqlQuery q = dm->Verbindung().exec("select count(*) from pg_locks where locktype = 'advisory'");
+        q.next();
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+}
+
+QTEST_MAIN(TstFreiAbfrage)
+#include "tst_freiabfrage.moc"
