@@ -28,6 +28,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -142,9 +145,15 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     hauptfenster->show();
-    // Start-up measurement (bench/): end as soon as the main window is up.
+    // Start-up measurement (bench/): once the main window has shown its first
+    // view and the event loop has nothing left to do (a zero timer fires only
+    // then), say so on standard output and end.
     if (qEnvironmentVariableIsSet("AUFMASS_START_MESSEN"))
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QTimer::singleShot(0, &app, [] {
+            std::fputs("bereit\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
     // Closing the main window releases its lock and closes the sessions.
     return app.exec();
 }
