@@ -434,6 +434,9 @@ void BM_Suchtippen(benchmark::State& state, QString engine, int projekte) {
             ++tasten;
         }
     }
+    // AUFMASS_BILDER names a folder for a picture of the search view.
+    if (qEnvironmentVariableIsSet("AUFMASS_BILDER"))
+        p.w->grab().save(qEnvironmentVariable("AUFMASS_BILDER") + QStringLiteral("/suche_%1_%2.png").arg(engine).arg(projekte));
     state.counters["ms_je_Taste"] = double(ns) / 1e6 / tasten;
     state.counters["ms_langsamste"] = langsamste;
     if (p.dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString() != ziel) state.SkipWithError("Projekt nicht gefunden");
@@ -468,12 +471,15 @@ int main(int argc, char** argv) {
         }
     benchmark::RunSpecifiedBenchmarks();
     // 2,000 projects against 20, medians: within 1.3 times.
-    std::printf("\n%-34s %21s %21s %15s\n", "Median (ms), 2.000 gegen 20", "Wandzeit 20 / 2.000", "CPU 20 / 2.000",
-                "Faktor Wand/CPU");
-    const auto zeile = [](const QString& titel, double k, double g, double kc, double gc, const char* einheit) {
+    // The wall time is the target; the CPU time of the program (without the
+    // database server) shows whether a miss is the machine's load.
+    std::printf("\n%-34s %21s %21s %24s\n", "Median (ms), 2.000 gegen 20", "Wandzeit 20 / 2.000", "CPU 20 / 2.000",
+                "Faktor Wand / CPU");
+    const auto urteil = [](double f) { return f <= 1.3 ? "ok" : "VERFEHLT"; };
+    const auto zeile = [&urteil](const QString& titel, double k, double g, double kc, double gc, const char* einheit) {
         const double f = k > 0 ? g / k : 0, fc = kc > 0 ? gc / kc : 0;
-        std::printf("%-34s %8.1f / %8.1f %2s %8.1f / %8.1f %4.2f / %4.2f %s\n", qPrintable(titel), k, g, einheit, kc, gc, f, fc,
-                    f <= 1.3 || fc <= 1.3 ? "ok" : "VERFEHLT");
+        std::printf("%-34s %8.1f / %8.1f %2s %8.1f / %8.1f %4.2f %-8s / %4.2f %s\n", qPrintable(titel), k, g, einheit, kc, gc, f,
+                    urteil(f), fc, urteil(fc));
     };
     for (const QString& e : liste) {
         for (const char* was : {"Start", "Oeffnen", "Wechsel", "ZeileneditorSchliessen"}) {
@@ -486,8 +492,8 @@ int main(int argc, char** argv) {
         const double mk = spitzen()[QStringLiteral("Start/%1/%2").arg(e).arg(kKlein)];
         const double mg = spitzen()[QStringLiteral("Start/%1/%2").arg(e).arg(kGross)];
         if (mk > 0)
-            std::printf("%-34s %8.1f / %8.1f MB %25s %4.2f %s\n", qPrintable(QStringLiteral("Spitzenspeicher Start %1").arg(e)), mk,
-                        mg, "", mg / mk, mg / mk <= 1.3 ? "ok" : "VERFEHLT");
+            std::printf("%-34s %8.1f / %8.1f MB %21s %4.2f %s\n", qPrintable(QStringLiteral("Spitzenspeicher Start %1").arg(e)), mk,
+                        mg, "", mg / mk, urteil(mg / mk));
         const Reihe& t = reihen()[schluessel("Taste", e, kGross)];
         if (!t.wand.empty()) {
             const double w = *std::max_element(t.wand.begin(), t.wand.end());
