@@ -54,18 +54,6 @@ constexpr int kStand = 1;
 
 QString projektNr(int p) { return QStringLiteral("P%1").arg(10000 + p); }
 
-data::ServerSettings pgServer() {
-    const QString env = qEnvironmentVariable("AUFMASS_TEST_PG");
-    data::ServerSettings s;
-    const int at = env.lastIndexOf(QLatin1Char('@'));
-    const QString login = env.left(at);
-    s.user = login.section(QLatin1Char(':'), 0, 0);
-    s.password = login.section(QLatin1Char(':'), 1);
-    s.serverName = env.mid(at + 1);
-    s.databaseName = QStringLiteral("postgres");
-    return s;
-}
-
 QString cacheOrdner() {
     const QString basis = qEnvironmentVariableIsEmpty("AUFMASS_BENCH_CACHE") ? QDir::tempPath() + QStringLiteral("/aufmass-bench")
                                                                               : qEnvironmentVariable("AUFMASS_BENCH_CACHE");

@@ -167,6 +167,23 @@ private slots:
             raumEditor->show();
         };
         const auto nr = [](int lfdnr) { return QString::number(lfdnr) + QLatin1Char(':'); };
+        // Through the editor that the line editor opens from its list: the
+        // first row renamed, a new one added, the editor closed.
+        const auto bearbeiten = [](TDBBGrid* liste, auto& fenster, const QString& name, const QString& nummer,
+                                   const QString& neu) {
+            const QModelIndex erste = liste->model()->index(0, 0);
+            liste->setCurrentIndex(erste);
+            emit liste->doubleClicked(erste);
+            if (!fenster || !fenster->isVisible()) return;
+            fenster->SpeedButtonBearbeiten->click();
+            tippen(fenster->DBEdit3, name);
+            fenster->SpeedButtonSpeichern->click();
+            fenster->SpeedButtonNeu->click();
+            tippen(fenster->DBEdit1, nummer);
+            tippen(fenster->DBEdit3, neu);
+            fenster->SpeedButtonSpeichern->click();
+            fenster->close();
+        };
 
         projektOeffnen(haupt, QStringLiteral("4711"));
         QCOMPARE(haupt.ansicht(), TRavezuzForm::Ansicht::Offen);
@@ -177,18 +194,9 @@ private slots:
                                                   nr(posFremderRaum) + "Blatt Eins|"}));
 
         // Renamed in the sheet editor: shown at once. A new sheet joins the list.
-        const QModelIndex eins = editor.DBGridBlatt->model()->index(0, 0);
-        editor.DBGridBlatt->setCurrentIndex(eins);
-        emit editor.DBGridBlatt->doubleClicked(eins);
-        QVERIFY(blattEditor && blattEditor->isVisible());
-        blattEditor->SpeedButtonBearbeiten->click();
-        tippen(blattEditor->DBEdit3, QStringLiteral("Küche Süd-Ost"));
-        blattEditor->SpeedButtonSpeichern->click();
-        blattEditor->SpeedButtonNeu->click();
-        tippen(blattEditor->DBEdit1, QStringLiteral("3"));
-        tippen(blattEditor->DBEdit3, QStringLiteral("Neubau Süd"));
-        blattEditor->SpeedButtonSpeichern->click();
-        blattEditor->close();
+        bearbeiten(editor.DBGridBlatt, blattEditor, QStringLiteral("Küche Süd-Ost"), QStringLiteral("3"),
+                   QStringLiteral("Neubau Süd"));
+        QVERIFY(blattEditor && !blattEditor->isVisible());
         QVERIFY(dm.TabBlatt->locate(QStringLiteral("lfdnr"), {p.blatt1}));
         QCOMPARE(beschreibungen(dm), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß",
                                                   nr(p.posB) + "Küche Süd-Ost|Obergeschoß",
@@ -201,18 +209,9 @@ private slots:
         QCOMPARE(beschreibungen(dm), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß", nr(p.posC) + "Blatt Zwei|Erdgeschoß",
                                                   nr(posFremdesBlatt) + "|Erdgeschoß"}));
         // Renamed and added in the room editor.
-        const QModelIndex eg = editor.DBGridRaum->model()->index(0, 0);
-        editor.DBGridRaum->setCurrentIndex(eg);
-        emit editor.DBGridRaum->doubleClicked(eg);
-        QVERIFY(raumEditor && raumEditor->isVisible());
-        raumEditor->SpeedButtonBearbeiten->click();
-        tippen(raumEditor->DBEdit3, QStringLiteral("Erdgeschoß Süd"));
-        raumEditor->SpeedButtonSpeichern->click();
-        raumEditor->SpeedButtonNeu->click();
-        tippen(raumEditor->DBEdit1, QStringLiteral("DG"));
-        tippen(raumEditor->DBEdit3, QStringLiteral("Dachgeschoß"));
-        raumEditor->SpeedButtonSpeichern->click();
-        raumEditor->close();
+        bearbeiten(editor.DBGridRaum, raumEditor, QStringLiteral("Erdgeschoß Süd"), QStringLiteral("DG"),
+                   QStringLiteral("Dachgeschoß"));
+        QVERIFY(raumEditor && !raumEditor->isVisible());
         QVERIFY(dm.TabRaum->locate(QStringLiteral("lfdnr"), {p.raumEG}));
         QCOMPARE(beschreibungen(dm), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß Süd",
                                                   nr(p.posC) + "Blatt Zwei|Erdgeschoß Süd",
