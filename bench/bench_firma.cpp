@@ -296,7 +296,8 @@ void BM_Start(benchmark::State& state, QString engine, int projekte) {
         spitze = std::max(spitze, mb);
     }
     state.counters["MB"] = spitze;
-    spitzen()[QStringLiteral("Start/%1/%2").arg(engine).arg(projekte)] = spitze;
+    double& bisher = spitzen()[QStringLiteral("Start/%1/%2").arg(engine).arg(projekte)];
+    bisher = std::max(bisher, spitze);
 }
 
 // --- The main window, in this process ---------------------------------------------
@@ -449,14 +450,17 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(iterationen);
     };
-    for (const QString& e : liste)
-        for (int p : {kKlein, kGross}) {
-            reg("BM_Start", BM_Start, e, p, 9)->UseManualTime();
-            reg("BM_Oeffnen", BM_Oeffnen, e, p, 21)->UseManualTime();
-            reg("BM_Wechsel", BM_Wechsel, e, p, 21)->UseManualTime();
-            reg("BM_ZeileneditorSchliessen", BM_ZeileneditorSchliessen, e, p, 21)->UseManualTime();
-            if (p == kGross) reg("BM_Suchtippen", BM_Suchtippen, e, p, 10);
-        }
+    // Three rounds, 20 and 2,000 projects in turn: both sizes meet the same
+    // load of the machine, and the medians pool the rounds.
+    for (int runde = 0; runde < 3; ++runde)
+        for (const QString& e : liste)
+            for (int p : {kKlein, kGross}) {
+                reg("BM_Start", BM_Start, e, p, 3)->UseManualTime();
+                reg("BM_Oeffnen", BM_Oeffnen, e, p, 7)->UseManualTime();
+                reg("BM_Wechsel", BM_Wechsel, e, p, 7)->UseManualTime();
+                reg("BM_ZeileneditorSchliessen", BM_ZeileneditorSchliessen, e, p, 7)->UseManualTime();
+                if (p == kGross && runde == 0) reg("BM_Suchtippen", BM_Suchtippen, e, p, 10);
+            }
     benchmark::RunSpecifiedBenchmarks();
     // 2,000 projects against 20, medians: within 1.3 times.
     // The wall time is the target; the CPU time of the program (without the
