@@ -147,11 +147,14 @@ int main(int argc, char* argv[]) {
     hauptfenster->show();
     // Start-up measurement (bench/): once the main window has shown its first
     // view and the event loop has nothing left to do (a zero timer fires only
-    // then), say so on standard output and end.
+    // then), say so on standard output; end when standard input closes, so
+    // that the measuring side can read this process's figures first.
     if (qEnvironmentVariableIsSet("AUFMASS_START_MESSEN"))
         QTimer::singleShot(0, &app, [] {
             std::fputs("bereit\n", stdout);
             std::fflush(stdout);
+            while (std::getchar() != EOF) {
+            }
             QCoreApplication::quit();
         });
     // Closing the main window releases its lock and closes the sessions.

@@ -244,18 +244,28 @@ QString einstellungen(const data::ServerSettings& s) {
     return d->path();
 }
 
+// The peak resident memory of a running process in MB (its own, since its start).
+double spitzeVon(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& zeile : f.readAll().split('\n'))
+        if (zeile.startsWith("VmHWM:")) return zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 // One start: the time until the program says it is idle, its CPU time and
-// its peak memory in MB.
+// its peak memory in MB (read while it waits for its input to close).
 bool einStart(const QString& home, double* ms, double* cpu, double* mb) {
-    int rohr[2];
+    int rohr[2], eingabe[2];
     if (pipe(rohr) != 0) return false;
+    if (pipe(eingabe) != 0) return false;
     QElapsedTimer t;
     t.start();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(rohr[1], 1);
-        close(rohr[0]);
-        close(rohr[1]);
+        dup2(eingabe[0], 0);
+        for (int fd : {rohr[0], rohr[1], eingabe[0], eingabe[1]}) close(fd);
         if (chdir(home.toLocal8Bit().constData()) != 0) _exit(126);
         setenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -264,6 +274,7 @@ bool einStart(const QString& home, double* ms, double* cpu, double* mb) {
         _exit(127);
     }
     close(rohr[1]);
+    close(eingabe[0]);
     QByteArray gelesen;
     char puffer[256];
     bool bereit = false;
@@ -272,13 +283,15 @@ bool einStart(const QString& home, double* ms, double* cpu, double* mb) {
         if (!bereit && gelesen.contains("bereit")) {
             *ms = double(t.nsecsElapsed()) / 1e6;
             bereit = true;
+            *mb = spitzeVon(pid);
+            close(eingabe[1]);
         }
     }
+    if (!bereit) close(eingabe[1]);
     close(rohr[0]);
     int status = 0;
     rusage r{};
     wait4(pid, &status, 0, &r);
-    *mb = double(r.ru_maxrss) / 1024.0;
     *cpu = double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
     return bereit && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
