@@ -24,18 +24,6 @@ using namespace benchfix;
 
 namespace {
 
-data::ServerSettings serverEinstellungen() {
-    const QString env = qEnvironmentVariable("AUFMASS_TEST_PG");
-    data::ServerSettings s;
-    const int at = env.lastIndexOf(QLatin1Char('@'));
-    const QString login = env.left(at);
-    s.user = login.section(QLatin1Char(':'), 0, 0);
-    s.password = login.section(QLatin1Char(':'), 1);
-    s.serverName = env.mid(at + 1);
-    s.databaseName = QStringLiteral("postgres");
-    return s;
-}
-
 // A database of one engine with project "P": five sheets (partial invoices
 // 0, none, 1, 2, 3), `aufpos` measurement positions on them (bill positions
 // 1 ... 5,000), and two more measurement positions with 10 and 10,000 lines.
@@ -60,7 +48,7 @@ Bestand aufbauen(const QString& engine, int aufpos) {
         b.s.databaseName = QStringLiteral("B%1").arg(aufpos);
         b.s.dataDir = ordner().path();
     } else {
-        auto server = serverEinstellungen();
+        auto server = pgServer();
         b.s = server;
         b.s.databaseName = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         data::Connection admin(server);
@@ -214,7 +202,7 @@ void aufraeumen() {
         bool server = false;
         for (const auto& [key, b] : bestaende()) server = server || b.s.engine() == data::Engine::PostgreSQL;
         if (!server) return;
-        data::Connection admin(serverEinstellungen());
+        data::Connection admin(pgServer());
         admin.open();
         for (const auto& [key, b] : bestaende())
             if (b.s.engine() == data::Engine::PostgreSQL)

@@ -28,6 +28,7 @@ void starten(benchmark::State& state, const QString& programm, const QStringList
         p.setProcessEnvironment(umgebung());
         p.setWorkingDirectory(g_home->path());
         p.start(programm, argumente);
+        p.closeWriteChannel();  // the program ends once its input closes
         if (!p.waitForFinished(60000) || p.exitCode() != 0) {
             state.SkipWithError("Programm endete nicht sauber");
             return;
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     erst.setProcessEnvironment(umgebung());
     erst.setWorkingDirectory(home.path());
     erst.start(QStringLiteral(AUFMASS_PROGRAMM), {});
+    erst.closeWriteChannel();
     erst.waitForFinished(60000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

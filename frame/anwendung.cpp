@@ -3,11 +3,23 @@
 #include "platform/data/dberror.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QTimer>
+
+#include <cstdio>
+
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {}
 
 int TAnwendung::Ausfuehren() {
+    // A zero timer fires only once the window has shown its first view and the
+    // loop has nothing left to do: the program is ready for its user then.
     if (qEnvironmentVariableIsSet("AUFMASS_START_MESSEN"))
-        QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+        QTimer::singleShot(0, this, [] {
+            std::fputs("bereit\n", stdout);
+            std::fflush(stdout);
+            while (std::getchar() != EOF) {
+            }
+            QCoreApplication::quit();
+        });
     return exec();
 }
 

@@ -9,8 +9,10 @@ public:
     TAnwendung(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
     // Runs the event loop. With AUFMASS_START_MESSEN set (start-up
-    // measurement, sanitizer run) the program ends as soon as the loop
-    // runs, that is once its window is up, through the normal exit.
+    // measurement, sanitizer run) the program prints "bereit" once its window
+    // is up and the loop is idle, then ends through the normal exit when its
+    // standard input closes, so that the measuring side can read its figures
+    // first.
     int Ausfuehren();
 };
 

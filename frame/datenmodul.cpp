@@ -244,8 +244,10 @@ void TDatenModul::abfragenAnlegen() {
                         {QStringLiteral("Select * from AUFPOS "),
                          QStringLiteral("where (AUFPOS.kommnr = :kommnr) and (AUFPOS.lfdposnr = 0)"),
                          QStringLiteral("order by AUFPOS.lfdposnr, AUFPOS.lfdnr")});
-    QRaum = abfrage(QStringLiteral("QRaum"), {QStringLiteral("select * from Raum")});
-    QBlatt = abfrage(QStringLiteral("QBlatt"), {QStringLiteral("select * from blatt")});
+    // The lookup lists hold the current project's rooms and sheets only: the
+    // measurement positions shown are always those of the current project.
+    QRaum = abfrage(QStringLiteral("QRaum"), {QStringLiteral("select * from Raum where kommnr = :kommnr")});
+    QBlatt = abfrage(QStringLiteral("QBlatt"), {QStringLiteral("select * from blatt where kommnr = :kommnr")});
     QTemp = abfrage(QStringLiteral("QTemp"), {});
     QInsert = abfrage(QStringLiteral("QInsert"), {});
     QDelete = abfrage(QStringLiteral("QDelete"), {});
@@ -324,7 +326,7 @@ void TDatenModul::quellenAnlegen() {
 
     // Queries whose parameters come from a data source's current row.
     for (data::QueryDataSet* q : {QPosMenge, QPosRueck, QRueckTemp, QPrintMassenzus, QPrintTeilmengen, QPrintBlanko,
-                                  QPrintBaustelle, QErfass})
+                                  QPrintBaustelle, QErfass, QRaum, QBlatt})
         q->setMasterSource(DSProjekt);
     QBerechnung->setMasterSource(DSRavezuzPos);
     QKopieBerechnung->setMasterSource(DSBerechnung);
@@ -548,6 +550,20 @@ void TDatenModul::detailsLaden(bool laden) {
     for (data::TableDataSet* t : {TabPosition, TabLos, TabTitel, TabBlatt, TabRaum, TabRavezuzPos, TabGliedC, TabGliedD,
                                   TabGliedE, TabErfass, TabPosMenge, TabBerechnung})
         t->setLoadNothing(!laden);
+    // The lookup lists likewise: no project number (no rows) while loose,
+    // the current project's from its row while attached. Loosening reads
+    // nothing: the next attaching reads them again.
+    for (data::QueryDataSet* q : {QRaum, QBlatt}) {
+        if (!laden) {
+            q->setParam(QStringLiteral("kommnr"), QVariant());
+            continue;
+        }
+        q->clearParams();
+        if (q->isActive()) {
+            q->close();
+            q->open();
+        }
+    }
 }
 
 // --- Relation switchers --------------------------------------------------------

@@ -193,9 +193,41 @@ void TDBBGrid::setBreitenAnpassen(bool on) {
     if (on) SpaltenbreitenAnpassen(*this);
 }
 
+namespace {
+
+// Adapts a hidden view's column widths once it shows.
+class BreitenBeimZeigen : public QObject {
+public:
+    explicit BreitenBeimZeigen(QTableView* view) : QObject(view) {
+        setObjectName(QStringLiteral("BreitenBeimZeigen"));
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show) {
+            auto* view = static_cast<QTableView*>(o);
+            view->removeEventFilter(this);
+            deleteLater();
+            // After the layout has given the view its size.
+            QMetaObject::invokeMethod(
+                view, [view] { TDBBGrid::SpaltenbreitenAnpassen(*view); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void TDBBGrid::SpaltenbreitenAnpassen(QTableView& view) {
     QHeaderView* h = view.horizontalHeader();
     h->setStretchLastSection(true);
+    // A hidden view would measure every row of its list: it waits until it shows.
+    if (!view.isVisible()) {
+        if (!view.findChild<QObject*>(QStringLiteral("BreitenBeimZeigen"), Qt::FindDirectChildrenOnly))
+            new BreitenBeimZeigen(&view);
+        return;
+    }
+    // The rows in view decide the widths: a list of thousands costs no more.
+    h->setResizeContentsPrecision(0);
     const int grenze = qMax(60, view.viewport()->width() / 2);
     int letzte = -1;
     for (int c = 0; c < h->count(); ++c)

@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <utility>
+
 TRavezuzForm* RavezuzForm = nullptr;
 
 namespace {
@@ -727,7 +729,9 @@ void TRavezuzForm::FormShow() {
 void TRavezuzForm::SpeedButtonSuchenEndeClick() { FormShow(); }
 
 void TRavezuzForm::SpeedButtonSuchenClick() {
-    dm->TabProjekt->setIndexName(QStringLiteral("IxKommNr"));
+    // The list as it stands now (other workstations add projects), read once.
+    if (dm->TabProjekt->indexName() != QLatin1String("IxKommNr")) dm->TabProjekt->setIndexName(QStringLiteral("IxKommNr"));
+    else if (dm->TabProjekt->isActive()) dm->TabProjekt->refresh();
     // The lock held here goes, whichever row the index change made current.
     sperreFreigeben();
     sperreAnzeigen();
@@ -757,11 +761,13 @@ bool TRavezuzForm::ProjektSperren(data::Connection& verbindung, const QString& k
 void TRavezuzForm::SpeedButtonProjektOpenClick() {
     if (m_ansicht != Ansicht::Suche || dm->TabProjekt->isEmpty()) return;
     dm->TabProjekt->checkBrowseMode();
-    dm->TabProjekt->refresh();
+    // The chosen project's row is read again; the rest of the list is not
+    // needed for opening it.
+    dm->TabProjekt->refreshRecord();
     const QString kommnr = aktuelleKommnr();
     // Test and set in one statement: of two workstations only one gets it.
     if (!m_sperre->nehmen(kommnr)) {
-        dm->TabProjekt->refresh();
+        dm->TabProjekt->refreshRecord();
         sperreAnzeigen();
         dialogs::information(QStringLiteral("Projekt wird bereits bearbeitet."));
         return;
@@ -769,7 +775,7 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
     // Ours from here on: whatever fails below, searching or closing releases it.
     dm->OffenesProjekt = m_sperre->offen();
     try {
-        dm->TabProjekt->refresh();
+        dm->TabProjekt->refreshRecord();
     } catch (...) {
         try {
             m_sperre->freigeben();
@@ -1115,9 +1121,15 @@ bool TRavezuzForm::sperreNehmen(const QString& kommnr) {
 }
 
 void TRavezuzForm::sperreGeschrieben() {
-    dm->OffenesProjekt = m_sperre->offen();
+    const QString vorher = std::exchange(dm->OffenesProjekt, m_sperre->offen());
     data::TableDataSet* t = dm->TabProjekt;
-    if (t->isActive() && !t->isEditing()) t->refresh();
+    if (!t->isActive() || t->isEditing()) return;
+    // A lock written for the current project reads its row again, not the
+    // whole project list; a lock of another row reads the list.
+    const QString aktuell = aktuelleKommnr();
+    const auto eigene = [&aktuell](const QString& kommnr) { return kommnr.isEmpty() || kommnr == aktuell; };
+    if (!t->isEmpty() && eigene(vorher) && eigene(dm->OffenesProjekt)) t->refreshRecord();
+    else t->refresh();
 }
 
 void TRavezuzForm::bindungenSchreiben() {

@@ -238,13 +238,16 @@ void TSplashForm::tabellenOeffnen() {
         {m_dm.TabErfass, "Datenbank Baustellenerfassung öffnen.", "Splash 287 Datenbank Baustellenerfassung öffnen."},
         {m_dm.TabMonteur, "Datenbank Monteur öffnen.", "Splash 291 Datenbank Monteur öffnen."},
     };
+    // Each table is opened once: closing and opening it again would read the
+    // whole project list a second time.
     auto oeffnen = [this](const Schritt& s) {
         log(QString::fromUtf8(s.zeile));
         StatusSchritt(3, QString::fromUtf8(s.status));
         s.tabelle->open();
-        s.tabelle->close();
-        s.tabelle->open();
     };
+    // No project is open yet: the detail tables and lookup lists open
+    // without rows until the main window attaches the project the user opens.
+    m_dm.ProjektLoesen();
     for (const Schritt& s : vorher) oeffnen(s);
     log(QStringLiteral("Splash 279 Query Raum öffnen."));
     StatusSchritt(3, QStringLiteral("Query Raum öffnen."));

@@ -78,26 +78,18 @@ void TZuordnungsWahl::showEvent(QShowEvent* event) {
 
 void TZuordnungsWahl::zurProjektliste() {
     m_projektliste = true;
-    if (m_art == Art::Raum) {
-        dm->Clear_Rel_TabRaum();
-        dm->Rel_TabRaum_TabProjekt();
-    } else {
-        dm->Clear_Rel_TabBlatt();
-        dm->Rel_TabBlatt_TabProjekt();
-    }
+    // Each switcher replaces the old link itself: clearing it first would read
+    // the sheets or rooms of every project once for nothing.
+    if (m_art == Art::Raum) dm->Rel_TabRaum_TabProjekt();
+    else dm->Rel_TabBlatt_TabProjekt();
 }
 
 void TZuordnungsWahl::zurueckbinden() {
     if (!m_projektliste) return;
     m_projektliste = false;
     messung::Ausfuehren([this] {
-        if (m_art == Art::Raum) {
-            dm->Clear_Rel_TabRaum();
-            dm->Rel_TabRaum_TabRavezuzPos();
-        } else {
-            dm->Clear_Rel_TabBlatt();
-            dm->Rel_TabBlatt_TabRavezuzPos();
-        }
+        if (m_art == Art::Raum) dm->Rel_TabRaum_TabRavezuzPos();
+        else dm->Rel_TabBlatt_TabRavezuzPos();
     });
 }
 

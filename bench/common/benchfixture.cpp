@@ -148,6 +148,18 @@ const Datenbank& datenbank() {
     return g->db;
 }
 
+data::ServerSettings pgServer() {
+    const QString env = qEnvironmentVariable("AUFMASS_TEST_PG");
+    data::ServerSettings s;
+    const int at = env.lastIndexOf(QLatin1Char('@'));
+    const QString login = env.left(at);
+    s.user = login.section(QLatin1Char(':'), 0, 0);
+    s.password = login.section(QLatin1Char(':'), 1);
+    s.serverName = env.mid(at + 1);
+    s.databaseName = QStringLiteral("postgres");
+    return s;
+}
+
 std::unique_ptr<TDatenModul> datenModulFuer(const data::ServerSettings& s) {
     IniVorbelegen();
     IniDaten.ServerName = s.serverName;

@@ -36,6 +36,10 @@ struct Datenbank {
 // Built on first use; the folder is removed when the process ends.
 const Datenbank& datenbank();
 
+// The PostgreSQL server that AUFMASS_TEST_PG names ("user:password@host:port"),
+// on its maintenance database "postgres".
+data::ServerSettings pgServer();
+
 // 1 ... n as a recursive row source: "WITH RECURSIVE n(i) AS ... ", to be
 // followed by a statement that selects from n.
 QString zahlen(int n);

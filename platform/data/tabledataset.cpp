@@ -74,6 +74,11 @@ void TableDataSet::setTableDef(const TableDef& def) {
 }
 
 void TableDataSet::setIndexName(const QString& name) {
+    // The index in use already: a pending row is posted, nothing read again.
+    if (name == m_indexName && m_indexFieldNames.isEmpty()) {
+        if (isActive()) checkBrowseMode();
+        return;
+    }
     m_indexName = name;
     m_indexFieldNames.clear();
     if (isActive()) {
