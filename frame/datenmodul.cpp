@@ -246,8 +246,10 @@ void TDatenModul::abfragenAnlegen() {
                          QStringLiteral("order by AUFPOS.lfdposnr, AUFPOS.lfdnr")});
     // The lookup lists hold the current project's rooms and sheets only: the
     // measurement positions shown are always those of the current project.
-    QRaum = abfrage(QStringLiteral("QRaum"), {QStringLiteral("select * from Raum where kommnr = :kommnr")});
-    QBlatt = abfrage(QStringLiteral("QBlatt"), {QStringLiteral("select * from blatt where kommnr = :kommnr")});
+    QRaum = abfrage(QStringLiteral("QRaum"),
+                    {QStringLiteral("select * from Raum where kommnr = :kommnr order by lfdnr")});
+    QBlatt = abfrage(QStringLiteral("QBlatt"),
+                     {QStringLiteral("select * from blatt where kommnr = :kommnr order by lfdnr")});
     QTemp = abfrage(QStringLiteral("QTemp"), {});
     QInsert = abfrage(QStringLiteral("QInsert"), {});
     QDelete = abfrage(QStringLiteral("QDelete"), {});
