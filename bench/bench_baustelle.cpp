@@ -4,7 +4,7 @@
 // per row, in the same run.
 #include "common/benchfixture.h"
 
-#include "frame/zeilenregeln.h"
+#include "core/zeilenregeln.h"
 #include "measurement/baustellenuebernahme.h"
 
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 // statements doing the same reads and writes in the same run.
 #include "common/benchfixture.h"
 
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "measurement/berechnungform.h"
 #include "measurement/zeilenkopie.h"
 

@@ -6,8 +6,8 @@
 // INSERT ... SELECT ... GROUP BY making the same sums.
 #include "common/benchfixture.h"
 
-#include "frame/datenmodul.h"
-#include "frame/schema.h"
+#include "core/datenmodul.h"
+#include "core/schema.h"
 #include "platform/data/ddl.h"
 
 #include <QCoreApplication>

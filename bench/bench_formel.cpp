@@ -1,6 +1,6 @@
 // Speed of the formula check and of the evaluator on a parsed formula.
-#include "frame/calcexpress.h"
-#include "frame/formel.h"
+#include "core/calcexpress.h"
+#include "core/formel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // measured quantity of its position) against the same statements run bare.
 #include "common/benchfixture.h"
 
-#include "frame/schema.h"
+#include "core/schema.h"
 #include "platform/data/ddl.h"
 
 #include <QDate>

@@ -5,9 +5,9 @@
 // already loaded, against a bare binary search over the same numbers.
 #include "common/benchfixture.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "measurement/poswahlform.h"
 #include "platform/data/tabledataset.h"
 

@@ -6,10 +6,10 @@
 // the main window's start view does; the switch attaches another project.
 #include "common/benchfixture.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/ravezuzform.h"
 #include "platform/dialogs/dialogs.h"
-#include "frame/schema.h"
+#include "core/schema.h"
 
 #include <QCoreApplication>
 #include <QAbstractButton>

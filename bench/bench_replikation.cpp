@@ -1,7 +1,7 @@
 // Speed of the replication: a project of 10,000 bill positions from the
 // network to the notebook, and 1,000 site-capture rows back, each against bare
 // statements doing the same copy in one transaction (SQLite on both sides).
-#include "frame/schema.h"
+#include "core/schema.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "replication/abgleich.h"
 

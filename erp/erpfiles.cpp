@@ -1,6 +1,6 @@
 #include "erp/erpfiles.h"
 
-#include "frame/tools.h"
+#include "core/tools.h"
 
 #include "platform/dialogs/dialogs.h"
 

@@ -1,8 +1,8 @@
 #include "erp/erprueckgabe.h"
 
-#include "frame/datenmodul.h"
-#include "frame/mengensumme.h"
-#include "frame/tools.h"
+#include "core/datenmodul.h"
+#include "core/mengensumme.h"
+#include "core/tools.h"
 #include "platform/data/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"

@@ -1,8 +1,8 @@
 #include "erp/erpuebernahme.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
-#include "frame/tools.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
+#include "core/tools.h"
 #include "platform/data/connection.h"
 #include "platform/dialogs/dialogs.h"
 

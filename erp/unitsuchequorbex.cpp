@@ -1,6 +1,6 @@
 #include "erp/unitsuchequorbex.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/hilfehook.h"
 
 #include <QEvent>

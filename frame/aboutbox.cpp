@@ -1,6 +1,6 @@
 #include "frame/aboutbox.h"
 
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "frame/dbinstform.h"
 
-#include "frame/inidaten.h"
-#include "frame/schema.h"
-#include "frame/tools.h"
+#include "core/inidaten.h"
+#include "core/schema.h"
+#include "core/tools.h"
 #include "platform/data/connection.h"
 #include "platform/dialogs/dialogs.h"
 

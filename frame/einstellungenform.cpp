@@ -1,6 +1,6 @@
 #include "frame/einstellungenform.h"
 
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "frame/tools.h"
 #include "platform/dbadmin/dbadmin.h"

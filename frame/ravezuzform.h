@@ -22,7 +22,7 @@
 // centred; the window has already checked that the project has a sheet),
 // AusgabeForm, RavezuzRueckForm, EinstellungenForm, TabellenStruktur,
 // DreieckForm (stand-alone: Tag 1 while shown), SucheQuorbex, PosAbgleichForm.
-#include "frame/calcexpress.h"
+#include "core/calcexpress.h"
 
 #include <QHash>
 #include <QMainWindow>

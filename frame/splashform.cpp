@@ -1,11 +1,11 @@
 #include "frame/splashform.h"
 
-#include "frame/datenmodul.h"
-#include "frame/dbcheck.h"
+#include "core/datenmodul.h"
+#include "core/dbcheck.h"
 #include "frame/dbinstform.h"
-#include "frame/folders.h"
-#include "frame/inidaten.h"
-#include "frame/tools.h"
+#include "core/folders.h"
+#include "core/inidaten.h"
+#include "core/tools.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "frame/tabellenstruktur.h"
 
-#include "frame/datenmodul.h"
-#include "frame/schema.h"
+#include "core/datenmodul.h"
+#include "core/schema.h"
 #include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/ddl.h"

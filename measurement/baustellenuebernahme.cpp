@@ -1,8 +1,8 @@
 #include "measurement/baustellenuebernahme.h"
 
-#include "frame/datenmodul.h"
-#include "frame/erfassregeln.h"
-#include "frame/zeilenregeln.h"
+#include "core/datenmodul.h"
+#include "core/erfassregeln.h"
+#include "core/zeilenregeln.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "measurement/berechnungmemoform.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "measurement/ausfuehren.h"
 #include "platform/data/fieldbinding.h"
 

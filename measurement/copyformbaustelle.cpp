@@ -1,6 +1,6 @@
 #include "measurement/copyformbaustelle.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/nachtragformbaustelle.h"

@@ -1,6 +1,6 @@
 #include "measurement/datensatzeditor.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "measurement/ausfuehren.h"
 #include "platform/data/fieldbinding.h"
 #include "platform/dialogs/dialogs.h"

@@ -1,8 +1,8 @@
 #include "measurement/erfassungformbaustelle.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "measurement/ausfuehren.h"
 #include "platform/data/fieldbinding.h"

@@ -8,7 +8,7 @@
 // A permanent window: created once at start-up (no database access while
 // being created), shown modally by the main window, hidden on close. It holds
 // the window state that the data module's site-capture row rules read.
-#include "frame/erfassregeln.h"
+#include "core/erfassregeln.h"
 #include "measurement/baustellehilfen.h"
 
 #include <QDialog>

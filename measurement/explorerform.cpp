@@ -1,6 +1,6 @@
 #include "measurement/explorerform.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/ravezuzform.h"
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"

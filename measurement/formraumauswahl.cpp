@@ -1,6 +1,6 @@
 #include "measurement/formraumauswahl.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 
 #include <QHBoxLayout>

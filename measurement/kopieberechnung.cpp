@@ -1,7 +1,7 @@
 #include "measurement/kopieberechnung.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/umnumform.h"

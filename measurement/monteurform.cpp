@@ -1,6 +1,6 @@
 #include "measurement/monteurform.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "measurement/gridspalten.h"
 #include "platform/data/fieldbinding.h"

@@ -1,6 +1,6 @@
 #include "measurement/nachtragformbaustelle.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "measurement/ausfuehren.h"
 #include "platform/data/fieldbinding.h"

@@ -1,6 +1,6 @@
 #include "measurement/positionformbaustelle.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/baustellehilfen.h"
 #include "measurement/erfassungformbaustelle.h"

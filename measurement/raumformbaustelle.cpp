@@ -1,7 +1,7 @@
 #include "measurement/raumformbaustelle.h"
 
-#include "frame/datenmodul.h"
-#include "frame/erfassregeln.h"
+#include "core/datenmodul.h"
+#include "core/erfassregeln.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "measurement/formraumauswahl.h"

@@ -1,6 +1,6 @@
 #include "measurement/umnumform.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "measurement/ausfuehren.h"
 
 #include <QGridLayout>

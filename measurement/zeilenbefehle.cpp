@@ -1,7 +1,7 @@
 #include "measurement/zeilenbefehle.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "measurement/umnumform.h"
 #include "measurement/zeilengrid.h"
 #include "platform/dialogs/dialogs.h"

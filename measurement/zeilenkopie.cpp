@@ -1,8 +1,8 @@
 #include "measurement/zeilenkopie.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
-#include "frame/zeilenregeln.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
+#include "core/zeilenregeln.h"
 
 #include <QSqlQuery>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "measurement/zuordnungswahl.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "frame/ravezuzform.h"
 #include "measurement/ausfuehren.h"

@@ -1,7 +1,7 @@
 #include "output/berichte.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "output/druckvorschau.h"
 #include "output/printbaustelle.h"
 #include "output/printblanko.h"

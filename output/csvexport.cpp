@@ -1,7 +1,7 @@
 #include "output/csvexport.h"
 
-#include "frame/schema.h"
-#include "frame/tools.h"
+#include "core/schema.h"
+#include "core/tools.h"
 #include "output/textdatei.h"
 #include "platform/data/dataset.h"
 #include "platform/text/numberformat.h"

@@ -1,6 +1,6 @@
 #include "output/datenansichtform.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "output/csvexport.h"
 #include "platform/dialogs/dialogs.h"

@@ -1,6 +1,6 @@
 #include "output/druckvorschau.h"
 
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/printdialogs.h"

@@ -1,6 +1,6 @@
 #include "output/printbaustelle.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 
 using report::Align;
 using report::Item;

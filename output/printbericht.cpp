@@ -1,7 +1,7 @@
 #include "output/printbericht.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "platform/data/tabledataset.h"
 #include "platform/text/numberformat.h"
 

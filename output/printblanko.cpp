@@ -1,6 +1,6 @@
 #include "output/printblanko.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "output/printmassenzus.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "platform/text/numberformat.h"
 
 using report::Align;

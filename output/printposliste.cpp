@@ -1,6 +1,6 @@
 #include "output/printposliste.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "platform/text/numberformat.h"
 
 using report::Align;

@@ -1,6 +1,6 @@
 #include "output/printravezuz.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 
 namespace {
 

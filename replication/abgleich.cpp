@@ -1,6 +1,6 @@
 #include "replication/abgleich.h"
 
-#include "frame/schema.h"
+#include "core/schema.h"
 #include "platform/data/ddl.h"
 #include "platform/data/field.h"
 #include "platform/data/tabledataset.h"

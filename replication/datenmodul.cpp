@@ -1,6 +1,6 @@
 #include "replication/datenmodul.h"
 
-#include "frame/schema.h"
+#include "core/schema.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "replication/abgleich.h"
 

@@ -2,7 +2,7 @@
 // The replication program's data module: two connections, the network's and
 // the notebook's, each with the tables that are copied. A namespace of its own
 // keeps it apart from the measurement program's data module of the same name.
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/tabledataset.h"

@@ -1,7 +1,7 @@
 #include "common/benchfixture.h"
 
-#include "frame/inidaten.h"
-#include "frame/schema.h"
+#include "core/inidaten.h"
+#include "core/schema.h"
 #include "platform/dbadmin/dbadmin.h"
 
 #include <QApplication>

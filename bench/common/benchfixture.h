@@ -13,7 +13,7 @@
 // Also: a data module opened as the start-up opens it, with the detail tables
 // linked to the project, and a small main() that prints each data-layer
 // figure against its bare-statement twin.
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "platform/data/connection.h"
 
 #include <QList>

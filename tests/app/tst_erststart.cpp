@@ -3,7 +3,7 @@
 // every table, without asking anything.
 #include "testdb.h"
 
-#include "frame/schema.h"
+#include "core/schema.h"
 #include "platform/data/connection.h"
 #include "platform/data/ddl.h"
 #include "platform/data/storedproc.h"

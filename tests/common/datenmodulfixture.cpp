@@ -1,6 +1,6 @@
 #include "datenmodulfixture.h"
 
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "platform/dbadmin/dbadmin.h"
 
 namespace dmfixture {

@@ -1,7 +1,7 @@
 #pragma once
 // A data module on a fresh database of the current test row's engine, with
 // the tables created and opened as the start-up does.
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "platform/data/connection.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "datenmodulfixture.h"
 
 #include "erp/erpjson.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "platform/data/storedproc.h"
 #include "platform/records/recordfile.h"
 

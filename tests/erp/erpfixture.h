@@ -3,7 +3,7 @@
 // tables open and the procedures installed, ERP files written from JSON into
 // a temporary ERP folder, and small readers of rows and records.
 #include "erp/erpfiles.h"
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "platform/data/connection.h"
 
 #include <QByteArray>

@@ -6,7 +6,7 @@
 #include "erp/ravezuzrueck.h"
 #include "erp/unitsuchequorbex.h"
 #include "frame/hilfehook.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "platform/help/help.h"
 #include "scripteddialogs.h"
 #include "testdb.h"

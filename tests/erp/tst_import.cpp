@@ -2,7 +2,7 @@
 #include "erpfixture.h"
 
 #include "erp/erpuebernahme.h"
-#include "frame/tools.h"
+#include "core/tools.h"
 #include "platform/data/tabledataset.h"
 #include "platform/records/recordfile.h"
 #include "scripteddialogs.h"

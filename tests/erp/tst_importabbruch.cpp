@@ -8,8 +8,8 @@
 
 #include "datenmodulfixture.h"
 #include "erp/erpuebernahme.h"
-#include "frame/inidaten.h"
-#include "frame/tools.h"
+#include "core/inidaten.h"
+#include "core/tools.h"
 #include "platform/data/tabledataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/records/recordfile.h"

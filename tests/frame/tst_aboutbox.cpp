@@ -1,6 +1,6 @@
 // The "Info" window: version texts and the hidden credits.
 #include "frame/aboutbox.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "datenmodulfixture.h"
 #include "testdb.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 
 #include <QSignalSpy>

@@ -6,10 +6,10 @@
 #include "testdb.h"
 
 #include "frame/dbinstform.h"
-#include "frame/folders.h"
-#include "frame/inidaten.h"
-#include "frame/schema.h"
-#include "frame/tools.h"
+#include "core/folders.h"
+#include "core/inidaten.h"
+#include "core/schema.h"
+#include "core/tools.h"
 #include "platform/data/ddl.h"
 
 #include <QApplication>

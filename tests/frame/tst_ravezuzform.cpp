@@ -2,11 +2,11 @@
 // the lock, save, new, delete, the lock release by hand, OZ numbering, the
 // quantity summary, the grid commands and the help hook.
 #include "datenmodulfixture.h"
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "platform/data/dberror.h"
 #include "frame/dbbgrid.h"
-#include "frame/inidaten.h"
-#include "frame/projektsperre.h"
+#include "core/inidaten.h"
+#include "core/projektsperre.h"
 #include "frame/ravezuzform.h"
 #include "platform/help/help.h"
 #include "scripteddialogs.h"

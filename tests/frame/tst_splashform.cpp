@@ -4,11 +4,11 @@
 #include "scripteddialogs.h"
 #include "testdb.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbinstform.h"
-#include "frame/folders.h"
-#include "frame/inidaten.h"
-#include "frame/schema.h"
+#include "core/folders.h"
+#include "core/inidaten.h"
+#include "core/schema.h"
 #include "frame/splashform.h"
 #include "platform/data/ddl.h"
 

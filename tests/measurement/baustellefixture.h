@@ -1,6 +1,6 @@
 #pragma once
 // Site-capture rows and their office records for the measurement tests.
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 
 #include <QMap>
 #include <QVariant>

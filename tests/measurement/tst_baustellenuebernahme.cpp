@@ -7,7 +7,7 @@
 #include "scripteddialogs.h"
 #include "testdb.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "measurement/baustellenuebernahme.h"
 #include "measurement/nachtragformbaustelle.h"
 

@@ -6,9 +6,9 @@
 #include "testdb.h"
 #include "zeilenfixture.h"
 
-#include "frame/datenmodul.h"
-#include "frame/formel.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/formel.h"
+#include "core/inidaten.h"
 #include "measurement/berechnungform.h"
 #include "measurement/berechnungzeileform.h"
 #include "measurement/dreieckform.h"

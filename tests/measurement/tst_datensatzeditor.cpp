@@ -3,8 +3,8 @@
 // state after each button.
 #include "editorfixture.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "platform/data/dberror.h"
 #include "measurement/blattform.h"
 #include "measurement/datennavigator.h"

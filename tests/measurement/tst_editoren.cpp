@@ -2,9 +2,9 @@
 // its presets, questions, keys, the date picker and the fitter list.
 #include "editorfixture.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "measurement/blattform.h"
 #include "measurement/kalenderform.h"
 #include "measurement/monteurform.h"

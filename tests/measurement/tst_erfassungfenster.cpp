@@ -7,10 +7,10 @@
 #include "scripteddialogs.h"
 #include "testdb.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
-#include "frame/erfassregeln.h"
-#include "frame/inidaten.h"
+#include "core/erfassregeln.h"
+#include "core/inidaten.h"
 #include "measurement/blattformbaustelle.h"
 #include "measurement/copyformbaustelle.h"
 #include "measurement/erfassungformbaustelle.h"

@@ -2,9 +2,9 @@
 // per keystroke, the keys, and the relations restored on every way out.
 #include "editorfixture.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "platform/data/dberror.h"
 #include "measurement/poswahlform.h"
 #include "measurement/zuordnungswahl.h"

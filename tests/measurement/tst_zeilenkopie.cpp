@@ -5,8 +5,8 @@
 #include "testdb.h"
 #include "zeilenfixture.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "measurement/kopieberechnung.h"
 #include "measurement/umnumform.h"
 #include "measurement/zeilengrid.h"

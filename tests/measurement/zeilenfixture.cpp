@@ -1,6 +1,6 @@
 #include "zeilenfixture.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 
 #include <QSqlQuery>
 

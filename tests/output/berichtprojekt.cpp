@@ -5,8 +5,8 @@
 #include "output/berichtssql.h"
 #include "output/berichtsvorschau.h"
 
-#include "frame/inidaten.h"
-#include "frame/schema.h"
+#include "core/inidaten.h"
+#include "core/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

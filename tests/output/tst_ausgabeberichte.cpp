@@ -3,7 +3,7 @@
 // button fills the output's query and the report of the chosen class is laid
 // out over it and handed to the registered preview, on both engines.
 #include "berichtprojekt.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/ausgabeform.h"
 #include "output/berichte.h"
 #include "output/berichtsvorschau.h"

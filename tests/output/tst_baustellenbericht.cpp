@@ -3,7 +3,7 @@
 // group header again on a continuation page, values and their sums, a
 // supplement and a row without values, an empty report and the PDF command.
 #include "berichtprojekt.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/printbaustelle.h"
 #include "testdb.h"
 

@@ -2,7 +2,7 @@
 // with blanks) is found by the number typed without them, and without
 // options a report comes out as the output dialog presets it; on both engines.
 #include "berichtprojekt.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/ausgabeform.h"
 #include "platform/report/paint.h"
 #include "scripteddialogs.h"

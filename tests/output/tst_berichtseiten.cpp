@@ -4,7 +4,7 @@
 // every number whole, every sum a sum of the database; on both engines (the
 // full-width project on PostgreSQL for one class per layout family).
 #include "berichtprojekt.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/berichte.h"
 #include "seitenpruefung.h"
 #include "testdb.h"

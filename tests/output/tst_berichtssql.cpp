@@ -4,7 +4,7 @@
 #include "datenmodulfixture.h"
 #include "testdb.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "output/berichtssql.h"
 #include "platform/data/querydataset.h"
 

@@ -4,7 +4,7 @@
 // project's number, page breaks by range and "alle Positionen", wrapped
 // position texts, an empty project and the PDF command.
 #include "berichtprojekt.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/berichtsvorschau.h"
 #include "output/printblanko.h"
 #include "testdb.h"

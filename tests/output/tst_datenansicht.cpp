@@ -6,7 +6,7 @@
 #include "scriptedfiles.h"
 #include "testdb.h"
 
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "output/csvexport.h"
 #include "output/datenansichtform.h"

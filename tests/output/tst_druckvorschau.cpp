@@ -1,7 +1,7 @@
 // The print preview headless: page buttons and status, zoom steps and
 // limits, keys, wheel, caption, window size, printing through the printer
 // dialog (page range, cancel, a file that cannot be written, no pages).
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "output/druckvorschau.h"
 #include "platform/dialogs/printdialogs.h"

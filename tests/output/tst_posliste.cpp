@@ -3,7 +3,7 @@
 // and sub-totals per option, the printed numbers of both variants, page
 // breaks per position, the repeated heading, empty lists and the PDF command.
 #include "berichtprojekt.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/berichtsvorschau.h"
 #include "output/printposliste.h"
 #include "testdb.h"

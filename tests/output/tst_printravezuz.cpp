@@ -4,7 +4,7 @@
 // and sums per option, hidden numbers, header texts, empty reports and PDFs.
 #include "berichtprojekt.h"
 #include "datenmodulfixture.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "output/printravezuz.h"

@@ -4,7 +4,7 @@
 // room, the repeated position heading, empty reports and the PDF command.
 #include "berichtprojekt.h"
 #include "datenmodulfixture.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/berichtsvorschau.h"
 #include "output/printraumbuch.h"
 #include "testdb.h"

@@ -4,7 +4,7 @@
 // and without offer rows and working time, the masks, the project number,
 // an empty overview and the PDF command.
 #include "berichtprojekt.h"
-#include "frame/inidaten.h"
+#include "core/inidaten.h"
 #include "output/berichtsvorschau.h"
 #include "output/printmassenzus.h"
 #include "testdb.h"

@@ -1,6 +1,6 @@
 #include "replfixture.h"
 
-#include "frame/schema.h"
+#include "core/schema.h"
 #include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "testdb.h"

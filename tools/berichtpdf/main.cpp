@@ -17,9 +17,9 @@
 // range box), --alle-pos, and for the blank forms --mit-daten. The
 // partial-invoice overview, the site sheets and the blank forms read their
 // own queries.
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
-#include "frame/projektregeln.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
+#include "core/projektregeln.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"

@@ -3,7 +3,7 @@
 // of steps when it ran through; any message box ends it with code 2, as a
 // start that completes must ask nothing.
 #include "frame/anwendung.h"
-#include "frame/datenmodul.h"
+#include "core/datenmodul.h"
 #include "frame/splashform.h"
 #include "platform/dialogs/dialogs.h"
 

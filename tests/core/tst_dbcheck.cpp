@@ -1,0 +1,235 @@
+// The schema migration: a database in the oldest layout and one in the
+// layout this version creates are brought to the current layout with their
+// rows; a second run executes nothing; an interrupted step leaves the old
+// layout, and the next run completes it.
+#include "altschema.h"
+#include "testdb.h"
+
+#include "core/dbcheck.h"
+#include "core/schema.h"
+#include "platform/data/ddl.h"
+#include "platform/dbadmin/dbadmin.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace data;
+
+namespace {
+
+// "name:type(size)" of every column, sorted: the migration adds columns at
+// the end and as NULL-able, so order and the required flag are not compared.
+QStringList spalten(Connection& c, const QString& table) {
+    QStringList out;
+    for (const CatalogColumn& col : tableColumns(c, table))
+        out << QStringLiteral("%1:%2(%3)").arg(col.name, col.typeName).arg(col.size);
+    out.sort();
+    return out;
+}
+
+QStringList spalten(Engine engine, const TableDef& t) {
+    QStringList out;
+    for (const ColumnDef& col : t.columns)
+        out << QStringLiteral("%1:%2(%3)").arg(col.name, catalogTypeName(engine, col.type)).arg(col.type == FieldType::String ? col.size : 0);
+    out.sort();
+    return out;
+}
+
+QStringList indexe(Connection& c, const QString& table) {
+    QStringList out;
+    for (const CatalogIndex& i : tableIndexes(c, table))
+        out << i.name + QLatin1Char('(') + i.fields.join(QLatin1Char(',')) + QLatin1Char(')') + (i.unique ? QStringLiteral("u") : QString());
+    out.sort();
+    return out;
+}
+
+QStringList indexe(const TableDef& t) {
+    QStringList out;
+    for (const IndexDef& i : t.indexes)
+        out << physicalIndexName(t.name, i.name) + QLatin1Char('(') + i.fields.join(QLatin1Char(',')).toLower() + QLatin1Char(')') +
+                   (i.unique ? QStringLiteral("u") : QString());
+    out.sort();
+    return out;
+}
+
+void vergleicheLayout(Connection& c, const QList<TableDef>& layout) {
+    for (const TableDef& t : layout) {
+        QCOMPARE(spalten(c, t.name), spalten(c.engine(), t));
+        QCOMPARE(indexe(c, t.name), indexe(t));
+    }
+}
+
+// A few rows in the tables the migration rebuilds or changes.
+void zeilenSchreiben(Connection& c) {
+    c.exec(QStringLiteral("INSERT INTO PROJEKT (kommnr, bezeichn) VALUES (?, ?)"), {QStringLiteral("4711"), QStringLiteral("Schule Süd")});
+    c.exec(QStringLiteral("INSERT INTO PROJEKT (kommnr, bezeichn) VALUES (?, ?)"), {QStringLiteral("4712"), QStringLiteral("Halle")});
+    for (const char* n : {"Meier", "Müller-Lüd", "Schulz"})
+        c.exec(QStringLiteral("INSERT INTO MONTEUR (name) VALUES (?)"), {QString::fromUtf8(n)});
+    // The last number is gone but must not be given again.
+    c.exec(QStringLiteral("DELETE FROM MONTEUR WHERE name = ?"), {QStringLiteral("Schulz")});
+    c.exec(QStringLiteral("INSERT INTO AUFPOS (lfdposnr, kommnr, posnr) VALUES (?, ?, ?)"), {7, QStringLiteral("4711"), QStringLiteral("01.0010")});
+    c.exec(QStringLiteral("INSERT INTO ERFASS (kommnr, blattnr) VALUES (?, ?)"), {QStringLiteral("4711"), QStringLiteral("B1")});
+}
+
+QStringList alle(Connection& c, const QString& sql) {
+    QStringList out;
+    QSqlQuery q = c.exec(sql);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void zeilenPruefen(Connection& c) {
+    QCOMPARE(alle(c, QStringLiteral("SELECT kommnr, bezeichn FROM PROJEKT ORDER BY kommnr")),
+             QStringList({QStringLiteral("4711|Schule Süd"), QStringLiteral("4712|Halle")}));
+    QCOMPARE(alle(c, QStringLiteral("SELECT lfdnr, name FROM MONTEUR ORDER BY lfdnr")),
+             QStringList({QStringLiteral("1|Meier"), QStringLiteral("2|Müller-Lüd")}));
+    QCOMPARE(alle(c, QStringLiteral("SELECT lfdposnr, kommnr, posnr FROM AUFPOS")), QStringList{QStringLiteral("7|4711|01.0010")});
+    QCOMPARE(alle(c, QStringLiteral("SELECT kommnr, blattnr FROM ERFASS")), QStringList{QStringLiteral("4711|B1")});
+    // Widened column takes 30 characters; the next fitter gets a new number.
+    const QString lang = QStringLiteral("Bauleitung Nord-Ost Abschnitt3");
+    QCOMPARE(lang.size(), 30);
+    c.exec(QStringLiteral("UPDATE PROJEKT SET gaeb_oz = ? WHERE kommnr = ?"), {lang, QStringLiteral("4711")});
+    c.exec(QStringLiteral("INSERT INTO MONTEUR (name) VALUES (?)"), {lang});
+    QCOMPARE(alle(c, QStringLiteral("SELECT lfdnr FROM MONTEUR WHERE name = 'Bauleitung Nord-Ost Abschnitt3'")), QStringList{QStringLiteral("4")});
+}
+
+void registrieren(const ServerSettings& s) {
+    if (s.engine() != Engine::SQLite) return;
+    dbadmin::Session session;
+    QCOMPARE(session.connect(s), int(dbadmin::Ok));
+    QCOMPARE(session.registerDatabase(s.databaseName, s.dataDir), int(dbadmin::Ok));
+}
+
+}  // namespace
+
+class TestDbCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void migration_data();
+    void migration();
+    void abbruchLaesstAltesLayout_data();
+    void abbruchLaesstAltesLayout();
+    void fehlendeDatenbank();
+};
+
+void TestDbCheck::migration_data() {
+    testdb::addEngineColumn();
+    QTest::addColumn<bool>("aeltestes");
+    for (const char* e : {"sqlite", "postgres"}) {
+        QTest::addRow("%s aeltestes Layout", e) << QString::fromLatin1(e) << true;
+        QTest::addRow("%s angelegtes Layout", e) << QString::fromLatin1(e) << false;
+    }
+}
+
+void TestDbCheck::migration() {
+    QFETCH(bool, aeltestes);
+    TESTDB_FRESH(settings);
+    registrieren(settings);
+    Connection c(settings);
+    altschema::anlegen(c, aeltestes ? altschema::aeltestesLayout() : schema::tables());
+    zeilenSchreiben(c);
+
+    QStringList statements;
+    DBCheck(c, settings.databaseName, [&](const QString& sql) { statements << sql; });
+    QVERIFY(!statements.isEmpty());
+    vergleicheLayout(c, altschema::migriertesLayout());
+    zeilenPruefen(c);
+
+    // AUFPOS: the missing ninth index first, then the rebuild of five indexes.
+    QStringList aufpos;
+    for (const QString& s : statements)
+        if (s.contains(QLatin1String("INDEX")) && s.contains(QLatin1String("aufpos"), Qt::CaseInsensitive)) aufpos << s;
+    QCOMPARE(aufpos.size(), aeltestes ? 11 : 10);
+    if (aeltestes) QVERIFY(aufpos.first().contains(QLatin1String("aufpos_ixkommnrlfdposnr")));
+    QVERIFY(aufpos.at(aeltestes ? 1 : 0).startsWith(QLatin1String("DROP INDEX")));
+    QVERIFY(aufpos.last().contains(QLatin1String("aufpos_ixkommnrgliede")));
+    QCOMPARE(statements.filter(QStringLiteral("ADD COLUMN")).isEmpty(), !aeltestes);
+
+    // Up to date: nothing at all is executed.
+    QStringList zweiter;
+    DBCheck(c, settings.databaseName, [&](const QString& sql) { zweiter << sql; });
+    QCOMPARE(zweiter, QStringList());
+    vergleicheLayout(c, altschema::migriertesLayout());
+
+    // A connection to another database of the server migrates the named one.
+    ServerSettings sonst = settings;
+    sonst.databaseName = QStringLiteral("ANDERE");
+    Connection andere(sonst);
+    QStringList dritter;
+    DBCheck(andere, settings.databaseName, [&](const QString& sql) { dritter << sql; });
+    QCOMPARE(dritter, QStringList());
+}
+
+void TestDbCheck::abbruchLaesstAltesLayout_data() {
+    testdb::addEngineColumn();
+    QTest::addColumn<QString>("abbruchBei");
+    for (const char* e : {"sqlite", "postgres"}) {
+        QTest::addRow("%s Indexneubau", e) << QString::fromLatin1(e) << QStringLiteral("aufpos_ixkommnrgliedd");
+        QTest::addRow("%s Spalten", e) << QString::fromLatin1(e) << QStringLiteral("fremdnetto2");
+    }
+    QTest::addRow("sqlite Tabellenneubau") << QStringLiteral("sqlite") << QStringLiteral("RENAME");
+}
+
+void TestDbCheck::abbruchLaesstAltesLayout() {
+    QFETCH(QString, abbruchBei);
+    TESTDB_FRESH(settings);
+    registrieren(settings);
+    Connection c(settings);
+    altschema::anlegen(c, altschema::aeltestesLayout());
+    zeilenSchreiben(c);
+    const QList<TableDef> alt = altschema::aeltestesLayout();
+
+    struct Abbruch {};
+    auto stopper = [&](const QString& sql) {
+        if (sql.contains(abbruchBei)) throw Abbruch{};
+    };
+    QVERIFY_THROWS_EXCEPTION(Abbruch, DBCheck(c, settings.databaseName, stopper));
+
+    // The interrupted table keeps its old layout whole.
+    const TableDef* betroffen = nullptr;
+    for (const TableDef& t : alt) {
+        const bool getroffen = (abbruchBei == QLatin1String("RENAME") && t.name == QLatin1String("PROJEKT")) ||
+                               (abbruchBei.startsWith(QLatin1String("aufpos")) && t.name == QLatin1String("AUFPOS")) ||
+                               (abbruchBei == QLatin1String("fremdnetto2") && t.name == QLatin1String("POSITION"));
+        if (getroffen) betroffen = &t;
+    }
+    QVERIFY(betroffen);
+    if (betroffen->name == QLatin1String("PROJEKT")) {
+        // The columns added before the rebuild stay; gaeb_oz keeps its 10.
+        QVERIFY(spalten(c, QStringLiteral("PROJEKT")).contains(QStringLiteral("gaeb_oz:varchar(10)")));
+        QCOMPARE(indexe(c, QStringLiteral("PROJEKT")), indexe(*betroffen));
+    } else if (betroffen->name == QLatin1String("AUFPOS")) {
+        // The ninth index was made before the rebuild started.
+        QStringList erwartet = indexe(*betroffen);
+        erwartet << QStringLiteral("aufpos_ixkommnrlfdposnr(kommnr,lfdposnr)");
+        erwartet.sort();
+        QCOMPARE(indexe(c, QStringLiteral("AUFPOS")), erwartet);
+    } else {
+        QCOMPARE(spalten(c, betroffen->name), spalten(c.engine(), *betroffen));
+    }
+
+    DBCheck(c, settings.databaseName);
+    vergleicheLayout(c, altschema::migriertesLayout());
+    zeilenPruefen(c);
+}
+
+void TestDbCheck::fehlendeDatenbank() {
+    // A local database that is not there is reported, not made.
+    QTemporaryDir dir;
+    ServerSettings s;
+    s.databaseName = QStringLiteral("ROVIDOZ");
+    s.dataDir = dir.path();
+    Connection c(s);
+    QVERIFY_THROWS_EXCEPTION(DbError, DBCheck(c, s.databaseName));
+    QVERIFY(!QFileInfo::exists(s.sqliteFile()));
+}
+
+QTEST_MAIN(TestDbCheck)
+#include "tst_dbcheck.moc"
