@@ -13,10 +13,10 @@
 // (AUFMASS_BENCH_CACHE, else the system's temporary folder).
 #include "common/benchfixture.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "frame/ravezuzform.h"
-#include "frame/schema.h"
+#include "core/schema.h"
 #include "frame/splashform.h"
 #include "measurement/berechnungform.h"
 #include "platform/dbadmin/dbadmin.h"

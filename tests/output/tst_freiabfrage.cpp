@@ -6,8 +6,8 @@
 #include "scripteddialogs.h"
 #include "testdb.h"
 
-#include "frame/datenmodul.h"
-#include "frame/inidaten.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "output/ausgabeform.h"
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
