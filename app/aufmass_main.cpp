@@ -1,11 +1,11 @@
 // The measurement program: splash window, start-up, main window.
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "erp/posabgleich.h"
 #include "erp/ravezuzrueck.h"
 #include "erp/unitsuchequorbex.h"
 #include "frame/anwendung.h"
-#include "core/datenmodul.h"
 #include "frame/einstellungenform.h"
-#include "core/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "frame/tabellenstruktur.h"

@@ -2,11 +2,11 @@
 // quantities back, each beside the same rows written with bare statements in
 // one transaction (SQLite).
 #include "common/benchfixture.h"
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
 #include "erp/erpfiles.h"
 #include "erp/erprueckgabe.h"
 #include "erp/erpuebernahme.h"
-#include "core/datenmodul.h"
-#include "core/inidaten.h"
 #include "platform/data/storedproc.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/records/recordfile.h"

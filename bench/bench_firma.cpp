@@ -15,8 +15,8 @@
 
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
-#include "frame/ravezuzform.h"
 #include "core/schema.h"
+#include "frame/ravezuzform.h"
 #include "frame/splashform.h"
 #include "measurement/berechnungform.h"
 #include "platform/dbadmin/dbadmin.h"

@@ -6,8 +6,8 @@
 #include "common/benchfixture.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "measurement/poswahlform.h"
 #include "platform/data/tabledataset.h"
 

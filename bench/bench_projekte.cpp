@@ -7,9 +7,9 @@
 #include "common/benchfixture.h"
 
 #include "core/datenmodul.h"
+#include "core/schema.h"
 #include "frame/ravezuzform.h"
 #include "platform/dialogs/dialogs.h"
-#include "core/schema.h"
 
 #include <QCoreApplication>
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 #include "core/erfassregeln.h"
 
 #include "core/inidaten.h"
-#include "core/mengensumme.h"
 #include "core/installstp.h"
+#include "core/mengensumme.h"
 #include "core/schema.h"
 #include "core/tools.h"
 #include "core/zeilenregeln.h"

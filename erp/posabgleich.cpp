@@ -1,9 +1,9 @@
 #include "erp/posabgleich.h"
 
-#include "erp/erpuebernahme.h"
 #include "core/datenmodul.h"
-#include "frame/hilfehook.h"
 #include "core/tools.h"
+#include "erp/erpuebernahme.h"
+#include "frame/hilfehook.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QEvent>

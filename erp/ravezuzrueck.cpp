@@ -1,11 +1,11 @@
 #include "erp/ravezuzrueck.h"
 
-#include "erp/erpuebernahme.h"
 #include "core/datenmodul.h"
 #include "core/folders.h"
-#include "frame/hilfehook.h"
 #include "core/inidaten.h"
 #include "core/tools.h"
+#include "erp/erpuebernahme.h"
+#include "frame/hilfehook.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"

@@ -2,10 +2,10 @@
 
 #include "core/datenmodul.h"
 #include "core/dbcheck.h"
-#include "frame/dbinstform.h"
 #include "core/folders.h"
 #include "core/inidaten.h"
 #include "core/tools.h"
+#include "frame/dbinstform.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "measurement/blattformbaustelle.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/erfassregeln.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/erfassungformbaustelle.h"

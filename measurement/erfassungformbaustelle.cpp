@@ -1,15 +1,15 @@
 #include "measurement/erfassungformbaustelle.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "frame/ravezuzform.h"
 #include "measurement/ausfuehren.h"
-#include "platform/data/fieldbinding.h"
 #include "measurement/blattformbaustelle.h"
 #include "measurement/positionformbaustelle.h"
 #include "measurement/raumformbaustelle.h"
 #include "measurement/treeformbaustelle.h"
+#include "platform/data/fieldbinding.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QFrame>

@@ -3,8 +3,8 @@
 #include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
 #include "measurement/ausfuehren.h"
-#include "platform/data/fieldbinding.h"
 #include "measurement/baustellehilfen.h"
+#include "platform/data/fieldbinding.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

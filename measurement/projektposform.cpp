@@ -1,8 +1,8 @@
 #include "measurement/projektposform.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/datennavigator.h"
 #include "measurement/gridspalten.h"

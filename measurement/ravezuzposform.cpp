@@ -1,8 +1,8 @@
 #include "measurement/ravezuzposform.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "frame/ravezuzform.h"
 #include "measurement/datennavigator.h"
 #include "measurement/gridspalten.h"

@@ -1,8 +1,8 @@
 #include "output/ausgabeform.h"
 
-#include "frame/anwendung.h"
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
+#include "frame/anwendung.h"
 #include "frame/ravezuzform.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"

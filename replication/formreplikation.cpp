@@ -1,7 +1,7 @@
 #include "replication/formreplikation.h"
 
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
 // The project rules without a screen, on both engines: deleting a project
 // with all its rows (and nothing of another project), a failed deletion that
 // leaves the project whole, and OZ numbering of bill and measurement positions.
-#include "datenmodulfixture.h"
 #include "core/projektregeln.h"
 #include "core/tools.h"
+#include "datenmodulfixture.h"
 #include "platform/data/tabledataset.h"
 #include "testdb.h"
 

@@ -1,8 +1,8 @@
 // The project lock on both engines: taking, releasing only what is held here,
 // clearing by hand, and workstations racing for one project with their own
 // connections, both attempts started at the same moment.
-#include "datenmodulfixture.h"
 #include "core/projektsperre.h"
+#include "datenmodulfixture.h"
 #include "testdb.h"
 
 #include <QtTest>

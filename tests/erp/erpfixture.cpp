@@ -2,8 +2,8 @@
 
 #include "datenmodulfixture.h"
 
-#include "erp/erpjson.h"
 #include "core/inidaten.h"
+#include "erp/erpjson.h"
 #include "platform/data/storedproc.h"
 #include "platform/records/recordfile.h"
 

@@ -2,8 +2,8 @@
 // Shared by the ERP exchange tests: a data module on a fresh database with the
 // tables open and the procedures installed, ERP files written from JSON into
 // a temporary ERP folder, and small readers of rows and records.
-#include "erp/erpfiles.h"
 #include "core/datenmodul.h"
+#include "erp/erpfiles.h"
 #include "platform/data/connection.h"
 
 #include <QByteArray>

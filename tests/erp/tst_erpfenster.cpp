@@ -2,11 +2,11 @@
 #include "datenmodulfixture.h"
 #include "erpfixture.h"
 
+#include "core/inidaten.h"
 #include "erp/posabgleich.h"
 #include "erp/ravezuzrueck.h"
 #include "erp/unitsuchequorbex.h"
 #include "frame/hilfehook.h"
-#include "core/inidaten.h"
 #include "platform/help/help.h"
 #include "scripteddialogs.h"
 #include "testdb.h"

@@ -1,8 +1,8 @@
 // Import of an ERP project and matching of new positions, on both engines.
 #include "erpfixture.h"
 
-#include "erp/erpuebernahme.h"
 #include "core/tools.h"
+#include "erp/erpuebernahme.h"
 #include "platform/data/tabledataset.h"
 #include "platform/records/recordfile.h"
 #include "scripteddialogs.h"

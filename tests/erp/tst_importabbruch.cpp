@@ -6,10 +6,10 @@
 // On both engines.
 #include "erpfixture.h"
 
-#include "datenmodulfixture.h"
-#include "erp/erpuebernahme.h"
 #include "core/inidaten.h"
 #include "core/tools.h"
+#include "datenmodulfixture.h"
+#include "erp/erpuebernahme.h"
 #include "platform/data/tabledataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/records/recordfile.h"

@@ -1,6 +1,6 @@
 // The "Info" window: version texts and the hidden credits.
-#include "frame/aboutbox.h"
 #include "core/inidaten.h"
+#include "frame/aboutbox.h"
 
 #include <QApplication>
 #include <QLabel>

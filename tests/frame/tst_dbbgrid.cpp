@@ -1,7 +1,7 @@
 // The striped grid: which rows are striped before and after a scroll, the
 // special cell contents and the twice-called drawing handler.
-#include "frame/dbbgrid.h"
 #include "core/tools.h"
+#include "frame/dbbgrid.h"
 #include "frame/uebersetzung.h"
 #include "platform/data/connection.h"
 

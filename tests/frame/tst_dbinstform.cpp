@@ -5,11 +5,11 @@
 #include "scripteddialogs.h"
 #include "testdb.h"
 
-#include "frame/dbinstform.h"
 #include "core/folders.h"
 #include "core/inidaten.h"
 #include "core/schema.h"
 #include "core/tools.h"
+#include "frame/dbinstform.h"
 #include "platform/data/ddl.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The settings dialog: shows the file's values, saves every control into
 // ROVIDOZ.INI, refuses a bad value without changing file or record.
-#include "frame/einstellungenform.h"
 #include "core/inidaten.h"
+#include "frame/einstellungenform.h"
 #include "scripteddialogs.h"
 #include "scriptedfiles.h"
 #include "testfiles.h"

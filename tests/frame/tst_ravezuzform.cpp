@@ -1,13 +1,13 @@
 // The main window on both engines: its views, the project search, open under
 // the lock, save, new, delete, the lock release by hand, OZ numbering, the
 // quantity summary, the grid commands and the help hook.
-#include "datenmodulfixture.h"
 #include "core/datenmodul.h"
-#include "platform/data/dberror.h"
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
 #include "core/projektsperre.h"
+#include "datenmodulfixture.h"
+#include "frame/dbbgrid.h"
 #include "frame/ravezuzform.h"
+#include "platform/data/dberror.h"
 #include "platform/help/help.h"
 #include "scripteddialogs.h"
 #include "testdb.h"

@@ -5,10 +5,10 @@
 #include "testdb.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbinstform.h"
 #include "core/folders.h"
 #include "core/inidaten.h"
 #include "core/schema.h"
+#include "frame/dbinstform.h"
 #include "frame/splashform.h"
 #include "platform/data/ddl.h"
 

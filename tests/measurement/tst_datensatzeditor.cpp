@@ -5,13 +5,13 @@
 
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
-#include "platform/data/dberror.h"
 #include "measurement/blattform.h"
 #include "measurement/datennavigator.h"
 #include "measurement/monteurform.h"
 #include "measurement/projektposform.h"
 #include "measurement/raumform.h"
 #include "measurement/ravezuzposform.h"
+#include "platform/data/dberror.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 

@@ -3,8 +3,8 @@
 #include "editorfixture.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "measurement/blattform.h"
 #include "measurement/kalenderform.h"
 #include "measurement/monteurform.h"

@@ -8,9 +8,9 @@
 #include "testdb.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/erfassregeln.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "measurement/blattformbaustelle.h"
 #include "measurement/copyformbaustelle.h"
 #include "measurement/erfassungformbaustelle.h"

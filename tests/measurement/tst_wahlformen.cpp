@@ -3,11 +3,11 @@
 #include "editorfixture.h"
 
 #include "core/datenmodul.h"
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
-#include "platform/data/dberror.h"
+#include "frame/dbbgrid.h"
 #include "measurement/poswahlform.h"
 #include "measurement/zuordnungswahl.h"
+#include "platform/data/dberror.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 

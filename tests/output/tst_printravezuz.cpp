@@ -3,8 +3,8 @@
 // lines with NULL and 0 factors and a long formula, on both engines: groups
 // and sums per option, hidden numbers, header texts, empty reports and PDFs.
 #include "berichtprojekt.h"
-#include "datenmodulfixture.h"
 #include "core/inidaten.h"
+#include "datenmodulfixture.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "output/printravezuz.h"

@@ -3,8 +3,8 @@
 // on both engines: sums per sort and option, sheet sums, page breaks per
 // room, the repeated position heading, empty reports and the PDF command.
 #include "berichtprojekt.h"
-#include "datenmodulfixture.h"
 #include "core/inidaten.h"
+#include "datenmodulfixture.h"
 #include "output/berichtsvorschau.h"
 #include "output/printraumbuch.h"
 #include "testdb.h"

@@ -1,6 +1,6 @@
 // The replication window: start, login, both copies through its buttons.
-#include "frame/dbbgrid.h"
 #include "core/inidaten.h"
+#include "frame/dbbgrid.h"
 #include "platform/data/datasetmodel.h"
 #include "replfixture.h"
 #include "replication/datenmodul.h"

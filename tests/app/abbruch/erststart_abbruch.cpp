@@ -2,8 +2,8 @@
 // its steps (status steps and created tables; 0: never). Prints the number
 // of steps when it ran through; any message box ends it with code 2, as a
 // start that completes must ask nothing.
-#include "frame/anwendung.h"
 #include "core/datenmodul.h"
+#include "frame/anwendung.h"
 #include "frame/splashform.h"
 #include "platform/dialogs/dialogs.h"
 
