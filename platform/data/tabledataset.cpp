@@ -299,7 +299,10 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     }
     Q_UNUSED(ixFields);
 
-    QSqlQuery& q = cachedStatement(sql);
+    // The server's driver fetches a forward-only result row by row, each in a
+    // reply of its own; every row is read here anyway, so it takes the whole
+    // result at once (a long project list re-read costs a fraction of it).
+    QSqlQuery& q = cachedStatement(sql, connection()->engine() != Engine::PostgreSQL);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
     if (!q.exec()) connection()->fail(q.lastError(), sql);
     QList<Row> rows;
