@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include "platform/data/ddl.h"
+#include "platform/data/enginehandle.h"
 
 namespace data {
 namespace {
@@ -51,17 +52,6 @@ bool madeUpName(const QString& sql, const QString& name) {
     const QRegularExpression call(word + QStringLiteral("\\s*\\("), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression plain(word + QStringLiteral("(?!\\s*\\()"), QRegularExpression::CaseInsensitiveOption);
     return call.match(sql).hasMatch() && !plain.match(sql).hasMatch();
-}
-
-// The engine's own handle behind the Qt driver ("sqlite3*", "pg_conn*").
-template <typename T>
-T* driverHandle(const QSqlDatabase& db, const char* typeName) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
-        throw DbError(QStringLiteral("Der Datenbanktreiber gibt keinen Zugriff auf die Verbindung."));
-    T* h = *static_cast<T* const*>(v.constData());
-    if (!h) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
-    return h;
 }
 
 DbError timeLimitReached() {

@@ -3,6 +3,12 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
+#include <memory>
+
+#include <sqlite3.h>
+
+#include "platform/data/enginehandle.h"
+
 namespace data {
 namespace {
 
@@ -41,6 +47,24 @@ void takeEngineValue(QVariant& slot, FieldType type, QVariant&& raw) {
         break;
     }
     slot = Field::fromEngine(type, raw);
+}
+
+// Values the local engine takes as the Qt driver binds them; anything else
+// goes through the driver.
+bool sqliteBindable(const QVariantList& values) {
+    for (const QVariant& v : values) {
+        if (v.isNull()) continue;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::QString:
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -299,6 +323,7 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     }
     Q_UNUSED(ixFields);
 
+    if (connection()->engine() == Engine::SQLite && sqliteBindable(values)) return loadRowsSqlite(sql, values);
     // The server's driver fetches a forward-only result row by row, each in a
     // reply of its own; every row is read here anyway, so it takes the whole
     // result at once (a long project list re-read costs a fraction of it).
@@ -317,6 +342,69 @@ QList<DataSet::Row> TableDataSet::loadRows() {
         rows << std::move(r);
     }
     q.finish();
+    return rows;
+}
+
+// Every row of a load through the engine's own interface: the Qt driver
+// copies each value twice on its way (the project list is read whenever the
+// search opens, and grows with the firm). The values arrive as the driver
+// gives them: whole numbers, floating point, text, bytes or NULL.
+QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVariantList& values) {
+    sqlite3* h = driverHandle<sqlite3>(connection()->database(), "sqlite3*");
+    const auto fehler = [&](int rc) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(h));
+        connection()->fail(QSqlError(text, text, QSqlError::StatementError, QString::number(rc)), sql);
+    };
+    sqlite3_stmt* roh = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &roh, nullptr); rc != SQLITE_OK) fehler(rc);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> st(roh, &sqlite3_finalize);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        int rc = SQLITE_OK;
+        if (v.isNull()) rc = sqlite3_bind_null(roh, i + 1);
+        else if (v.typeId() == QMetaType::Int) rc = sqlite3_bind_int(roh, i + 1, v.toInt());
+        else if (v.typeId() == QMetaType::LongLong) rc = sqlite3_bind_int64(roh, i + 1, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double) rc = sqlite3_bind_double(roh, i + 1, v.toDouble());
+        else {
+            const QString& t = *static_cast<const QString*>(v.constData());
+            rc = sqlite3_bind_text16(roh, i + 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) fehler(rc);
+    }
+    QList<Row> rows;
+    const int n = rowSize();
+    const int ncols = int(m_columns.size());
+    int rc;
+    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) {
+        Row r(n);
+        for (int i = 0; i < ncols; ++i) {
+            QVariant raw;
+            switch (sqlite3_column_type(roh, i)) {
+            case SQLITE_NULL:
+                continue;
+            case SQLITE_INTEGER:
+                raw = QVariant(qlonglong(sqlite3_column_int64(roh, i)));
+                break;
+            case SQLITE_FLOAT:
+                raw = QVariant(sqlite3_column_double(roh, i));
+                break;
+            case SQLITE_BLOB: {
+                const auto* daten = static_cast<const char*>(sqlite3_column_blob(roh, i));  // before its length
+                raw = QVariant(QByteArray(daten, sqlite3_column_bytes(roh, i)));
+                break;
+            }
+            default: {
+                const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(roh, i));  // before its length
+                raw = QVariant(QString::fromUtf8(daten, sqlite3_column_bytes(roh, i)));
+            }
+            }
+            const Column& c = m_columns.at(i);
+            takeEngineValue(r[c.slot], c.type, std::move(raw));
+        }
+        rows << std::move(r);
+    }
+    if (rc != SQLITE_DONE) fehler(rc);
     return rows;
 }
 

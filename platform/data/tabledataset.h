@@ -84,6 +84,7 @@ protected:
     QVariantList currentLinkValues() const override;
 
 private:
+    QList<Row> loadRowsSqlite(const QString& sql, const QVariantList& values);
     bool m_loadNothing = false;
     struct Column {
         QString name;

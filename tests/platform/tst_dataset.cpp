@@ -187,7 +187,8 @@ private Q_SLOTS:
         t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral(""));
         t->fieldByName(QStringLiteral("flag")).setValue(true);
         t->fieldByName(QStringLiteral("datum")).setValue(when);
-        t->fieldByName(QStringLiteral("bemerkung")).setValue(QString(3000, QLatin1Char('x')));
+        const QString lang = QString(1000, QChar(0xE4)) + QString(1000, QLatin1Char('x')) + QString(1000, QChar(0x20AC));
+        t->fieldByName(QStringLiteral("bemerkung")).setValue(lang);
         t->post();
         t->append();
         t->fieldByName(QStringLiteral("aufmassposnr")).setValue(2);
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(t->fieldByName(QStringLiteral("flag")).value(), QVariant(true));
         QCOMPARE(t->fieldByName(QStringLiteral("datum")).asDateTime(), when);
         QCOMPARE(t->fieldByName(QStringLiteral("datum")).displayText(), QStringLiteral("29.02.2024 13:45:10"));
-        QCOMPARE(t->fieldByName(QStringLiteral("bemerkung")).asString().size(), 3000);
+        QCOMPARE(t->fieldByName(QStringLiteral("bemerkung")).asString(), lang);
         QVERIFY(t->locate(QStringLiteral("aufmassposnr"), {2}));
         QVERIFY(!t->fieldByName(QStringLiteral("anzahl")).isNull());
         QCOMPARE(t->fieldByName(QStringLiteral("anzahl")).value(), QVariant(0.0));
