@@ -125,7 +125,19 @@ private:
 
 }  // namespace
 
+TZeilenkopf::TZeilenkopf(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+    // As the table view's own row header: a click selects the row.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize TZeilenkopf::sizeHint() const {
+    if (count() == 0) return QHeaderView::sizeHint();
+    return sectionSizeFromContents(logicalIndex(0)).expandedTo(sectionSizeFromContents(logicalIndex(count() - 1)));
+}
+
 TDBBGrid::TDBBGrid(QWidget* parent) : QTableView(parent) {
+    setVerticalHeader(new TZeilenkopf(this));
     setItemDelegate(new StreifenDelegate(this));
     m_leer = new LeeresModell(this);
     setModel(m_leer);

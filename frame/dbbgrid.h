@@ -15,6 +15,7 @@
 #include "platform/data/dataset.h"
 
 #include <QColor>
+#include <QHeaderView>
 #include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -25,6 +26,15 @@ class QFontMetrics;
 namespace data {
 class DataSetModel;
 }
+
+// The row header that numbers a list's rows. Its width is that of the first
+// and the last number; the toolkit's own header measures the first and the
+// last hundred rows each time the list is read again.
+class TZeilenkopf : public QHeaderView {
+public:
+    explicit TZeilenkopf(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+};
 
 class TDBBGrid : public QTableView {
     Q_OBJECT

@@ -379,6 +379,7 @@ QWidget* TRavezuzForm::untenAufbauen() {
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setVerticalHeader(new TZeilenkopf(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     m_projektModell = new data::DataSetModel(dm->TabProjekt, this);
     m_projektModell->setColumns({QStringLiteral("kommnr"), QStringLiteral("kdnr"), QStringLiteral("Bezeichn"),

@@ -59,6 +59,8 @@ private slots:
     void specialFieldsWithOwnDrawing_data();
     void specialFieldsWithOwnDrawing();
     void columnFieldNames();
+    void rowHeader_data();
+    void rowHeader();
     void germanButtons();
 };
 
@@ -236,6 +238,31 @@ void TestDBBGrid::columnFieldNames() {
     g.setDataSource(nullptr);
     QCOMPARE(g.model()->rowCount(), 0);
     QCOMPARE(g.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Nochmal"));
+}
+
+// The row numbers' header is as wide as the toolkit's own would be for the
+// same rows, and as clickable.
+void TestDBBGrid::rowHeader_data() {
+    QTest::addColumn<int>("zeilen");
+    for (int n : {1, 9, 10, 2000, 100000}) QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+void TestDBBGrid::rowHeader() {
+    QFETCH(int, zeilen);
+    ListDataSet ds(zeilen);
+    ds.open();
+    data::DataSource quelle(&ds);
+    TDBBGrid g;
+    g.setZeilenanzeiger(true);
+    g.setDataSource(&quelle);
+    g.resize(400, 300);
+    g.show();
+    QHeaderView eigen(Qt::Vertical);
+    eigen.setModel(g.model());
+    QCOMPARE(g.verticalHeader()->sizeHint().width(), eigen.sizeHint().width());
+    QVERIFY(g.verticalHeader()->sectionsClickable());
+    QVERIFY(g.verticalHeader()->highlightSections());
+    QVERIFY(dynamic_cast<TZeilenkopf*>(g.verticalHeader()));
 }
 
 void TestDBBGrid::germanButtons() {
