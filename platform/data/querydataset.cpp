@@ -16,7 +16,7 @@
 #include <sqlite3.h>
 
 #include "platform/data/ddl.h"
-#include "platform/data/enginehandle.h"
+#include "platform/data/engine.h"
 
 namespace data {
 namespace {
@@ -81,67 +81,6 @@ private:
 
 QString sqliteMessage(sqlite3* h) {
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
-}
-
-// PostgreSQL's type numbers as the Qt driver maps them.
-int metaTypeOfOid(Oid oid) {
-    switch (oid) {
-    case 16: return QMetaType::Bool;
-    case 17: return QMetaType::QByteArray;
-    case 20: return QMetaType::LongLong;
-    case 21: case 23: case 24: case 26: case 28: case 29: return QMetaType::Int;
-    case 700: case 701: case 1700: return QMetaType::Double;
-    case 702: case 703: case 1082: return QMetaType::QDate;
-    case 1083: case 1266: return QMetaType::QTime;
-    case 1114: case 1184: return QMetaType::QDateTime;
-    default: return QMetaType::QString;
-    }
-}
-
-// A value in PostgreSQL's text form (DateStyle ISO) as the Qt driver gives it.
-QVariant valueOfText(const char* text, int typeId, Oid oid) {
-    const QByteArray raw = QByteArray::fromRawData(text, qstrlen(text));
-    switch (typeId) {
-    case QMetaType::Bool: return QVariant(raw.startsWith('t'));
-    case QMetaType::LongLong: return QVariant(raw.toLongLong());
-    case QMetaType::Int: return QVariant(raw.toInt());
-    case QMetaType::Double: {
-        bool ok = false;
-        const double d = raw.toDouble(&ok);
-        if (ok) return QVariant(d);
-        if (raw == "NaN") return QVariant(qQNaN());
-        if (raw == "Infinity") return QVariant(qInf());
-        if (raw == "-Infinity") return QVariant(-qInf());
-        return QVariant(QMetaType(QMetaType::Double));
-    }
-    case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
-    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(raw), Qt::ISODate));
-    case QMetaType::QDateTime:
-        return QVariant(QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate).toLocalTime());
-    case QMetaType::QByteArray: {
-        size_t n = 0;
-        unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
-        const QByteArray out(reinterpret_cast<const char*>(b), qsizetype(n));
-        PQfreemem(b);
-        return QVariant(out);
-    }
-    default:
-        Q_UNUSED(oid);
-        return QVariant(QString::fromUtf8(raw));
-    }
-}
-
-// A bound value in PostgreSQL's text form; empty for NULL.
-std::optional<QByteArray> textOfValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
-    case QMetaType::Double:
-    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
-    default: return v.toString().toUtf8();
-    }
 }
 
 }  // namespace
@@ -385,50 +324,19 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
 }
 
 QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
-    QSqlDatabase db = connection()->database();
     if (m_timeLimit > 0) {
         // SET LOCAL ends with the caller's transaction.
         if (!connection()->inTransaction())
             throw DbError(QStringLiteral("Ein Zeitlimit gilt auf dem Server nur innerhalb einer Transaktion."));
         connection()->exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(m_timeLimit));
     }
-    PGconn* pg = driverHandle<PGconn>(db, "pg_conn*");
-    // Rows of an earlier statement nobody reads any more are dropped, as the
-    // Qt driver does before each statement of its own.
-    while (PGresult* alt = PQgetResult(pg)) PQclear(alt);
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist noch mit einer anderen Abfrage beschäftigt."));
-
-    const QVariantList values = boundValues();
-    std::vector<QByteArray> texts;
-    std::vector<const char*> pointers;
-    texts.reserve(values.size());
-    for (const QVariant& v : values) {
-        const std::optional<QByteArray> t = textOfValue(v);
-        texts.push_back(t.value_or(QByteArray()));
-        pointers.push_back(t ? texts.back().constData() : nullptr);
-    }
     // The extended protocol: one statement, parsed, bound and run.
-    const QByteArray sql = m_numberedSql.toUtf8();
-    std::unique_ptr<PGresult, decltype(&PQclear)> res(
-        PQexecParams(pg, sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0), &PQclear);
-    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_EMPTY_QUERY) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const char* state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
-        const char* primary = res ? PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        const QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(pg)).trimmed();
-        const QString code = QString::fromLatin1(state ? state : "");
-        if (code == kTimeLimitCode) throw DbError(text, code);
-        connection()->fail(QSqlError(text, text, QSqlError::StatementError, code), m_numberedSql);
-    }
+    const PostgresResult res = postgresExec(*connection(), m_numberedSql, boundValues());
     Result r;
     const int ncols = PQnfields(res.get());
-    QList<Oid> oids;
     for (int i = 0; i < ncols; ++i) {
         r.names << QString::fromUtf8(PQfname(res.get(), i));
-        oids << PQftype(res.get(), i);
-        r.typeIds << metaTypeOfOid(oids.last());
+        r.typeIds << postgresMetaType(PQftype(res.get(), i));
         r.expressions << false;
     }
     const int nrows = PQntuples(res.get());
@@ -437,7 +345,7 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
         QVector<QVariant> row(ncols);
         for (int i = 0; i < ncols; ++i)
             row[i] = PQgetisnull(res.get(), k, i) ? QVariant(QMetaType(r.typeIds.at(i)))
-                                                   : valueOfText(PQgetvalue(res.get(), k, i), r.typeIds.at(i), oids.at(i));
+                                                   : postgresValue(PQgetvalue(res.get(), k, i), r.typeIds.at(i));
         r.rows << std::move(row);
     }
     r.rowsAffected = QByteArray(PQcmdTuples(res.get())).toInt();

@@ -7,7 +7,7 @@
 
 #include <sqlite3.h>
 
-#include "platform/data/enginehandle.h"
+#include "platform/data/engine.h"
 
 namespace data {
 namespace {
@@ -308,7 +308,7 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     };
     rangeTerm(m_rangeStart, ">=");
     rangeTerm(m_rangeEnd, "<=");
-    if (m_filtered && !m_filter.trimmed().isEmpty()) {
+    if (filterActive()) {
         where << QStringLiteral("(") + m_filter + QStringLiteral(")");
         values << m_filterValues;
     }
@@ -323,11 +323,18 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     }
     Q_UNUSED(ixFields);
 
-    if (connection()->engine() == Engine::SQLite && sqliteBindable(values)) return loadRowsSqlite(sql, values);
-    // The server's driver fetches a forward-only result row by row, each in a
-    // reply of its own; every row is read here anyway, so it takes the whole
-    // result at once (a long project list re-read costs a fraction of it).
-    QSqlQuery& q = cachedStatement(sql, connection()->engine() != Engine::PostgreSQL);
+    if (connection()->engine() == Engine::SQLite) {
+        if (sqliteBindable(values)) return loadRowsSqlite(sql, values);
+    } else if (!filterActive()) {
+        // The statement is this data set's own: its "?" are its values.
+        QString numbered;
+        int n = 0;
+        for (const QChar ch : std::as_const(sql))
+            if (ch == QLatin1Char('?')) numbered += QLatin1Char('$') + QString::number(++n);
+            else numbered += ch;
+        return loadRowsPostgres(numbered, values);
+    }
+    QSqlQuery& q = cachedStatement(sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
     if (!q.exec()) connection()->fail(q.lastError(), sql);
     QList<Row> rows;
@@ -345,10 +352,35 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     return rows;
 }
 
-// Every row of a load through the engine's own interface: the Qt driver
-// copies each value twice on its way (the project list is read whenever the
-// search opens, and grows with the firm). The values arrive as the driver
-// gives them: whole numbers, floating point, text, bytes or NULL.
+// Every row of a load through the engine's own interface: the Qt drivers
+// copy each value twice on its way, and the server's driver fetches a
+// forward-only result row by row, each in a reply of its own (the project
+// list is read whenever the search opens, and grows with the firm). The
+// values arrive as the drivers give them.
+QList<DataSet::Row> TableDataSet::loadRowsPostgres(const QString& numberedSql, const QVariantList& values) {
+    const PostgresResult res = postgresExec(*connection(), numberedSql, values);
+    PGresult* r = res.get();
+    const int ncols = int(m_columns.size());
+    if (PQnfields(r) != ncols) throw DbError(QStringLiteral("Die Tabelle liefert andere Spalten als erwartet."));
+    QList<int> typen;
+    for (int i = 0; i < ncols; ++i) typen << postgresMetaType(PQftype(r, i));
+    QList<Row> rows;
+    const int nrows = PQntuples(r);
+    rows.reserve(nrows);
+    const int n = rowSize();
+    for (int k = 0; k < nrows; ++k) {
+        Row row(n);
+        for (int i = 0; i < ncols; ++i) {
+            if (PQgetisnull(r, k, i)) continue;
+            const Column& c = m_columns.at(i);
+            takeEngineValue(row[c.slot], c.type, postgresValue(PQgetvalue(r, k, i), typen.at(i)));
+        }
+        rows << std::move(row);
+    }
+    return rows;
+}
+
+// SQLite's values: whole numbers, floating point, text, bytes or NULL.
 QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVariantList& values) {
     sqlite3* h = driverHandle<sqlite3>(connection()->database(), "sqlite3*");
     const auto fehler = [&](int rc) {
@@ -410,8 +442,7 @@ QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVari
 
 bool TableDataSet::loadRow(const Row& row, std::optional<Row>* stored) {
     // A range or a filter is checked by the engine only: the whole is read.
-    if (m_keySlots.isEmpty() || !m_rangeStart.isEmpty() || !m_rangeEnd.isEmpty() ||
-        (m_filtered && !m_filter.trimmed().isEmpty()))
+    if (m_keySlots.isEmpty() || !m_rangeStart.isEmpty() || !m_rangeEnd.isEmpty() || filterActive())
         return false;
     QString sql = m_selectSql;
     QVariantList values;

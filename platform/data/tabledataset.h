@@ -85,6 +85,8 @@ protected:
 
 private:
     QList<Row> loadRowsSqlite(const QString& sql, const QVariantList& values);
+    QList<Row> loadRowsPostgres(const QString& numberedSql, const QVariantList& values);
+    bool filterActive() const { return m_filtered && !m_filter.trimmed().isEmpty(); }
     bool m_loadNothing = false;
     struct Column {
         QString name;

@@ -1,0 +1,43 @@
+#pragma once
+// The engines' own client interfaces, for what the Qt drivers do not offer:
+// PostgreSQL's extended protocol and a whole result at once in values as the
+// Qt driver gives them, and the handles behind the drivers.
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <memory>
+
+#include <libpq-fe.h>
+
+#include "platform/data/dberror.h"
+
+namespace data {
+
+class Connection;
+
+// The engine's own handle behind the Qt driver ("sqlite3*", "pg_conn*").
+template <typename T>
+T* driverHandle(const QSqlDatabase& db, const char* typeName) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+        throw DbError(QStringLiteral("Der Datenbanktreiber gibt keinen Zugriff auf die Verbindung."));
+    T* h = *static_cast<T* const*>(v.constData());
+    if (!h) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    return h;
+}
+
+using PostgresResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// Runs one statement with $1, $2 ... bound to the values (in PostgreSQL's
+// text form) over the connection's PostgreSQL link: rows or a command's
+// result. Failures arrive as DbError (SQLSTATE as its code) through the
+// connection, which notices a lost link.
+PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values);
+
+// The Qt type a PostgreSQL type number maps to, as the Qt driver maps it.
+int postgresMetaType(Oid oid);
+// A value in PostgreSQL's text form (DateStyle ISO) as the Qt driver gives it.
+QVariant postgresValue(const char* text, int typeId);
+
+}  // namespace data
