@@ -15,7 +15,7 @@ namespace {
 
 // A bound value in PostgreSQL's text form; empty for NULL.
 std::optional<QByteArray> textOfValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return std::nullopt;
+    if (boundAsNull(v)) return std::nullopt;
     switch (v.typeId()) {
     case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
     case QMetaType::Double:
@@ -27,6 +27,18 @@ std::optional<QByteArray> textOfValue(const QVariant& v) {
 }
 
 }  // namespace
+
+bool boundAsNull(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return !static_cast<const QTime*>(v.constData())->isValid();
+    default: return false;
+    }
+}
 
 int postgresMetaType(Oid oid) {
     switch (oid) {

@@ -27,6 +27,10 @@ T* driverHandle(const QSqlDatabase& db, const char* typeName) {
     return h;
 }
 
+// Whether a value goes to the engine as NULL, as the Qt drivers decide it:
+// also a null text or byte string and an invalid date or time.
+bool boundAsNull(const QVariant& v);
+
 using PostgresResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 // Runs one statement with $1, $2 ... bound to the values (in PostgreSQL's

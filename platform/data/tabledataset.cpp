@@ -53,7 +53,7 @@ void takeEngineValue(QVariant& slot, FieldType type, QVariant&& raw) {
 // goes through the driver.
 bool sqliteBindable(const QVariantList& values) {
     for (const QVariant& v : values) {
-        if (v.isNull()) continue;
+        if (boundAsNull(v)) continue;
         switch (v.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
@@ -394,7 +394,7 @@ QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVari
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
         int rc = SQLITE_OK;
-        if (v.isNull()) rc = sqlite3_bind_null(roh, i + 1);
+        if (boundAsNull(v)) rc = sqlite3_bind_null(roh, i + 1);
         else if (v.typeId() == QMetaType::Int) rc = sqlite3_bind_int(roh, i + 1, v.toInt());
         else if (v.typeId() == QMetaType::LongLong) rc = sqlite3_bind_int64(roh, i + 1, v.toLongLong());
         else if (v.typeId() == QMetaType::Double) rc = sqlite3_bind_double(roh, i + 1, v.toDouble());

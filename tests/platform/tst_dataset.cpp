@@ -506,6 +506,15 @@ private Q_SLOTS:
         QCOMPARE(column(*t, QStringLiteral("aufmassposnr")), QStringList({"2", "3", "4"}));
         t->cancelRange();
         QCOMPARE(t->recordCount(), 5);
+        // A null text given as a value goes to the engine as NULL, not as an
+        // empty text.
+        db.conn.exec(QStringLiteral("INSERT INTO line (aufmassposnr, lfdznr, text) VALUES (6, 6, '')"));
+        t->refresh();
+        t->setFilter(QStringLiteral("text = ?"), {QVariant(QString())});
+        t->setFiltered(true);
+        QCOMPARE(t->recordCount(), 0);
+        t->setFilter(QStringLiteral("text = ?"), {QVariant(QStringLiteral(""))});
+        QCOMPARE(t->recordCount(), 1);
     }
 
     // After a post only the posted row is read back: the engine's values of
