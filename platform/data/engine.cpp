@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/data/connection.h"
 #include "platform/data/querydataset.h"
 
@@ -38,6 +40,10 @@ bool boundAsNull(const QVariant& v) {
     case QMetaType::QTime: return !static_cast<const QTime*>(v.constData())->isValid();
     default: return false;
     }
+}
+
+QString sqliteMessage(sqlite3* h) {
+    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
 }
 
 int postgresMetaType(Oid oid) {

@@ -12,6 +12,8 @@
 
 #include "platform/data/dberror.h"
 
+struct sqlite3;
+
 namespace data {
 
 class Connection;
@@ -30,6 +32,9 @@ T* driverHandle(const QSqlDatabase& db, const char* typeName) {
 // Whether a value goes to the engine as NULL, as the Qt drivers decide it:
 // also a null text or byte string and an invalid date or time.
 bool boundAsNull(const QVariant& v);
+
+// SQLite's message for the last failure on the handle.
+QString sqliteMessage(sqlite3* h);
 
 using PostgresResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 

@@ -14,18 +14,12 @@ QString emptyText() { return QStringLiteral(""); }
 
 bool isNumeric(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
         return true;
     default:
-        return false;
+        return isWholeNumberType(v.typeId());
     }
 }
 
@@ -330,6 +324,20 @@ QVariant Field::fromEngine(FieldType type, const QVariant& raw) {
     }
     }
     return raw;
+}
+
+bool isWholeNumberType(int typeId) {
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace data

@@ -147,5 +147,7 @@ QString qtDateFormat(const QString& picture);
 bool sameValue(const QVariant& a, const QVariant& b);
 // Sort order of the engines: NULL first, numbers by value, text bytewise.
 int compareValues(const QVariant& a, const QVariant& b);
+// True for Qt's whole-number types (as the drivers and calculations give them).
+bool isWholeNumberType(int typeId);
 
 }  // namespace data

@@ -2,17 +2,12 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "platform/data/ddl.h"
@@ -22,14 +17,8 @@ namespace data {
 namespace {
 
 FieldType typeOfMeta(int typeId) {
+    if (isWholeNumberType(typeId)) return FieldType::Integer;
     switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FieldType::Integer;
     case QMetaType::Double:
     case QMetaType::Float:
         return FieldType::Float;
@@ -78,10 +67,6 @@ private:
     QDeadlineTimer m_end;
     bool m_reached = false;
 };
-
-QString sqliteMessage(sqlite3* h) {
-    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
-}
 
 }  // namespace
 

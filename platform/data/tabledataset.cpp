@@ -384,7 +384,7 @@ QList<DataSet::Row> TableDataSet::loadRowsPostgres(const QString& numberedSql, c
 QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVariantList& values) {
     sqlite3* h = driverHandle<sqlite3>(connection()->database(), "sqlite3*");
     const auto fehler = [&](int rc) {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(h));
+        const QString text = sqliteMessage(h);
         connection()->fail(QSqlError(text, text, QSqlError::StatementError, QString::number(rc)), sql);
     };
     sqlite3_stmt* roh = nullptr;

@@ -225,28 +225,10 @@ QStringList wrapText(const Font& font, const QString& text, double width) {
     return out;
 }
 
-namespace {
-
-bool isWholeNumber(int typeId) {
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 QString formatValue(const QVariant& value, const QString& mask) {
     if (!mask.isEmpty()) return text::formatFloat(mask, value.isNull() ? 0.0 : value.toDouble());
     if (value.isNull()) return {};
-    if (isWholeNumber(value.typeId())) return QString::number(value.toLongLong());
+    if (data::isWholeNumberType(value.typeId())) return QString::number(value.toLongLong());
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
@@ -289,7 +271,7 @@ double round01(double v) { return std::round(v * 10.0) / 10.0; }
 
 // Numbers and dates: printed whole, never cut.
 bool isFigure(const QVariant& v) {
-    if (isWholeNumber(v.typeId())) return true;
+    if (data::isWholeNumberType(v.typeId())) return true;
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
