@@ -1,6 +1,7 @@
 #include "core/dbcheck.h"
 
 #include "core/installstp.h"
+#include "core/leserolle.h"
 #include "core/schema.h"
 
 #include "platform/data/ddl.h"
@@ -277,5 +278,6 @@ void DBCheck(Connection& connection, const QString& DatabaseName, const DBCheckP
     c->open();
     Migration(*c, protokoll).run();
     InstallSTP(*c, protokoll);
+    leserolle::einrichten(*c, protokoll);
 
 }

@@ -1,5 +1,7 @@
 #include "core/schema.h"
 
+#include "core/leserolle.h"
+
 #include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/dialogs/dialogs.h"
@@ -230,6 +232,7 @@ void DatenbankSchema::CreateDatenbank() {
         if (op == &DatenbankSchema::CreateProjekt) log(QStringLiteral("DatenModul 1181 PROJEKT.MKD nicht vorhanden, wird erzeugt"));
         (this->*op)();
     }
+    leserolle::einrichten(m_connection);
 }
 
 bool DatenbankSchema::createTable(const QString& name) {

@@ -1,9 +1,16 @@
 #include "output/freiabfrage.h"
 
+#include "core/leserolle.h"
 #include "platform/data/connection.h"
+#include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
+#include "platform/data/sqllexer.h"
 
+#include <QLocale>
 #include <QSet>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <cstring>
 #include <vector>
@@ -12,273 +19,6 @@ namespace freiabfrage {
 namespace {
 
 int g_zeitlimit = 60;
-
-// ---- Reading the text the way the engine does ------------------------------
-
-enum class Art { Wort, Name, Text, Zahl, Parameter, Zeichen };
-
-struct Token {
-    Art art;
-    QString text;  // Wort: as written; Name: the name meant; Zeichen, Parameter: as written
-};
-
-struct Gelesen {
-    std::vector<Token> tokens;
-    QString fehler;
-};
-
-bool ascii(QChar c, const char* zeichen) { return c.unicode() > 0 && c.unicode() < 128 && std::strchr(zeichen, char(c.unicode())) != nullptr; }
-bool asciiBuchstabe(QChar c) { return c.unicode() < 128 && (c.isLetter()); }
-bool ziffer(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-// Both engines take every character outside ASCII as part of a name.
-bool nameAnfang(QChar c) { return asciiBuchstabe(c) || c == QLatin1Char('_') || c.unicode() >= 0x80; }
-bool nameZeichen(QChar c) { return nameAnfang(c) || ziffer(c) || c == QLatin1Char('$'); }
-bool hex(QChar c) { return ziffer(c) || ascii(c, "abcdefABCDEF"); }
-
-// The first place of `muster` in `s` from `ab`, or -1; in linear time.
-qsizetype finden(const QString& s, const QString& muster, qsizetype ab)
-{
-    const qsizetype m = muster.size();
-    std::vector<qsizetype> rand(m, 0);
-    for (qsizetype i = 1, k = 0; i < m; ++i) {
-        while (k > 0 && muster.at(i) != muster.at(k)) k = rand[k - 1];
-        if (muster.at(i) == muster.at(k)) ++k;
-        rand[i] = k;
-    }
-    for (qsizetype i = ab, k = 0; i < s.size(); ++i) {
-        while (k > 0 && s.at(i) != muster.at(k)) k = rand[k - 1];
-        if (s.at(i) == muster.at(k)) ++k;
-        if (k == m) return i - m + 1;
-    }
-    return -1;
-}
-
-// The end (after the closing quote) of a quoted text or name opened at `i`,
-// doubled quotes inside; with `backslash` a backslash takes the next
-// character. -1 when it never closes.
-qsizetype quoteEnde(const QString& s, qsizetype i, QChar q, bool backslash)
-{
-    for (qsizetype j = i + 1; j < s.size(); ++j) {
-        if (backslash && s.at(j) == QLatin1Char('\\')) {
-            ++j;
-            continue;
-        }
-        if (s.at(j) == q) {
-            if (j + 1 < s.size() && s.at(j + 1) == q) {
-                ++j;
-                continue;
-            }
-            return j + 1;
-        }
-    }
-    return -1;
-}
-
-QString ohneDoppelte(const QString& inhalt, QChar q) { return QString(inhalt).replace(QString(2, q), QString(q)); }
-
-// The name of a U&"…" identifier with its escapes (\XXXX, \+XXXXXX, \\).
-QString unicodeName(const QString& roh)
-{
-    QString out;
-    for (qsizetype i = 0; i < roh.size(); ++i) {
-        const QChar c = roh.at(i);
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
-        if (i + 1 < roh.size() && roh.at(i + 1) == QLatin1Char('\\')) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const bool lang = i + 1 < roh.size() && roh.at(i + 1) == QLatin1Char('+');
-        const qsizetype anfang = i + (lang ? 2 : 1), laenge = lang ? 6 : 4;
-        bool gut = anfang + laenge <= roh.size();
-        for (qsizetype k = anfang; gut && k < anfang + laenge; ++k) gut = hex(roh.at(k));
-        if (!gut) {
-            out += c;
-            continue;
-        }
-        const char32_t code = char32_t(roh.mid(anfang, laenge).toUInt(nullptr, 16));
-        out += QString::fromUcs4(&code, 1);
-        i = anfang + laenge - 1;
-    }
-    return out;
-}
-
-Gelesen lesen(const QString& s, data::Engine engine)
-{
-    const bool pg = engine == data::Engine::PostgreSQL;
-    Gelesen g;
-    const qsizetype n = s.size();
-    auto bei = [&](qsizetype i) { return i < n ? s.at(i) : QChar(); };
-    auto token = [&](Art art, const QString& text) { g.tokens.push_back({art, text}); };
-    auto offen = [&](const QString& was) {
-        g.fehler = QStringLiteral("Die Abfrage enthält %1, der nicht abgeschlossen ist.").arg(was);
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = s.at(i);
-        if (ascii(c, " \t\n\r\f")) {
-            ++i;
-            continue;
-        }
-        // A line comment ends at a line break (PostgreSQL: also at a CR).
-        if (c == QLatin1Char('-') && bei(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n') && !(pg && s.at(i) == QLatin1Char('\r'))) ++i;
-            continue;
-        }
-        // Block comments: PostgreSQL nests them, SQLite ends at the first "*/".
-        if (c == QLatin1Char('/') && bei(i + 1) == QLatin1Char('*')) {
-            int tiefe = 1;
-            i += 2;
-            while (i < n && tiefe > 0) {
-                if (s.at(i) == QLatin1Char('*') && bei(i + 1) == QLatin1Char('/')) {
-                    --tiefe;
-                    i += 2;
-                } else if (pg && s.at(i) == QLatin1Char('/') && bei(i + 1) == QLatin1Char('*')) {
-                    ++tiefe;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            if (tiefe > 0) {
-                offen(QStringLiteral("einen Kommentar /* … */"));
-                return g;
-            }
-            continue;
-        }
-        // Texts and quoted names, with the prefixes of the engine.
-        qsizetype quote = -1;
-        bool backslash = false, unicode = false;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = i;
-        } else if (pg && ascii(c, "eE") && bei(i + 1) == QLatin1Char('\'')) {
-            quote = i + 1;
-            backslash = true;
-        } else if (pg && ascii(c, "bBxXnN") && bei(i + 1) == QLatin1Char('\'')) {
-            quote = i + 1;
-        } else if (!pg && ascii(c, "xX") && bei(i + 1) == QLatin1Char('\'')) {
-            quote = i + 1;
-        } else if (pg && ascii(c, "uU") && bei(i + 1) == QLatin1Char('&') &&
-                   (bei(i + 2) == QLatin1Char('\'') || bei(i + 2) == QLatin1Char('"'))) {
-            quote = i + 2;
-            unicode = true;
-        } else if (!pg && c == QLatin1Char('`')) {
-            quote = i;
-        }
-        if (quote >= 0) {
-            const QChar q = s.at(quote);
-            const qsizetype ende = quoteEnde(s, quote, q, backslash);
-            if (ende < 0) {
-                offen(q == QLatin1Char('\'') ? QStringLiteral("einen Text in Hochkommas")
-                                             : QStringLiteral("einen Namen in Anführungszeichen"));
-                return g;
-            }
-            const QString inhalt = s.mid(quote + 1, ende - quote - 2);
-            if (q == QLatin1Char('\'')) token(Art::Text, inhalt);
-            else token(Art::Name, unicode ? unicodeName(ohneDoppelte(inhalt, q)) : ohneDoppelte(inhalt, q));
-            i = ende;
-            continue;
-        }
-        if (!pg && c == QLatin1Char('[')) {
-            const qsizetype ende = s.indexOf(QLatin1Char(']'), i + 1);
-            if (ende < 0) {
-                offen(QStringLiteral("einen Namen in eckigen Klammern"));
-                return g;
-            }
-            token(Art::Name, s.mid(i + 1, ende - i - 1));
-            i = ende + 1;
-            continue;
-        }
-        if (pg && c == QLatin1Char('$')) {
-            if (ziffer(bei(i + 1))) {
-                qsizetype j = i + 1;
-                while (ziffer(bei(j))) ++j;
-                token(Art::Parameter, s.mid(i, j - i));
-                i = j;
-                continue;
-            }
-            // Dollar quotes: $$…$$ or $tag$…$tag$, a tag of letters, digits
-            // (not first), "_" and any character outside ASCII.
-            qsizetype j = i + 1;
-            if (nameAnfang(bei(j))) {
-                ++j;
-                while (j < n && (nameAnfang(s.at(j)) || ziffer(s.at(j)))) ++j;
-            }
-            if (bei(j) == QLatin1Char('$')) {
-                const QString marke = s.mid(i, j - i + 1);
-                const qsizetype ende = finden(s, marke, j + 1);
-                if (ende < 0) {
-                    offen(QStringLiteral("einen Text in Dollarzeichen (%1)").arg(marke));
-                    return g;
-                }
-                token(Art::Text, s.mid(j + 1, ende - j - 1));
-                i = ende + marke.size();
-                continue;
-            }
-        }
-        if (!pg && (ascii(c, "$@#") && nameZeichen(bei(i + 1)))) {
-            qsizetype j = i + 1;
-            while (j < n && nameZeichen(s.at(j))) ++j;
-            token(Art::Parameter, s.mid(i, j - i));
-            i = j;
-            continue;
-        }
-        if (!pg && c == QLatin1Char('?')) {
-            qsizetype j = i + 1;
-            while (ziffer(bei(j))) ++j;
-            token(Art::Parameter, s.mid(i, j - i));
-            i = j;
-            continue;
-        }
-        // The program's own parameters (":name"); "::" is a cast.
-        if (c == QLatin1Char(':')) {
-            if (bei(i + 1) == QLatin1Char(':')) {
-                token(Art::Zeichen, QStringLiteral("::"));
-                i += 2;
-                continue;
-            }
-            if (bei(i + 1).isLetter() || bei(i + 1) == QLatin1Char('_')) {
-                qsizetype j = i + 1;
-                while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_'))) ++j;
-                token(Art::Parameter, s.mid(i, j - i));
-                i = j;
-                continue;
-            }
-        }
-        // Numbers: an "e" without digits after it is no part of the number.
-        if (ziffer(c) || (c == QLatin1Char('.') && ziffer(bei(i + 1)))) {
-            qsizetype j = i;
-            while (ziffer(bei(j))) ++j;
-            if (bei(j) == QLatin1Char('.') && bei(j + 1) != QLatin1Char('.')) {
-                ++j;
-                while (ziffer(bei(j))) ++j;
-            }
-            if (ascii(bei(j), "eE")) {
-                const qsizetype k = ascii(bei(j + 1), "+-") ? j + 2 : j + 1;
-                if (ziffer(bei(k))) {
-                    j = k;
-                    while (ziffer(bei(j))) ++j;
-                }
-            }
-            token(Art::Zahl, s.mid(i, j - i));
-            i = j;
-            continue;
-        }
-        if (nameAnfang(c)) {
-            qsizetype j = i + 1;
-            while (j < n && nameZeichen(s.at(j))) ++j;
-            token(Art::Wort, s.mid(i, j - i));
-            i = j;
-            continue;
-        }
-        token(Art::Zeichen, QString(c));
-        ++i;
-    }
-    return g;
-}
 
 // ---- What the statement may name -------------------------------------------
 
@@ -323,9 +63,37 @@ bool verwaltungsName(const QString& name)
            n.startsWith(QLatin1String("pragma_")) || n == QLatin1String("information_schema");
 }
 
+using data::sql::Token;
+using Art = data::sql::TokenKind;
+
 bool ist(const std::vector<Token>& t, size_t k, Art art, const char* text)
 {
-    return k < t.size() && t[k].art == art && t[k].text.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+    return k < t.size() && t[k].kind == art && t[k].text.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+}
+
+// Where a FROM list names its next item: after FROM, JOIN, LATERAL or ",".
+bool vorFromEintrag(const std::vector<Token>& t, qsizetype k)
+{
+    return k >= 0 && (ist(t, size_t(k), Art::Word, "from") || ist(t, size_t(k), Art::Word, "join") ||
+                      ist(t, size_t(k), Art::Word, "lateral") || ist(t, size_t(k), Art::Symbol, ","));
+}
+
+// Whether the name at k, followed by "(", is an alias with its column list
+// ("from (values (1)) v(n)", "from projekt p(a, b)",
+// "from generate_series(1, 3) g(n)") rather than a call.
+bool aliasSpalten(const std::vector<Token>& t, size_t k, const std::vector<qsizetype>& auf)
+{
+    if (k == 0) return false;
+    const Token& vor = t[k - 1];
+    if (vor.kind == Art::Symbol && vor.text == QLatin1String(")")) {
+        const qsizetype p = auf[k - 1];  // its "("
+        if (p < 0) return false;
+        return vorFromEintrag(t, p - 1) ||
+               (p >= 1 && (t[size_t(p - 1)].kind == Art::Word || t[size_t(p - 1)].kind == Art::Name) && vorFromEintrag(t, p - 2));
+    }
+    if (vor.kind == Art::Name || (vor.kind == Art::Word && !schluesselwoerter().contains(vor.text.toLower())))
+        return vorFromEintrag(t, qsizetype(k) - 2);
+    return false;
 }
 
 QString funktionVerboten(const QString& name)
@@ -335,13 +103,29 @@ QString funktionVerboten(const QString& name)
 
 // ---- German refusals for what the engine refused ---------------------------
 
-QString deutsch(const data::DbError& e, data::Engine engine)
+// The first word of the statement, as the engine reads it.
+QString erstesWort(const QString& sql, data::Engine engine)
+{
+    const data::sql::Reading r = data::sql::lex(sql, engine);
+    return !r.tokens.empty() && r.tokens.front().kind == Art::Word ? r.tokens.front().text.toLower() : QString();
+}
+
+QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
 {
     const QString code = e.code();
     if (code == data::QueryDataSet::kTimeLimitCode) return zeitlimitMeldung();
+    if (code == data::QueryDataSet::kResultLimitCode) return grenzeMeldung();
     QString satz = QStringLiteral("Die Abfrage konnte nicht ausgeführt werden.");
+    const QString wort = erstesWort(sql, engine);
     if (engine == data::Engine::PostgreSQL) {
-        if (code == QLatin1String("25006"))
+        // The server takes the statement as a cursor's query, and a command
+        // that is none is a syntax error there.
+        if (code == QLatin1String("42601") && schreibwoerter().contains(wort))
+            satz = QStringLiteral("Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen.");
+        else if (code == QLatin1String("42601") && wort != QLatin1String("select") && wort != QLatin1String("with") &&
+                 wort != QLatin1String("values") && wort != QLatin1String("table"))
+            satz = QStringLiteral("Es sind nur lesende Abfragen erlaubt, die mit SELECT oder WITH beginnen.");
+        else if (code == QLatin1String("25006"))
             satz = QStringLiteral("Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen.");
         else if (code == QLatin1String("42601"))
             satz = QStringLiteral("Die Abfrage enthält einen Syntaxfehler.");
@@ -364,37 +148,73 @@ QString deutsch(const data::DbError& e, data::Engine engine)
 
 }  // namespace
 
-const QStringList& erlaubteFunktionen()
+const QStringList& erlaubteFunktionen(data::Engine engine)
 {
-    static const QStringList f = {
-        QStringLiteral("count"),  QStringLiteral("sum"),      QStringLiteral("avg"),   QStringLiteral("min"),
-        QStringLiteral("max"),    QStringLiteral("abs"),      QStringLiteral("round"), QStringLiteral("lower"),
-        QStringLiteral("upper"),  QStringLiteral("length"),   QStringLiteral("substr"), QStringLiteral("replace"),
-        QStringLiteral("trim"),   QStringLiteral("ltrim"),    QStringLiteral("rtrim"), QStringLiteral("coalesce"),
-        QStringLiteral("nullif"), QStringLiteral("cast"),     QStringLiteral("extract"), QStringLiteral("date"),
+    // Everyday functions that only read: numbers, texts, dates and times,
+    // aggregates, window functions.
+    static const QStringList postgres = {
+        QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"), QStringLiteral("min"), QStringLiteral("max"),
+        QStringLiteral("string_agg"), QStringLiteral("array_agg"), QStringLiteral("bool_and"), QStringLiteral("bool_or"),
+        QStringLiteral("every"), QStringLiteral("abs"), QStringLiteral("round"), QStringLiteral("trunc"),
+        QStringLiteral("floor"), QStringLiteral("ceil"), QStringLiteral("ceiling"), QStringLiteral("mod"),
+        QStringLiteral("div"), QStringLiteral("power"), QStringLiteral("sqrt"), QStringLiteral("sign"),
+        QStringLiteral("greatest"), QStringLiteral("least"), QStringLiteral("lower"), QStringLiteral("upper"),
+        QStringLiteral("initcap"), QStringLiteral("length"), QStringLiteral("char_length"),
+        QStringLiteral("character_length"), QStringLiteral("substr"), QStringLiteral("substring"),
+        QStringLiteral("position"), QStringLiteral("strpos"), QStringLiteral("replace"), QStringLiteral("translate"),
+        QStringLiteral("trim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("btrim"),
+        QStringLiteral("lpad"), QStringLiteral("rpad"), QStringLiteral("left"), QStringLiteral("right"),
+        QStringLiteral("reverse"), QStringLiteral("split_part"), QStringLiteral("starts_with"),
+        QStringLiteral("concat"), QStringLiteral("concat_ws"), QStringLiteral("format"), QStringLiteral("to_char"),
+        QStringLiteral("to_number"), QStringLiteral("to_date"), QStringLiteral("to_timestamp"), QStringLiteral("now"),
+        QStringLiteral("date_trunc"), QStringLiteral("date_part"), QStringLiteral("extract"), QStringLiteral("age"),
+        QStringLiteral("make_date"), QStringLiteral("make_time"), QStringLiteral("make_timestamp"),
+        QStringLiteral("date"), QStringLiteral("coalesce"), QStringLiteral("nullif"), QStringLiteral("cast"),
+        QStringLiteral("row_number"), QStringLiteral("rank"), QStringLiteral("dense_rank"),
+        QStringLiteral("percent_rank"), QStringLiteral("cume_dist"), QStringLiteral("ntile"), QStringLiteral("lag"),
+        QStringLiteral("lead"), QStringLiteral("first_value"), QStringLiteral("last_value"),
+        QStringLiteral("nth_value"),
     };
-    return f;
+    static const QStringList sqlite = {
+        QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("total"), QStringLiteral("avg"),
+        QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("group_concat"), QStringLiteral("string_agg"),
+        QStringLiteral("abs"), QStringLiteral("round"), QStringLiteral("trunc"), QStringLiteral("floor"),
+        QStringLiteral("ceil"), QStringLiteral("ceiling"), QStringLiteral("mod"), QStringLiteral("power"),
+        QStringLiteral("pow"), QStringLiteral("sqrt"), QStringLiteral("sign"), QStringLiteral("lower"),
+        QStringLiteral("upper"), QStringLiteral("length"), QStringLiteral("substr"), QStringLiteral("substring"),
+        QStringLiteral("instr"), QStringLiteral("replace"), QStringLiteral("trim"), QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"), QStringLiteral("like"), QStringLiteral("glob"), QStringLiteral("printf"),
+        QStringLiteral("format"), QStringLiteral("char"), QStringLiteral("unicode"), QStringLiteral("hex"),
+        QStringLiteral("typeof"), QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("datetime"),
+        QStringLiteral("julianday"), QStringLiteral("strftime"), QStringLiteral("unixepoch"),
+        QStringLiteral("coalesce"), QStringLiteral("ifnull"), QStringLiteral("nullif"), QStringLiteral("iif"),
+        QStringLiteral("cast"), QStringLiteral("row_number"), QStringLiteral("rank"), QStringLiteral("dense_rank"),
+        QStringLiteral("percent_rank"), QStringLiteral("cume_dist"), QStringLiteral("ntile"), QStringLiteral("lag"),
+        QStringLiteral("lead"), QStringLiteral("first_value"), QStringLiteral("last_value"),
+        QStringLiteral("nth_value"),
+    };
+    return engine == data::Engine::PostgreSQL ? postgres : sqlite;
 }
 
 QString pruefen(const QString& sql, data::Engine engine, const QStringList& parameter)
 {
     if (sql.size() > kHoechstLaenge)
         return QStringLiteral("Die Abfrage ist zu lang: erlaubt sind höchstens %1 Zeichen (64 KB).").arg(kHoechstLaenge);
-    const Gelesen g = lesen(sql, engine);
-    if (!g.fehler.isEmpty()) return g.fehler;
+    const data::sql::Reading g = data::sql::lex(sql, engine);
+    if (!g.error.isEmpty()) return g.error;
     std::vector<Token> t = g.tokens;
-    if (!t.empty() && ist(t, t.size() - 1, Art::Zeichen, ";")) t.pop_back();
+    if (!t.empty() && ist(t, t.size() - 1, Art::Symbol, ";")) t.pop_back();
     if (t.empty()) return QStringLiteral("Es ist keine Abfrage angegeben.");
     for (const Token& k : t)
-        if (k.art == Art::Zeichen && k.text == QLatin1String(";"))
+        if (k.kind == Art::Symbol && k.text == QLatin1String(";"))
             return QStringLiteral("Es ist nur eine einzelne Abfrage (SELECT) erlaubt.");
-    if (!ist(t, 0, Art::Wort, "select") && !ist(t, 0, Art::Wort, "with"))
+    if (!ist(t, 0, Art::Word, "select") && !ist(t, 0, Art::Word, "with"))
         return QStringLiteral("Es sind nur lesende Abfragen erlaubt, die mit SELECT oder WITH beginnen.");
 
     QStringList fremd;
     QSet<QString> gesehen;
     for (const Token& k : t)
-        if (k.art == Art::Parameter && !(k.text.startsWith(QLatin1Char(':')) && parameter.contains(k.text.mid(1), Qt::CaseInsensitive)) &&
+        if (k.kind == Art::Parameter && !(k.text.startsWith(QLatin1Char(':')) && parameter.contains(k.text.mid(1), Qt::CaseInsensitive)) &&
             !gesehen.contains(k.text.toLower())) {
             gesehen.insert(k.text.toLower());
             fremd << k.text;
@@ -407,52 +227,55 @@ QString pruefen(const QString& sql, data::Engine engine, const QStringList& para
             .arg(fremd.join(QStringLiteral(", ")), parameter.join(QStringLiteral(", :")));
     }
 
-    // The matching ")" of each "(".
-    std::vector<qsizetype> paar(t.size(), -1);
+    // The matching ")" of each "(", and the "(" of each ")".
+    std::vector<qsizetype> paar(t.size(), -1), auf(t.size(), -1);
     std::vector<size_t> offen;
     for (size_t k = 0; k < t.size(); ++k) {
-        if (ist(t, k, Art::Zeichen, "(")) offen.push_back(k);
-        else if (ist(t, k, Art::Zeichen, ")") && !offen.empty()) {
+        if (ist(t, k, Art::Symbol, "(")) offen.push_back(k);
+        else if (ist(t, k, Art::Symbol, ")") && !offen.empty()) {
             paar[offen.back()] = qsizetype(k);
+            auf[k] = qsizetype(offen.back());
             offen.pop_back();
         }
     }
 
+    const QStringList& funktionen = erlaubteFunktionen(engine);
     for (size_t k = 0; k < t.size(); ++k) {
         const Token& tok = t[k];
-        if (tok.art != Art::Wort && tok.art != Art::Name) continue;
+        if (tok.kind != Art::Word && tok.kind != Art::Name) continue;
         const QString name = tok.text;
-        const bool wort = tok.art == Art::Wort;
-        if (ist(t, k + 1, Art::Zeichen, "(")) {
-            const bool vorPunkt = k > 0 && ist(t, k - 1, Art::Zeichen, ".");
+        const bool wort = tok.kind == Art::Word;
+        if (ist(t, k + 1, Art::Symbol, "(")) {
+            const bool vorPunkt = k > 0 && ist(t, k - 1, Art::Symbol, ".");
             if (vorPunkt) {
                 // A function of a schema is never one of the plain ones.
                 return funktionVerboten((k > 1 ? t[k - 2].text + QLatin1Char('.') : QString()) + name);
             }
             if (wort && schluesselwoerter().contains(name.toLower())) continue;
             // A type after AS or "::" (numeric(10,2)), or columns of an alias.
-            if (k > 0 && (ist(t, k - 1, Art::Wort, "as") || ist(t, k - 1, Art::Zeichen, "::"))) continue;
+            if (k > 0 && (ist(t, k - 1, Art::Word, "as") || ist(t, k - 1, Art::Symbol, "::"))) continue;
+            if (aliasSpalten(t, k, auf)) continue;
             // The name and columns of a WITH query: "name (a, b) AS (SELECT",
             // plain names inside, a query after it (never a function's
             // arguments with a column definition list after it).
-            if (k > 0 && (ist(t, k - 1, Art::Wort, "with") || ist(t, k - 1, Art::Wort, "recursive") ||
-                          ist(t, k - 1, Art::Zeichen, ","))) {
+            if (k > 0 && (ist(t, k - 1, Art::Word, "with") || ist(t, k - 1, Art::Word, "recursive") ||
+                          ist(t, k - 1, Art::Symbol, ","))) {
                 const qsizetype zu = paar[k + 1];
                 bool namen = zu > 0;
                 for (qsizetype m = qsizetype(k) + 2; namen && m < zu; ++m)
-                    namen = t[size_t(m)].art == Art::Name || (t[size_t(m)].art == Art::Wort && (m - qsizetype(k)) % 2 == 0) ||
-                            (ist(t, size_t(m), Art::Zeichen, ",") && (m - qsizetype(k)) % 2 == 1);
-                if (namen && ist(t, size_t(zu) + 1, Art::Wort, "as")) {
+                    namen = t[size_t(m)].kind == Art::Name || (t[size_t(m)].kind == Art::Word && (m - qsizetype(k)) % 2 == 0) ||
+                            (ist(t, size_t(m), Art::Symbol, ",") && (m - qsizetype(k)) % 2 == 1);
+                if (namen && ist(t, size_t(zu) + 1, Art::Word, "as")) {
                     size_t m = size_t(zu) + 2;
-                    if (ist(t, m, Art::Wort, "not")) ++m;
-                    if (ist(t, m, Art::Wort, "materialized")) ++m;
-                    if (ist(t, m, Art::Zeichen, "(") &&
-                        (ist(t, m + 1, Art::Wort, "select") || ist(t, m + 1, Art::Wort, "with") ||
-                         ist(t, m + 1, Art::Wort, "values") || ist(t, m + 1, Art::Zeichen, "(")))
+                    if (ist(t, m, Art::Word, "not")) ++m;
+                    if (ist(t, m, Art::Word, "materialized")) ++m;
+                    if (ist(t, m, Art::Symbol, "(") &&
+                        (ist(t, m + 1, Art::Word, "select") || ist(t, m + 1, Art::Word, "with") ||
+                         ist(t, m + 1, Art::Word, "values") || ist(t, m + 1, Art::Symbol, "(")))
                         continue;
                 }
             }
-            if (!erlaubteFunktionen().contains(name.toLower())) return funktionVerboten(name);
+            if (!funktionen.contains(name.toLower())) return funktionVerboten(name);
             continue;
         }
         if (verwaltungsName(name))
@@ -461,7 +284,7 @@ QString pruefen(const QString& sql, data::Engine engine, const QStringList& para
             return QStringLiteral("Das Wort „%1“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.").arg(name);
         // Row locks: FOR SHARE, FOR KEY SHARE (FOR UPDATE is refused above).
         if (wort && name.compare(QLatin1String("for"), Qt::CaseInsensitive) == 0 &&
-            (ist(t, k + 1, Art::Wort, "share") || ist(t, k + 1, Art::Wort, "key") || ist(t, k + 1, Art::Wort, "no")))
+            (ist(t, k + 1, Art::Word, "share") || ist(t, k + 1, Art::Word, "key") || ist(t, k + 1, Art::Word, "no")))
             return QStringLiteral("Das Sperren von Zeilen (%1 %2) ist in einer freien Abfrage nicht erlaubt.")
                 .arg(name, t[k + 1].text);
     }
@@ -478,6 +301,167 @@ QString zeitlimitMeldung()
         .arg(g_zeitlimit == 1 ? QStringLiteral("Sekunde") : QStringLiteral("Sekunden"));
 }
 
+QString grenzeMeldung()
+{
+    return QStringLiteral("Das Ergebnis der Abfrage ist zu groß: erlaubt sind höchstens %1 Zeilen und %2 MB. Die Abfrage "
+                          "wurde abgebrochen; bitte das Ergebnis mit WHERE oder LIMIT eingrenzen.")
+        .arg(QLocale(QLocale::German).toString(kHoechstZeilen))
+        .arg(kHoechstBytes / (1024 * 1024));
+}
+
+namespace {
+
+// A refusal already in German, with the engine's text below it.
+struct Verweigert : data::DbError {
+    using data::DbError::DbError;
+};
+
+// The names the statement gives its WITH queries ("with z(n) as (…)").
+QSet<QByteArray> withNamen(const QString& sql)
+{
+    const data::sql::Reading r = data::sql::lex(sql, data::Engine::SQLite);
+    const std::vector<Token>& t = r.tokens;
+    QSet<QByteArray> namen;
+    for (size_t k = 1; k + 1 < t.size(); ++k) {
+        if (t[k].kind != Art::Word && t[k].kind != Art::Name) continue;
+        if (!ist(t, k - 1, Art::Word, "with") && !ist(t, k - 1, Art::Word, "recursive") && !ist(t, k - 1, Art::Symbol, ","))
+            continue;
+        if (ist(t, k + 1, Art::Word, "as") || ist(t, k + 1, Art::Symbol, "(")) namen.insert(t[k].text.toUtf8().toLower());
+    }
+    return namen;
+}
+
+// The local engine's own guard while the statement is prepared and run:
+// it may select, read the tables of the database and its own WITH queries,
+// and call the functions of the list; nothing else (no PRAGMA, ATTACH,
+// write, the engine's own tables or virtual tables such as dbstat). The
+// first refusal is told in German.
+class Waechter {
+public:
+    Waechter(data::Connection& c, const QString& sql)
+        : m_handle(data::driverHandle<sqlite3>(c.database(), "sqlite3*")), m_with(withNamen(sql))
+    {
+        QSqlQuery q = c.exec(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
+                                            "escape '\\' and lower(sql) not like 'create virtual%'"));
+        while (q.next()) m_tabellen.insert(q.value(0).toString().toUtf8().toLower());
+        for (const QString& f : erlaubteFunktionen(data::Engine::SQLite)) m_funktionen.insert(f.toUtf8());
+        sqlite3_set_authorizer(m_handle, &Waechter::pruefe, this);
+    }
+    ~Waechter() { sqlite3_set_authorizer(m_handle, nullptr, nullptr); }
+    Waechter(const Waechter&) = delete;
+    Waechter& operator=(const Waechter&) = delete;
+    const QString& grund() const { return m_grund; }
+
+private:
+    static int pruefe(void* selbst, int aktion, const char* a, const char* b, const char* datenbank, const char*)
+    {
+        return static_cast<Waechter*>(selbst)->pruefen(aktion, a, b, datenbank);
+    }
+
+    int pruefen(int aktion, const char* a, const char* b, const char* datenbank)
+    {
+        const QByteArray erstes = QByteArray(a).toLower();
+        switch (aktion) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            // A WITH query is read without a database; a table of the
+            // program in "main" (or, counted alone, without one).
+            if ((!datenbank || qstrcmp(datenbank, "main") == 0) && m_tabellen.contains(erstes)) return SQLITE_OK;
+            if (!datenbank && m_with.contains(erstes) && !verwaltungsName(QString::fromUtf8(erstes))) return SQLITE_OK;
+            return verweigern(QStringLiteral("Die Abfrage liest „%1“; eine freie Abfrage darf nur die Tabellen des "
+                                             "Programms lesen.")
+                                  .arg(QString::fromUtf8(a)));
+        case SQLITE_FUNCTION:
+            if (b && m_funktionen.contains(QByteArray(b).toLower())) return SQLITE_OK;
+            return verweigern(funktionVerboten(QString::fromUtf8(b)));
+        case SQLITE_PRAGMA:
+            return verweigern(QStringLiteral("Der Befehl „PRAGMA“ ist in einer freien Abfrage nicht erlaubt."));
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return verweigern(QStringLiteral("Der Befehl „%1“ ist in einer freien Abfrage nicht erlaubt.")
+                                  .arg(aktion == SQLITE_ATTACH ? QStringLiteral("ATTACH") : QStringLiteral("DETACH")));
+        case SQLITE_UPDATE:
+            // The engine's own catalogue, written while it sets a virtual
+            // table up for reading.
+            if (erstes.startsWith("sqlite_"))
+                return verweigern(QStringLiteral("Die Abfrage liest eine Tabelle, die nicht zu den Tabellen des Programms "
+                                                 "gehört."));
+            [[fallthrough]];
+        default:
+            return verweigern(QStringLiteral("Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen."));
+        }
+    }
+
+    int verweigern(const QString& grund)
+    {
+        if (m_grund.isEmpty()) m_grund = grund;
+        return SQLITE_DENY;
+    }
+
+    sqlite3* m_handle;
+    QSet<QByteArray> m_tabellen;
+    QSet<QByteArray> m_funktionen;
+    QSet<QByteArray> m_with;
+    QString m_grund;
+};
+
+void sqliteLesen(data::Connection& c, data::QueryDataSet& abfrage)
+{
+    c.exec(QStringLiteral("PRAGMA query_only = 1"));
+    struct Zurueck {
+        data::Connection& c;
+        ~Zurueck()
+        {
+            try {
+                c.exec(QStringLiteral("PRAGMA query_only = 0"));
+            } catch (const data::DbError&) {
+            }
+        }
+    } zurueck{c};
+    Waechter waechter(c, abfrage.sql());
+    try {
+        abfrage.open();
+    } catch (const data::ConnectionLost&) {
+        throw;
+    } catch (const data::DbError& e) {
+        if (waechter.grund().isEmpty()) throw;
+        throw Verweigert(waechter.grund() + QStringLiteral("\n\nMeldung der Datenbank: ") + e.message(), e.code());
+    }
+}
+
+void postgresLesen(data::Connection& c, data::QueryDataSet& abfrage)
+{
+    const QString rolle = leserolle::name(c.settings().databaseName);
+    struct Aufraeumen {
+        data::Connection& c;
+        // Locks of the session outlive the rollback; they go too.
+        ~Aufraeumen()
+        {
+            if (c.isLost()) return;
+            try {
+                c.exec(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+            } catch (const data::DbError&) {
+            }
+        }
+    } aufraeumen{c};
+    c.begin();
+    try {
+        c.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+        // The text is read as the check read it.
+        c.exec(QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+        c.exec(QStringLiteral("SET LOCAL ROLE \"%1\"").arg(QString(rolle).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        abfrage.open();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+    c.rollback();
+}
+
+}  // namespace
+
 void lesendOeffnen(data::QueryDataSet& abfrage)
 {
     data::Connection* c = abfrage.connection();
@@ -486,47 +470,42 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
         return;
     }
     const data::Engine engine = c->engine();
-    // One prepared statement within the limit, for this opening only.
+    // One query, within the limits, for this opening only.
     struct Einstellung {
         data::QueryDataSet& q;
-        bool einzeln;
+        bool einzeln, nurAbfrage;
         int limit;
+        qint64 zeilen, bytes;
         ~Einstellung()
         {
             q.setSingleStatement(einzeln);
+            q.setQueryOnly(nurAbfrage);
             q.setTimeLimit(limit);
+            q.setResultLimit(zeilen, bytes);
         }
-    } zurueck{abfrage, abfrage.singleStatement(), abfrage.timeLimit()};
+    } zurueck{abfrage, abfrage.singleStatement(), abfrage.queryOnly(), abfrage.timeLimit(), abfrage.resultLimitRows(),
+              abfrage.resultLimitBytes()};
     abfrage.setSingleStatement(true);
+    abfrage.setQueryOnly(true);
     abfrage.setTimeLimit(g_zeitlimit * 1000);
+    abfrage.setResultLimit(kHoechstZeilen, kHoechstBytes);
+    QString mangel;
     try {
-        if (engine == data::Engine::PostgreSQL) {
-            c->begin();
-            try {
-                c->exec(QStringLiteral("SET TRANSACTION READ ONLY"));
-                // The text is read as the check read it.
-                c->exec(QStringLiteral("SET LOCAL standard_conforming_strings = on"));
-                abfrage.open();
-            } catch (...) {
-                c->rollback();
-                throw;
-            }
-            c->rollback();
-            return;
+        if (engine == data::Engine::SQLite) {
+            sqliteLesen(*c, abfrage);
+        } else {
+            // Under the reading role, never with the login's own rights.
+            mangel = leserolle::mangel(*c);
+            if (mangel.isEmpty()) postgresLesen(*c, abfrage);
         }
-        c->exec(QStringLiteral("PRAGMA query_only = 1"));
-        try {
-            abfrage.open();
-        } catch (...) {
-            c->exec(QStringLiteral("PRAGMA query_only = 0"));
-            throw;
-        }
-        c->exec(QStringLiteral("PRAGMA query_only = 0"));
     } catch (const data::ConnectionLost&) {
         throw;
+    } catch (const Verweigert& e) {
+        throw data::DbError(e.message(), e.code());
     } catch (const data::DbError& e) {
-        throw data::DbError(deutsch(e, engine), e.code());
+        throw data::DbError(deutsch(e, engine, abfrage.sql()), e.code());
     }
+    if (!mangel.isEmpty()) throw data::DbError(mangel);
 }
 
 }  // namespace freiabfrage

@@ -1,14 +1,18 @@
 #pragma once
 // The free statement of the data view only reads, and only the program's
-// data. Several layers, each holding on its own:
-// - the check reads the text the way the engine does (comments, quotes and
-//   names of that engine) and lets pass one statement that begins with SELECT
-//   or WITH, calls only plain functions of a short list, names none of the
-//   engine's catalogues and no writing word, and is at most 64 KiB long;
-// - the statement goes to the engine as one prepared statement;
-// - it runs with the engine refusing every write (PostgreSQL: a read-only
-//   transaction rolled back after the rows are loaded; SQLite: query_only)
-//   and within a time limit;
+// data. The engine itself holds the boundary; the check before it explains:
+// - the engine: on the server the statement runs under the database's
+//   reading role (see core/leserolle.h) in a read-only transaction, as a
+//   cursor's query (the server takes nothing else for it); on the local
+//   engine under an authorizer that lets it select, read the database's
+//   tables and call the functions of the list, with query_only set;
+// - the check reads the text the way the engine does (comments, quotes,
+//   continued texts and names of that engine) and lets pass one statement
+//   that begins with SELECT or WITH, calls only functions of the engine's
+//   list, names none of the engine's catalogues and no writing word, and is
+//   at most 64 KiB long; its refusal names what it refused;
+// - one statement, within a time limit, its rows read one at a time up to a
+//   bound on their number and size; afterwards the session holds no lock;
 // - every refusal, also the engine's, reaches the user in German.
 #include "platform/data/connection.h"
 
@@ -25,8 +29,14 @@ namespace freiabfrage {
 // many bytes.
 constexpr qsizetype kHoechstLaenge = 64 * 1024;
 
-// The functions a free statement may call (lower case).
-const QStringList& erlaubteFunktionen();
+// The functions a free statement may call on the engine (lower case).
+const QStringList& erlaubteFunktionen(data::Engine engine);
+
+// The bound on a result: rows, and the memory their values take.
+constexpr qint64 kHoechstZeilen = 1000000;
+constexpr qint64 kHoechstBytes = 200LL * 1024 * 1024;
+// „Das Ergebnis der Abfrage ist zu groß: …“ naming the bound.
+QString grenzeMeldung();
 
 // The German refusal for the statement on the engine, or an empty text when
 // it may run. Parameters (":name") are refused unless named in `parameter`.
@@ -38,8 +48,8 @@ void zeitlimitSetzen(int sekunden);
 // „Die Abfrage wurde nach 60 Sekunden abgebrochen.“ for the limit in force.
 QString zeitlimitMeldung();
 
-// Opens the query as one prepared statement with the engine refusing writes
-// and within the time limit. Throws a DbError with a German message (the
+// Opens the query as one statement with the engine refusing all but reading,
+// within the time limit and the bound. Throws a DbError with a German message (the
 // engine's own text below it) when the engine refuses or the time runs out.
 void lesendOeffnen(data::QueryDataSet& abfrage);
 

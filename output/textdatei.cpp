@@ -82,9 +82,17 @@ std::optional<QStringList> textDateiLesen(QIODevice& datei, const QString& pfad,
     QStringList zeilen;
     QByteArray rest;
     qint64 gelesen = 0;
-    auto zeileDazu = [&zeilen](QByteArray z) {
+    // A file that begins with the UTF-8 byte order mark is UTF-8, any other
+    // is in the Windows code page, as the program writes it.
+    int utf8 = -1;
+    auto kennung = [&](bool ende) {
+        if (utf8 >= 0 || (rest.size() < 3 && !ende && !rest.contains('\n'))) return;
+        utf8 = rest.startsWith("\xEF\xBB\xBF") ? 1 : 0;
+        if (utf8) rest.remove(0, 3);
+    };
+    auto zeileDazu = [&zeilen, &utf8](QByteArray z) {
         if (z.endsWith('\r')) z.chop(1);
-        zeilen << text::fromCp1252(z);
+        zeilen << (utf8 == 1 ? QString::fromUtf8(z) : text::fromCp1252(z));
     };
     for (;;) {
         char puffer[16384];
@@ -101,12 +109,14 @@ std::optional<QStringList> textDateiLesen(QIODevice& datei, const QString& pfad,
         // A file that grew (or tells no size) is held to the limit, too.
         if (hoechstens >= 0 && gelesen > hoechstens) return zuGross();
         rest.append(puffer, n);
+        kennung(false);
         qsizetype anfang = 0;
         for (qsizetype ende; (ende = rest.indexOf('\n', anfang)) >= 0; anfang = ende + 1)
             zeileDazu(rest.mid(anfang, ende - anfang));
         rest.remove(0, anfang);
     }
     // The line end of the last line makes no line of its own.
+    kennung(true);
     if (!rest.isEmpty()) zeileDazu(rest);
     if (fehler) fehler->clear();
     return zeilen;

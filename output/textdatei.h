@@ -30,7 +30,8 @@ private:
 
 // Writes the lines as one file; false with *fehler set on failure.
 bool textDateiSchreiben(const QString& pfad, const QStringList& zeilen, QString* fehler);
-// The lines of a file (CR LF or LF). Nothing, with *fehler set, when the file
+// The lines of a file (CR LF or LF), in the Windows code page or, after the
+// UTF-8 byte order mark, in UTF-8. Nothing, with *fehler set, when the file
 // cannot be opened or holds more than `hoechstens` bytes (then nothing of it
 // is read into memory); when reading fails midway, the lines read so far with
 // *fehler set.

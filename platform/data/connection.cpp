@@ -170,8 +170,11 @@ bool Connection::isConnectionLoss(const QSqlError& error) {
     if (engine() != Engine::PostgreSQL || !QSqlDatabase::contains(m_name)) return false;
     const QString code = error.nativeErrorCode();
     // Connection exceptions, and the server shutting down or restarting.
-    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))) return true;
-    if (!code.isEmpty()) return false;
+    // A protocol violation (values that do not match the statement's
+    // parameters, say) mostly leaves the connection as it was: it is asked.
+    const bool protocol = code == QLatin1String("08P01");
+    if (!protocol && (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))) return true;
+    if (!protocol && !code.isEmpty()) return false;
     // No SQL state: the client library failed. Whether the connection still
     // answers tells a broken connection from other client failures.
     QSqlDatabase db = QSqlDatabase::database(m_name, false);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSqlError>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -87,36 +88,100 @@ QVariant postgresValue(const char* text, int typeId) {
     }
 }
 
-PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values) {
+namespace {
+
+// The connection's PostgreSQL link, ready for a statement of ours.
+PGconn* postgresReady(Connection& connection) {
     PGconn* pg = driverHandle<PGconn>(connection.database(), "pg_conn*");
     // Rows of an earlier statement nobody reads any more are dropped, as the
     // Qt driver does before each statement of its own.
     while (PGresult* alt = PQgetResult(pg)) PQclear(alt);
     if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
         throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist noch mit einer anderen Abfrage beschäftigt."));
+    return pg;
+}
+
+// The values in PostgreSQL's text form, and pointers to them (null: NULL).
+struct PostgresValues {
+    explicit PostgresValues(const QVariantList& values) {
+        texts.reserve(values.size());
+        for (const QVariant& v : values) {
+            const std::optional<QByteArray> t = postgresText(v);
+            texts.push_back(t.value_or(QByteArray()));
+            pointers.push_back(t ? texts.back().constData() : nullptr);
+        }
+    }
     std::vector<QByteArray> texts;
     std::vector<const char*> pointers;
-    texts.reserve(values.size());
-    for (const QVariant& v : values) {
-        const std::optional<QByteArray> t = postgresText(v);
-        texts.push_back(t.value_or(QByteArray()));
-        pointers.push_back(t ? texts.back().constData() : nullptr);
-    }
+};
+
+// Throws the failure a result reports: DbError (SQLSTATE as its code)
+// through the connection, which notices a lost link.
+[[noreturn]] void postgresFail(Connection& connection, PGconn* pg, const PGresult* res, const QString& sql) {
+    if (res && PQresultStatus(res) == PGRES_EMPTY_QUERY) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(pg)).trimmed();
+    const QString code = QString::fromLatin1(state ? state : "");
+    // A statement ended by its time limit is the caller's to report.
+    if (code == QueryDataSet::kTimeLimitCode) throw DbError(text, code);
+    connection.fail(QSqlError(text, text, QSqlError::StatementError, code), sql);
+}
+
+bool postgresOk(const PGresult* res) {
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_SINGLE_TUPLE;
+}
+
+}  // namespace
+
+PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values) {
+    PGconn* pg = postgresReady(connection);
+    const PostgresValues v(values);
     const QByteArray sql = numberedSql.toUtf8();
-    PostgresResult res(PQexecParams(pg, sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
+    PostgresResult res(PQexecParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0),
                        &PQclear);
-    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_EMPTY_QUERY) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const char* state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
-        const char* primary = res ? PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        const QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(pg)).trimmed();
-        const QString code = QString::fromLatin1(state ? state : "");
-        // A statement ended by its time limit is the caller's to report.
-        if (code == QueryDataSet::kTimeLimitCode) throw DbError(text, code);
-        connection.fail(QSqlError(text, text, QSqlError::StatementError, code), numberedSql);
-    }
+    if (!postgresOk(res.get())) postgresFail(connection, pg, res.get(), numberedSql);
     return res;
+}
+
+PostgresResult postgresEachRow(Connection& connection, const QString& numberedSql, const QVariantList& values,
+                               const std::function<bool(const PGresult*)>& row) {
+    PGconn* pg = postgresReady(connection);
+    const PostgresValues v(values);
+    const QByteArray sql = numberedSql.toUtf8();
+    if (!PQsendQueryParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0))
+        postgresFail(connection, pg, nullptr, numberedSql);
+    PQsetSingleRowMode(pg);
+    PostgresResult last(nullptr, &PQclear);
+    bool stopped = false;
+    while (PGresult* r = PQgetResult(pg)) {
+        PostgresResult res(r, &PQclear);
+        const ExecStatusType status = PQresultStatus(r);
+        if (stopped) continue;
+        if (!postgresOk(r)) {
+            // The rest is read before the failure is told, so that the link
+            // is free again.
+            last = std::move(res);
+            stopped = true;
+            continue;
+        }
+        if ((status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && PQntuples(r) == 0 && !last)) && !row(r)) {
+            // The caller has enough: the server stops sending.
+            if (PGcancel* cancel = PQgetCancel(pg)) {
+                char why[256];
+                PQcancel(cancel, why, int(sizeof why));
+                PQfreeCancel(cancel);
+            }
+            stopped = true;
+            last.reset();
+            continue;
+        }
+        last = std::move(res);
+    }
+    if (stopped && !last) return last;
+    if (!postgresOk(last.get())) postgresFail(connection, pg, last.get(), numberedSql);
+    return last;
 }
 
 int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v) {

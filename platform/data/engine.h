@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,12 @@ using PostgresResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 // result. Failures arrive as DbError (SQLSTATE as its code) through the
 // connection, which notices a lost link.
 PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values);
+// The same, the rows given to `row` one at a time as they arrive (a result of
+// one row each; a statement without rows gives one empty result, so that its
+// columns are known). When `row` answers false the statement is cancelled
+// and the call returns nothing; else it returns the final result.
+PostgresResult postgresEachRow(Connection& connection, const QString& numberedSql, const QVariantList& values,
+                               const std::function<bool(const PGresult*)>& row);
 
 // A bound value in PostgreSQL's text form; nothing for NULL.
 std::optional<QByteArray> postgresText(const QVariant& v);

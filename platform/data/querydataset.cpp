@@ -7,11 +7,14 @@
 #include <QSqlRecord>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
 #include "platform/data/ddl.h"
 #include "platform/data/engine.h"
+#include "platform/data/sqllexer.h"
 
 namespace data {
 namespace {
@@ -35,12 +38,12 @@ FieldType typeOfMeta(int typeId) {
 // Whether the engine made the name of a result column up from an expression
 // instead of taking a column's or an alias's: the local engine names it by
 // its text ("sum(gesamt)"), PostgreSQL by its function ("sum") or "?column?".
-bool madeUpName(const QString& sql, const QString& name) {
-    if (!isValidIdentifier(name)) return true;
-    const QString word = QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name));
-    const QRegularExpression call(word + QStringLiteral("\\s*\\("), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression plain(word + QStringLiteral("(?!\\s*\\()"), QRegularExpression::CaseInsensitiveOption);
-    return call.match(sql).hasMatch() && !plain.match(sql).hasMatch();
+// A name the statement writes as a quoted name or as a plain word (not
+// called) is the statement's own.
+bool madeUpName(const QSet<QString>& written, const QSet<QString>& called, const QString& name) {
+    const QString key = name.toLower();
+    if (written.contains(key)) return false;
+    return !isValidIdentifier(name) || called.contains(key);
 }
 
 DbError timeLimitReached() {
@@ -68,87 +71,114 @@ private:
     bool m_reached = false;
 };
 
+// The type Qt's SQLite driver gives a column: by its declared type, else by
+// the first row's value.
+int sqliteMetaType(const char* declared, int valueType) {
+    const QString t = QString::fromUtf8(declared ? declared : "").toLower();
+    if (!t.isEmpty()) {
+        if (t == QLatin1String("integer") || t == QLatin1String("int")) return QMetaType::Int;
+        if (t == QLatin1String("double") || t == QLatin1String("float") || t == QLatin1String("real") ||
+            t.startsWith(QLatin1String("numeric")))
+            return QMetaType::Double;
+        if (t == QLatin1String("blob")) return QMetaType::QByteArray;
+        if (t == QLatin1String("boolean") || t == QLatin1String("bool")) return QMetaType::Bool;
+        return QMetaType::QString;
+    }
+    switch (valueType) {
+    case SQLITE_INTEGER: return QMetaType::Int;
+    case SQLITE_FLOAT: return QMetaType::Double;
+    case SQLITE_BLOB: return QMetaType::QByteArray;
+    case SQLITE_TEXT: return QMetaType::QString;
+    default: return QMetaType::UnknownType;
+    }
+}
+
 }  // namespace
+
+// Counts what a result holds in memory, roughly: each value with its text or
+// bytes, each row with its list.
+class QueryDataSet::ResultBound {
+public:
+    ResultBound(qint64 rows, qint64 bytes) : m_maxRows(rows), m_maxBytes(bytes) {}
+    // Whether a row of about `bytes` more still fits.
+    bool fits(qint64 bytes) const { return m_maxBytes <= 0 || m_bytes + bytes <= m_maxBytes; }
+    // Counts the row; false when the result has grown past the bound.
+    bool take(const QVector<QVariant>& row) {
+        ++m_rows;
+        m_bytes += qint64(sizeof(QVector<QVariant>)) + 16;
+        for (const QVariant& v : row) {
+            m_bytes += qint64(sizeof(QVariant));
+            if (v.typeId() == QMetaType::QString) m_bytes += 2 * static_cast<const QString*>(v.constData())->size() + 16;
+            else if (v.typeId() == QMetaType::QByteArray) m_bytes += static_cast<const QByteArray*>(v.constData())->size() + 16;
+        }
+        return (m_maxRows <= 0 || m_rows <= m_maxRows) && fits(0);
+    }
+    DbError reached() const {
+        return DbError(QStringLiteral("Das Ergebnis der Abfrage ist größer als erlaubt."), QueryDataSet::kResultLimitCode);
+    }
+
+private:
+    qint64 m_maxRows, m_maxBytes;
+    qint64 m_rows = 0, m_bytes = 0;
+};
 
 QueryDataSet::QueryDataSet(QObject* parent) : DataSet(parent) {}
 
 void QueryDataSet::setSql(const QString& sql) {
     close();
     m_sql = sql;
-    parse();
+    m_parsed = false;
 }
 
 void QueryDataSet::setParamCheck(bool on) {
     m_paramCheck = on;
-    parse();
+    m_parsed = false;
 }
 
-void QueryDataSet::parse() {
+void QueryDataSet::parse() const {
     m_placeholders.clear();
+    m_writtenNames.clear();
+    m_calledNames.clear();
+    m_parsedFor = connection() ? connection()->engine() : Engine::PostgreSQL;
+    m_parsed = true;
+    const sql::Reading reading = sql::lex(m_sql, m_parsedFor);
+    const std::vector<sql::Token>& t = reading.tokens;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].kind == sql::TokenKind::Name) m_writtenNames.insert(t[k].text.toLower());
+        if (t[k].kind != sql::TokenKind::Word) continue;
+        const bool call = k + 1 < t.size() && t[k + 1].kind == sql::TokenKind::Symbol && t[k + 1].text == QLatin1String("(");
+        (call ? m_calledNames : m_writtenNames).insert(t[k].text.toLower());
+    }
     if (!m_paramCheck) {
         m_engineSql = m_sql;
         m_numberedSql = m_sql;
         return;
     }
-    QString out;
-    QList<qsizetype> marks;  // where out has a parameter's "?"
-    const QString& s = m_sql;
-    out.reserve(s.size());
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < s.size()) {
-                if (s.at(j) == c) {
-                    if (j + 1 < s.size() && s.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out += s.mid(i, j - i + 1);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('-')) {
-            int j = s.indexOf(QLatin1Char('\n'), i);
-            if (j < 0) j = int(s.size());
-            out += s.mid(i, j - i);
-            i = j - 1;
-            continue;
-        }
-        if (c == QLatin1Char(':')) {
-            if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char(':')) {
-                out += QStringLiteral("::");
-                ++i;
-                continue;
-            }
-            int j = i + 1;
-            if (j < s.size() && (s.at(j).isLetter() || s.at(j) == QLatin1Char('_'))) {
-                while (j < s.size() && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_'))) ++j;
-                m_placeholders << s.mid(i + 1, j - i - 1);
-                marks << out.size();
-                out += QLatin1Char('?');
-                i = j - 1;
-                continue;
-            }
-        }
-        out += c;
-    }
-    m_engineSql = out;
+    // Only a ":name" outside texts, quoted names and comments is a
+    // parameter; it becomes "?" (Qt's drivers) or "$1", "$2" … (PostgreSQL).
+    m_engineSql.clear();
     m_numberedSql.clear();
     qsizetype from = 0;
-    for (int k = 0; k < marks.size(); ++k) {
-        m_numberedSql += QStringView(out).mid(from, marks.at(k) - from);
-        m_numberedSql += QLatin1Char('$') + QString::number(k + 1);
-        from = marks.at(k) + 1;
+    for (const sql::Token& k : t) {
+        if (k.kind != sql::TokenKind::Parameter || !k.text.startsWith(QLatin1Char(':'))) continue;
+        const QStringView before = QStringView(m_sql).mid(from, k.begin - from);
+        m_placeholders << k.text.mid(1);
+        m_engineSql += before;
+        m_engineSql += QLatin1Char('?');
+        m_numberedSql += before;
+        m_numberedSql += QLatin1Char('$') + QString::number(m_placeholders.size());
+        from = k.end;
     }
-    m_numberedSql += QStringView(out).mid(from);
+    m_engineSql += QStringView(m_sql).mid(from);
+    m_numberedSql += QStringView(m_sql).mid(from);
+}
+
+void QueryDataSet::ensureParsed() const {
+    if (!m_parsed || (connection() && connection()->engine() != m_parsedFor)) parse();
 }
 
 QStringList QueryDataSet::paramNames() const {
+    ensureParsed();
     QStringList out;
     for (const QString& p : m_placeholders) {
         bool seen = false;
@@ -180,6 +210,7 @@ QVariantList QueryDataSet::currentLinkValues() const {
 }
 
 QVariantList QueryDataSet::boundValues() const {
+    ensureParsed();
     QVariantList values;
     for (const QString& p : m_placeholders) values << param(p);
     return values;
@@ -187,6 +218,7 @@ QVariantList QueryDataSet::boundValues() const {
 
 QSqlQuery QueryDataSet::run() {
     if (!connection()) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    ensureParsed();
     if (m_engineSql.trimmed().isEmpty()) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
     QSqlQuery q(connection()->database());
     q.setForwardOnly(true);
@@ -241,6 +273,7 @@ void readRows(Connection& c, QSqlQuery& q, QStringList& names, QList<int>& typeI
 QueryDataSet::Result QueryDataSet::fetch() {
     if (!m_single) return fetchQt();
     if (!connection()) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    ensureParsed();
     if (m_engineSql.trimmed().isEmpty()) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
     return connection()->engine() == Engine::PostgreSQL ? fetchSinglePostgres() : fetchSingleSqlite();
 }
@@ -287,24 +320,51 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
         rest = static_cast<const char16_t*>(tail);
     }
 
-    Result r;
-    SqliteTimeLimit limit(h, m_timeLimit);
-    const QString first = s.left(firstLength);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(first)) connection()->fail(q.lastError(), first);
+    // The first statement alone, run by the engine itself, row by row.
+    sqlite3_stmt* roh = nullptr;
+    if (const int rc = sqlite3_prepare16_v2(h, start, int(firstLength * 2), &roh, nullptr); rc != SQLITE_OK)
+        throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> st(roh, &sqlite3_finalize);
+    if (m_queryOnly && !sqlite3_stmt_readonly(roh))
+        throw DbError(QStringLiteral("Die Anweisung würde die Datenbank ändern."), QString::number(SQLITE_READONLY));
     const QVariantList values = boundValues();
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        if (limit.reached()) throw timeLimitReached();
-        connection()->fail(q.lastError(), first);
+    for (int i = 0; i < values.size() && i < sqlite3_bind_parameter_count(roh); ++i)
+        if (const int rc = sqliteBind(roh, i + 1, values.at(i)); rc != SQLITE_OK)
+            throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
+
+    // No single value longer than the whole result may be.
+    struct Length {
+        sqlite3* h;
+        int before;
+        ~Length() { sqlite3_limit(h, SQLITE_LIMIT_LENGTH, before); }
+    } length{h, sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1)};
+    if (m_limitBytes > 0 && m_limitBytes < length.before) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(m_limitBytes));
+
+    Result r;
+    ResultBound bound(m_limitRows, m_limitBytes);
+    SqliteTimeLimit limit(h, m_timeLimit);
+    const int ncols = sqlite3_column_count(roh);
+    for (int i = 0; i < ncols; ++i) {
+        r.names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(roh, i)));
+        r.expressions << (sqlite3_column_table_name(roh, i) == nullptr);
     }
-    readRows(*connection(), q, r.names, r.typeIds, r.expressions, r.rows, [&] {
+    int rc;
+    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) {
+        if (r.typeIds.isEmpty())
+            for (int i = 0; i < ncols; ++i) r.typeIds << sqliteMetaType(sqlite3_column_decltype(roh, i), sqlite3_column_type(roh, i));
+        QVector<QVariant> row(ncols);
+        for (int i = 0; i < ncols; ++i) row[i] = sqliteColumn(roh, i);
+        if (!bound.take(row)) throw bound.reached();
+        r.rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE) {
         if (limit.reached()) throw timeLimitReached();
-    });
-    r.rowsAffected = q.numRowsAffected();
-    q.finish();
+        if ((rc & 0xff) == SQLITE_TOOBIG && m_limitBytes > 0) throw bound.reached();
+        throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
+    }
+    if (r.typeIds.isEmpty())
+        for (int i = 0; i < ncols; ++i) r.typeIds << sqliteMetaType(sqlite3_column_decltype(roh, i), SQLITE_NULL);
+    r.rowsAffected = sqlite3_changes(h);
     return r;
 }
 
@@ -315,32 +375,57 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
             throw DbError(QStringLiteral("Ein Zeitlimit gilt auf dem Server nur innerhalb einer Transaktion."));
         connection()->exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(m_timeLimit));
     }
-    // The extended protocol: one statement, parsed, bound and run.
-    const PostgresResult res = postgresExec(*connection(), m_numberedSql, boundValues());
-    Result r;
-    const int ncols = PQnfields(res.get());
-    for (int i = 0; i < ncols; ++i) {
-        r.names << QString::fromUtf8(PQfname(res.get(), i));
-        r.typeIds << postgresMetaType(PQftype(res.get(), i));
-        r.expressions << false;
+    // The extended protocol: one statement, parsed, bound and run. A query
+    // only goes in as a cursor's, which the server takes for nothing else.
+    QString sql = m_numberedSql;
+    QVariantList values = boundValues();
+    if (m_queryOnly) {
+        if (!connection()->inTransaction())
+            throw DbError(QStringLiteral("Eine Abfrage über einen Cursor geht nur innerhalb einer Transaktion."));
+        postgresExec(*connection(), QStringLiteral("DECLARE aufmass_abfrage NO SCROLL CURSOR FOR ") + m_numberedSql, values);
+        sql = QStringLiteral("FETCH ALL FROM aufmass_abfrage");
+        values.clear();
     }
-    const int nrows = PQntuples(res.get());
-    r.rows.reserve(nrows);
-    for (int k = 0; k < nrows; ++k) {
+    Result r;
+    ResultBound bound(m_limitRows, m_limitBytes);
+    std::optional<DbError> over;
+    const PostgresResult last = postgresEachRow(*connection(), sql, values, [&](const PGresult* res) {
+        const int ncols = PQnfields(res);
+        if (r.names.isEmpty() && ncols > 0) {
+            for (int i = 0; i < ncols; ++i) {
+                r.names << QString::fromUtf8(PQfname(res, i));
+                r.typeIds << postgresMetaType(PQftype(res, i));
+                r.expressions << false;
+            }
+        }
+        if (PQntuples(res) == 0) return true;
+        // The size is judged before a long value is turned into text.
+        qint64 bytes = 0;
+        for (int i = 0; i < ncols; ++i) bytes += PQgetlength(res, 0, i);
+        if (!bound.fits(bytes)) {
+            over = bound.reached();
+            return false;
+        }
         QVector<QVariant> row(ncols);
         for (int i = 0; i < ncols; ++i)
-            row[i] = PQgetisnull(res.get(), k, i) ? QVariant(QMetaType(r.typeIds.at(i)))
-                                                   : postgresValue(PQgetvalue(res.get(), k, i), r.typeIds.at(i));
+            row[i] = PQgetisnull(res, 0, i) ? QVariant(QMetaType(r.typeIds.at(i)))
+                                            : postgresValue(PQgetvalue(res, 0, i), r.typeIds.at(i));
+        if (!bound.take(row)) {
+            over = bound.reached();
+            return false;
+        }
         r.rows << std::move(row);
-    }
-    r.rowsAffected = QByteArray(PQcmdTuples(res.get())).toInt();
+        return true;
+    });
+    if (over) throw *over;
+    r.rowsAffected = last ? QByteArray(PQcmdTuples(last.get())).toInt() : 0;
     return r;
 }
 
 QList<DataSet::Row> QueryDataSet::loadRows() {
     Result result = fetch();
     m_rowsAffected = result.rowsAffected;
-    const QList<QVector<QVariant>>& raw = result.rows;
+    QList<QVector<QVariant>>& raw = result.rows;
     const int ncols = int(result.names.size());
 
     // Column types: the engine's where it gives one, else from the values
@@ -392,7 +477,7 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
     int expressions = 0;
     for (int i = 0; i < ncols; ++i) {
         QString name = result.names.at(i);
-        const bool unnamed = name.isEmpty() || madeUpName(m_sql, name);
+        const bool unnamed = name.isEmpty() || madeUpName(m_writtenNames, m_calledNames, name);
         if (unnamed || names.contains(name, Qt::CaseInsensitive)) name = QStringLiteral("EXPR_%1").arg(++expressions);
         names << name;
     }
@@ -431,12 +516,13 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
     QList<Row> rows;
     rows.reserve(raw.size());
     const int n = rowSize();
-    for (const auto& r : std::as_const(raw)) {
+    for (auto& r : raw) {
         Row row(n);
         for (int i = 0; i < ncols; ++i)
             if (slotOfColumn.at(i) >= 0)
                 row[slotOfColumn.at(i)] = Field::fromEngine(field(slotOfColumn.at(i)).dataType(), r.at(i));
         rows << std::move(row);
+        r = {};  // the engine's copy goes as the row is taken over
     }
     return rows;
 }

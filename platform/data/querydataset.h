@@ -23,6 +23,8 @@
 // transaction the caller has begun.
 #include "platform/data/dataset.h"
 
+#include <QSet>
+
 namespace data {
 
 class QueryDataSet : public DataSet {
@@ -44,6 +46,24 @@ public:
     // The code of the DbError when the time limit ended the statement (the
     // SQLSTATE PostgreSQL gives a cancelled statement, on both engines).
     static inline const QString kTimeLimitCode = QStringLiteral("57014");
+
+    // A single statement that must be a query: the engine refuses anything
+    // else (PostgreSQL reads it through a cursor, which takes nothing but a
+    // query, within the caller's transaction; SQLite refuses a statement
+    // that would write).
+    void setQueryOnly(bool on) { m_queryOnly = on; }
+    bool queryOnly() const { return m_queryOnly; }
+    // A bound on the rows of a single statement and on the memory their
+    // values take (0: none). The rows are read one at a time; when they pass
+    // the bound the statement ends with a DbError of code kResultLimitCode
+    // and no rows. SQLite also refuses a single value longer than the bytes.
+    void setResultLimit(qint64 rows, qint64 bytes) {
+        m_limitRows = rows;
+        m_limitBytes = bytes;
+    }
+    qint64 resultLimitRows() const { return m_limitRows; }
+    qint64 resultLimitBytes() const { return m_limitBytes; }
+    static inline const QString kResultLimitCode = QStringLiteral("54000");
 
     QStringList paramNames() const;  // each once, in order of appearance
     void setParam(const QString& name, const QVariant& value);
@@ -67,7 +87,9 @@ private:
         QList<QVector<QVariant>> rows;
         int rowsAffected = 0;
     };
-    void parse();
+    class ResultBound;
+    void parse() const;
+    void ensureParsed() const;
     QVariantList boundValues() const;
     QSqlQuery run();
     Result fetch();
@@ -79,9 +101,18 @@ private:
     bool m_paramCheck = true;
     bool m_single = false;
     int m_timeLimit = 0;
-    QString m_engineSql;          // with "?" for each parameter
-    QString m_numberedSql;        // with "$1", "$2", ... for each parameter
-    QStringList m_placeholders;   // parameter name per "?"
+    bool m_queryOnly = false;
+    qint64 m_limitRows = 0;
+    qint64 m_limitBytes = 0;
+    // The text as read for the engine of the connection (parsed when first
+    // needed, again when the engine differs).
+    mutable bool m_parsed = false;
+    mutable Engine m_parsedFor = Engine::PostgreSQL;
+    mutable QString m_engineSql;          // with "?" for each parameter
+    mutable QString m_numberedSql;        // with "$1", "$2", ... for each parameter
+    mutable QStringList m_placeholders;   // parameter name per "?"
+    mutable QSet<QString> m_writtenNames; // lower case: quoted names, words not called
+    mutable QSet<QString> m_calledNames;  // lower case: words followed by "("
     QHash<QString, QVariant> m_params;  // by lower-case name, set by hand
     bool m_dynamicFields = false;
     int m_rowsAffected = 0;

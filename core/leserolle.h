@@ -1,0 +1,39 @@
+#pragma once
+// The reading role of a database on the server: the free statement runs
+// under it (SET LOCAL ROLE), so that the server itself lets it read the
+// program's tables and nothing else, whatever the program's login may.
+//
+// The role has no login and no right beyond SELECT on the tables of the
+// database's schema "public": no superuser, CREATEROLE, CREATEDB,
+// REPLICATION or BYPASSRLS, no membership in any role (pg_read_server_files,
+// pg_signal_backend, pg_monitor …), and it may not call set_config, through
+// which a statement could change its role back to the login's. Roles belong
+// to the whole server, so the name carries the database's name: two
+// databases on one server never share grants.
+//
+// The local engine has no roles; there an authorizer of the engine guards
+// the free statement.
+#include "core/dbcheck.h"
+
+#include <QString>
+
+namespace leserolle {
+
+// "aufmass_lesen_<database>" (cut and marked with a hash where the server's
+// 63 characters do not suffice).
+QString name(const QString& datenbank);
+
+// Creates the role where it is missing and the login may create roles, and
+// brings its grants up to date: SELECT on every table of the schema (also on
+// tables the login makes later), membership of the login, set_config taken
+// from PUBLIC (a superuser only; the roles that may log in keep it). Does
+// nothing, silently, where the login lacks the rights; on a database that is
+// already set up it only reads. `protokoll` is told each changing statement.
+void einrichten(data::Connection& connection, const DBCheckProtokoll& protokoll = {});
+
+// Empty when the free statement may run under the role on this connection's
+// database; else the German reason, naming the role and what an
+// administrator must do.
+QString mangel(data::Connection& connection);
+
+}  // namespace leserolle
