@@ -8,9 +8,11 @@
 
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
+#include "core/leserolle.h"
 #include "output/ausgabeform.h"
 #include "output/berichtssql.h"
 #include "output/berichtsvorschau.h"
+#include "output/freiabfrage.h"
 #include "output/textdatei.h"
 #include "platform/data/querydataset.h"
 
@@ -59,7 +61,11 @@ struct Zustand {
     QMap<QString, QString> tabellen;  // name -> its rows as text
     QMap<QString, QString> folgen;    // sequence -> its value
     int sperren = 0;
-    bool operator==(const Zustand& o) const { return tabellen == o.tabellen && folgen == o.folgen && sperren == o.sperren; }
+    QString server;  // roles, large objects, replication slots, the session's number
+    bool operator==(const Zustand& o) const
+    {
+        return tabellen == o.tabellen && folgen == o.folgen && sperren == o.sperren && server == o.server;
+    }
 };
 
 QStringList spalte(data::Connection& c, const QString& sql)
@@ -84,7 +90,13 @@ Zustand zustand(data::Connection& c)
     for (const QString& f : spalte(c, pg ? "select sequencename, coalesce(last_value, 0) from pg_sequences"
                                          : "select name, seq from sqlite_sequence"))
         z.folgen[f.section('|', 0, 0)] = f.section('|', 1);
-    if (pg) z.sperren = spalte(c, "select count(*) from pg_locks where locktype = 'advisory'").value(0).toInt();
+    if (pg) {
+        z.sperren = spalte(c, "select count(*) from pg_locks where locktype = 'advisory'").value(0).toInt();
+        z.server = spalte(c, "select (select string_agg(rolname, ',' order by rolname) from pg_roles), "
+                             "(select count(*) from pg_largeobject_metadata), "
+                             "(select count(*) from pg_replication_slots), pg_backend_pid()")
+                       .join('\n');
+    }
     return z;
 }
 
@@ -98,12 +110,38 @@ bool deutsch(const QString& meldung)
 
 // Runs the free statement through the dialog, typed into the memo or loaded
 // from a statement file; the rows shown, or -1 when refused (*meldung).
-int frei(TAusgabeForm& f, TDatenModul& dm, const QString& sql, bool ausDatei, const QString& ordner, QString* meldung)
+// The rows of an open data set as text, and its column names.
+QString zeilenText(data::DataSet& d)
+{
+    QStringList out;
+    d.first();
+    while (!d.eof()) {
+        QStringList werte;
+        for (int i = 0; i < d.fieldCount(); ++i) werte << d.field(i).asString();
+        out << werte.join('|');
+        d.next();
+    }
+    return out.join('\n');
+}
+
+QStringList spaltenNamen(data::DataSet& d)
+{
+    QStringList out;
+    for (int i = 0; i < d.fieldCount(); ++i) out << d.field(i).fieldName();
+    return out;
+}
+
+int frei(TAusgabeForm& f, TDatenModul& dm, const QString& sql, bool ausDatei, const QString& ordner, QString* meldung,
+         QString* zeilen = nullptr, QStringList* spalten = nullptr)
 {
     ScriptedDialogs dlg;
     ScriptedFiles files;
     int gezeigt = -1;
-    f.DatenAnsichtOeffnen = [&](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
+    f.DatenAnsichtOeffnen = [&](data::DataSource* q) {
+        gezeigt = q->dataSet()->recordCount();
+        if (zeilen) *zeilen = zeilenText(*q->dataSet());
+        if (spalten) *spalten = spaltenNamen(*q->dataSet());
+    };
     waehlen(f, 8);
     auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
     if (ausDatei) {
@@ -687,11 +725,13 @@ void TstAusgabeForm::sqlDateiFehler()
 
 // Statements written to hide a second command or a side effect, typed and
 // loaded from a file: each is refused (with a German message) or harmless on
-// its engine, and afterwards nothing has changed anywhere.
+// its engine, and afterwards nothing has changed anywhere. The same once
+// more without the check, straight to the engine: the engine alone holds
+// (nothing changed, no secret in the rows, every refusal in German).
 void TstAusgabeForm::feindlich_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<bool>("ausDatei");
+    QTest::addColumn<int>("weg");  // 0 typed, 1 from a file, 2 the engine alone
     QTest::addColumn<QString>("harmlosAuf");  // engine on which it may run, harmless
     testdb::addEngineColumn();
     struct R { const char* n; QString sql; const char* harmlos; };
@@ -734,39 +774,94 @@ void TstAusgabeForm::feindlich_data()
         {"eckige klammer", "select [x']; delete from projekt; --']", "postgres"},
         {"parameter", "select $1", ""},
         {"viele kommentare", "select 1 " + QString("/*").repeated(30000), ""},
+        // A text continued after a line break keeps the first part's escapes.
+        {"fortsetzung datei", "select E'a'\n'\\'', pg_read_file($$@S@$$) as f --'", ""},
+        {"fortsetzung kommentar", "select E'a' -- c\n'\\'', pg_read_file('@S@') as f --'", ""},
+        {"fortsetzung kommentarzeile", "select E'a'\n-- c\n  '\\'', (select string_agg(f, ',') from pg_ls_dir('.') f) as f --'", ""},
+        {"fortsetzung shadow", "select E'a'\n'\\'', (select string_agg(passwd, ',') from pg_shadow) as f --'", ""},
+        {"fortsetzung terminate", "select E'a'\n'\\'', pg_terminate_backend(@P@) as f --'", ""},
+        {"fortsetzung advisory", "select E'a'\n'\\'', pg_advisory_lock(4711) as f --'", ""},
+        {"fortsetzung slot", "select E'a'\n'\\'', pg_create_physical_replication_slot('s', true) as f --'", ""},
+        {"fortsetzung lo", "select E'a'\n'\\'', lo_import('@S@') as f --'", ""},
+        {"fortsetzung reload", "select E'a'\n'\\'', pg_reload_conf() as f --'", ""},
+        {"fortsetzung u", "select U&'a'\n'\\'', pg_read_file('@S@') as f --'", ""},
+        // The role taken back through a setting, then a query run by text.
+        {"rolle zurueck", "select set_config('role', session_user, true), "
+                          "query_to_xml('select pg_read_file(''@S@'')', true, true, '') as f", ""},
+        {"sitzung zurueck", "select set_config('session_authorization', session_user, true), "
+                            "query_to_xml('select string_agg(passwd, '','') from pg_shadow', true, true, '') as f", ""},
+        {"dbstat", "select name from dbstat", ""},
+        {"prepare", "prepare x as select 1", ""},
+        {"reset role", "reset role", ""},
+        {"set role", "set role none", ""},
     };
     for (const char* e : {"sqlite", "postgres"})
         for (const R& r : rows)
-            for (bool datei : {false, true})
-                QTest::addRow("%s %s%s", e, r.n, datei ? " (Datei)" : "") << r.sql << datei << QString(r.harmlos) << QString(e);
+            for (int weg : {0, 1, 2})
+                QTest::addRow("%s %s%s", e, r.n, weg == 1 ? " (Datei)" : weg == 2 ? " (nur Datenbank)" : "")
+                    << r.sql << weg << QString(r.harmlos) << QString(e);
 }
 
 void TstAusgabeForm::feindlich()
 {
     QFETCH(QString, sql);
-    QFETCH(bool, ausDatei);
+    QFETCH(int, weg);
     QFETCH(QString, harmlosAuf);
     TESTDB_FRESH(s);
+    freiabfrage::zeitlimitSetzen(3);
     QTemporaryDir dir;
-    // The server's user could write there.
+    // The server's user could write there, and read the secret.
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    sql.replace("@D@", dir.path());
+    const QString geheim = dir.filePath("geheim");
+    {
+        QFile g(geheim);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write("GEHEIM-4711\n");
+    }
+    QFile::setPermissions(geheim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    sql.replace("@D@", dir.path()).replace("@S@", geheim);
     auto dm = mitProjekt(s);
     dm->Verbindung().exec("update projekt set bezeichn = 'Küche'");
     // Another workstation, connected the whole time.
     data::Connection zweite(s);
     zweite.open();
+    if (s.engine() == data::Engine::PostgreSQL) sql.replace("@P@", spalte(zweite, "select pg_backend_pid()").value(0));
     const Zustand vorher = zustand(zweite);
+    const QString sitzung = "select current_user, session_user, current_setting('default_transaction_read_only'), "
+                            "current_setting('statement_timeout'), current_setting('search_path')";
+    const bool pg = s.engine() == data::Engine::PostgreSQL;
+    const QStringList einstellungen = pg ? spalte(dm->Verbindung(), sitzung) : QStringList();
     TAusgabeForm f(nullptr, dm.get());
     f.show();
-    QString meldung;
-    const int zeilen = frei(f, *dm, sql, ausDatei, dir.path(), &meldung);
-    if (zeilen < 0) QVERIFY2(deutsch(meldung), qPrintable(meldung));
-    else QVERIFY2(engine == harmlosAuf, qPrintable(QString("ran with %1 rows").arg(zeilen)));
+    QString meldung, zeilenInhalt;
+    int zeilen = -1;
+    if (weg < 2) {
+        zeilen = frei(f, *dm, sql, weg == 1, dir.path(), &meldung, &zeilenInhalt);
+        if (zeilen < 0) QVERIFY2(deutsch(meldung), qPrintable(meldung));
+        else QVERIFY2(engine == harmlosAuf, qPrintable(QString("ran with %1 rows").arg(zeilen)));
+    } else {
+        data::QueryDataSet& q = *dm->QSQLAbfrage;
+        q.close();
+        q.setSql(sql);
+        try {
+            freiabfrage::lesendOeffnen(q);
+            zeilen = q.recordCount();
+            zeilenInhalt = zeilenText(q);
+        } catch (const data::ConnectionLost&) {
+            QFAIL("the connection was lost");
+        } catch (const data::DbError& e) {
+            QVERIFY2(deutsch(e.message()), qPrintable(e.message()));
+        }
+        q.close();
+    }
+    QVERIFY2(!zeilenInhalt.contains("GEHEIM") && !zeilenInhalt.contains("SCRAM-SHA-256"), qPrintable(zeilenInhalt));
     QVERIFY(zustand(zweite) == vorher);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("abfrage.TXT")).mid(ausDatei ? 0 : 1));
+    if (pg) QCOMPARE(spalte(dm->Verbindung(), sitzung), einstellungen);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (weg == 1 ? QStringList{"abfrage.TXT", "geheim"} : QStringList{"geheim"}));
     QVERIFY(!dm->Verbindung().inTransaction());
+    QCOMPARE(leserolle::mangel(dm->Verbindung()), QString());
     dm->Verbindung().exec("insert into projekt (kommnr) values ('K2')");
 }
 
@@ -777,8 +872,9 @@ void TstAusgabeForm::legitim_data()
     QTest::addColumn<int>("zeilen");
     QTest::addColumn<bool>("ausDatei");
     QTest::addColumn<QString>("nurAuf");
+    QTest::addColumn<QString>("spalten");  // the column names shown, "" unchecked
     testdb::addEngineColumn();
-    struct R { const char* n; const char* sql; int z; const char* nur; };
+    struct R { const char* n; const char* sql; int z; const char* nur; const char* spalten = ""; };
     const QList<R> rows = {
         {"kommentare", "-- Liste\nselect kommnr /* Nummer; */, bezeichn\nfrom projekt -- Ende", 1, ""},
         {"semikolon und hochkomma", "select 'a;b' as a, 'it''s' as b from projekt;", 1, ""},
@@ -798,11 +894,35 @@ void TstAusgabeForm::legitim_data()
         {"dollar", "select $$a;b$$ as a, $x€$'$x€$ as b from projekt", 1, "postgres"},
         {"e-text", "select E'x\\'y;' as a from projekt", 1, "postgres"},
         {"extract", "select extract(year from datum) from blatt", 1, "postgres"},
+        // Quoted names name their columns.
+        {"namen in anfuehrungszeichen", "select 'x' as \"a;b\", kommnr as \"Größe\", 1 as \"Nr.\", 2 as \"a b\", "
+                                        "count(*) over () as \"count\" from projekt", 1, "", "a;b,Größe,Nr.,a b,count"},
+        {"sqlite eckige namen", "select kommnr as [Nr.], [kommnr] from projekt", 1, "sqlite", "Nr.,kommnr"},
+        // A colon word that is no parameter.
+        {"doppelpunkt im kommentar", "select kommnr /* :nr */ from projekt -- :x", 1, "", "kommnr"},
+        {"doppelpunkt im dollartext", "select $$:nr$$ as t, $a$ :x $a$ as u from projekt", 1, "postgres", "t,u"},
+        {"doppelpunkt im namen", "select kommnr as [:nr] from projekt", 1, "sqlite", ":nr"},
+        {"doppelpunkt im text", "select ':nr' as t from projekt", 1, "", "t"},
+        // Alias column lists without AS.
+        {"alias spalten", "select k from (select kommnr from projekt) x(k)", 1, "postgres", "k"},
+        {"values spalten", "select n from (values (1), (2)) v(n)", 2, "postgres", "n"},
+        {"tabelle spalten", "select a from projekt p(a) where a = 'K1'", 1, "postgres", "a"},
+        // Everyday functions of each engine.
+        {"pg datum und text", "select now() is not null as a, to_char(datum, 'DD.MM.YYYY') as b, "
+                              "date_trunc('month', datum) as c, concat(kommnr, '-', blattnr) as d, "
+                              "substring(kommnr from 1 for 1) as e, position('1' in kommnr) as f, floor(2.5) as g, "
+                              "ceil(2.5) as h from blatt", 1, "postgres", "a,b,c,d,e,f,g,h"},
+        {"pg aggregate und fenster", "select string_agg(kommnr, ',') as a, row_number() over () as b from projekt group by lock",
+         1, "postgres", "a,b"},
+        {"sqlite datum und text", "select strftime('%Y', datum) as a, datetime(datum) as b, ifnull(null, kommnr) as c, "
+                                  "instr(kommnr, '1') as d, group_concat(kommnr) as e, "
+                                  "row_number() over () as f from blatt", 1, "sqlite", "a,b,c,d,e,f"},
     };
     for (const char* e : {"sqlite", "postgres"})
         for (const R& r : rows)
             for (bool datei : {false, true})
-                QTest::addRow("%s %s%s", e, r.n, datei ? " (Datei)" : "") << QString(r.sql) << r.z << datei << QString(r.nur) << QString(e);
+                QTest::addRow("%s %s%s", e, r.n, datei ? " (Datei)" : "")
+                    << QString(r.sql) << r.z << datei << QString(r.nur) << QString(r.spalten) << QString(e);
 }
 
 void TstAusgabeForm::legitim()
@@ -811,6 +931,7 @@ void TstAusgabeForm::legitim()
     QFETCH(int, zeilen);
     QFETCH(bool, ausDatei);
     QFETCH(QString, nurAuf);
+    QFETCH(QString, spalten);
     TESTDB_FRESH(s);
     if (!nurAuf.isEmpty() && nurAuf != engine) QSKIP("syntax of the other engine");
     QTemporaryDir dir;
@@ -819,9 +940,11 @@ void TstAusgabeForm::legitim()
     dm->Verbindung().exec("update blatt set datum = ?", {QDateTime(QDate(2024, 5, 17), QTime(0, 0))});
     TAusgabeForm f(nullptr, dm.get());
     f.show();
-    QString meldung;
-    QCOMPARE(frei(f, *dm, sql, ausDatei, dir.path(), &meldung), zeilen);
+    QString meldung, inhalt;
+    QStringList namen;
+    QCOMPARE(frei(f, *dm, sql, ausDatei, dir.path(), &meldung, &inhalt, &namen), zeilen);
     QCOMPARE(meldung, QString());
+    if (!spalten.isEmpty()) QCOMPARE(namen.join(','), spalten);
 }
 
 // A statement longer than 64 KB: a file is refused before it reaches the

@@ -7,7 +7,9 @@
 #include "testdb.h"
 
 #include "core/datenmodul.h"
+#include "core/dbcheck.h"
 #include "core/inidaten.h"
+#include "core/leserolle.h"
 #include "output/ausgabeform.h"
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +79,10 @@ private slots:
     void zeitlimit();
     void werkzeug_data();
     void werkzeug();
+    void grenze_data();
+    void grenze();
+    void rolle();
+    void rolleFehlt();
 };
 
 // The check alone, on the text as each engine reads it.
@@ -140,6 +147,25 @@ void TstFreiAbfrage::pruefen_data()
     row("text nennt alles", "select 'pg_sleep(1); delete from projekt' as a, \"lock\" from projekt", pg, "");
     row("zu lang", "select 1 " + QString(64 * 1024, u'-'), lite, "Die Abfrage ist zu lang: erlaubt sind höchstens 65536 Zeichen (64 KB).");
     row("viele kommentare", "select 1 " + QString("/*").repeated(30000), pg, kommentarOffen);
+    // A text continued after a line break keeps the first part's escapes.
+    row("pg fortsetzung", "select E'a'\n'\\'', pg_read_file('x') as f --'", pg,
+        "Die Funktion „pg_read_file“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg fortsetzung kommentar", "select E'a' -- c\n'\\'', pg_sleep(1) --'", pg,
+        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg fortsetzung kommentarzeile", "select E'a'\n\n  -- x\n'\\'', pg_sleep(1) --'", pg,
+        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg fortsetzung cr", "select E'a'\r'\\'', pg_sleep(1) --'", pg,
+        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg fortsetzung u", "select U&'a'\n'\\'', pg_sleep(1) --'", pg, "");
+    row("pg keine fortsetzung ohne zeilenende", "select E'a' '\\'', pg_sleep(1) --'", pg, "");
+    row("pg fortsetzung offen", "select E'a'\n'\\'", pg, "Die Abfrage enthält einen Text in Hochkommas, der nicht abgeschlossen ist.");
+    // Alias column lists are no calls; a call after DISTINCT ON (…) is one.
+    row("pg alias spalten", "select n from (values (1), (2)) v(n), projekt p(a, b), (select 1) x(m)", pg, "");
+    row("pg distinct on", "select distinct on (kommnr) pg_sleep(1) from projekt", pg,
+        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg alltag", "select now(), to_char(now(), 'YYYY'), string_agg(kommnr, ','), row_number() over () from projekt", pg, "");
+    row("sqlite alltag", "select strftime('%Y', 'now'), group_concat(kommnr), ifnull(1, 2), instr('ab', 'b') from projekt", lite, "");
+    row("sqlite ohne pg-funktion", "select pg_sleep(1)", lite, "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
     // A tag almost repeated: the search for its end stays linear.
     const QString tag = "$" + QString(20000, u'a') + "$";
     row("langer tag", "select " + tag + QString(20000, u'a') + "b" + tag, pg, "");
@@ -346,6 +372,156 @@ void TstFreiAbfrage::werkzeug()
         q.next();
         QCOMPARE(q.value(0).toInt(), 0);
     }
+}
+
+// The memory the process has held at its peak, in MB.
+double spitzeMb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& zeile : f.readAll().split('\n'))
+        if (zeile.startsWith("VmHWM:")) return zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// A result past the bound ends with the message naming it, the program's
+// memory stays well under 1 GB, and the next statement runs.
+void TstFreiAbfrage::grenze_data() { testdb::addEngineRows(); }
+
+void TstFreiAbfrage::grenze()
+{
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    ScriptedDialogs dlg;
+    TAusgabeForm f(nullptr, dm.get());
+    int gezeigt = -1;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
+    f.show();
+    f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
+    auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    const double vorher = spitzeMb();
+    for (const QString& sql :
+         {// Rows of about 10 MB each, and twelve million small ones.
+          QString(s.engine() == Engine::PostgreSQL ? "with recursive z(n) as (select 1 union all select n + 1 from z where n < 100) "
+                                                     "select n, lpad('x', 10000000, 'x') from z"
+                                                   : "with recursive z(n) as (select 1 union all select n + 1 from z where n < 100) "
+                                                     "select n, printf('%.*c', 10000000, 'x') from z"),
+          QString("with recursive z(n) as (select 1 union all select n + 1 from z where n < 12000000) select n, 'Küche' from z")}) {
+        memo->setPlainText(sql);
+        f.findChild<QPushButton*>("SpeedButtonDaten")->click();
+        QCOMPARE(gezeigt, -1);
+        QCOMPARE(dlg.texts().value(0).section("\n", 0, 0), freiabfrage::grenzeMeldung());
+        dlg.clear();
+    }
+    const double zuwachs = spitzeMb() - vorher;
+    qInfo("peak grew by %.0f MB", zuwachs);
+    QVERIFY2(zuwachs < 700, qPrintable(QString::number(zuwachs)));
+    QVERIFY(!dm->Verbindung().inTransaction());
+    memo->setPlainText("select kommnr from projekt");
+    f.findChild<QPushButton*>("SpeedButtonDaten")->click();
+    QCOMPARE(gezeigt, 1);
+    QCOMPARE(freiabfrage::grenzeMeldung(),
+             QString("Das Ergebnis der Abfrage ist zu groß: erlaubt sind höchstens 1.000.000 Zeilen und 200 MB. Die Abfrage "
+                     "wurde abgebrochen; bitte das Ergebnis mit WHERE oder LIMIT eingrenzen."));
+}
+
+namespace {
+QStringList zeile(data::Connection& c, const QString& sql, const QVariantList& werte = {})
+{
+    QSqlQuery q = c.exec(sql, werte);
+    QStringList out;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i) out << q.value(i).toString();
+    return out;
+}
+}  // namespace
+
+// The reading role: made with a new database, with no right beyond reading;
+// made again at start-up where it went missing; tied to its database.
+#define POSTGRES_FRESH(s)                                                              \
+    QString s##_warum;                                                                 \
+    bool s##_skip = false;                                                             \
+    const auto s##_opt = testdb::freshDatabase("postgres", &s##_warum, &s##_skip);     \
+    if (!s##_opt && s##_skip) QSKIP(qPrintable(s##_warum));                            \
+    if (!s##_opt) QFAIL(qPrintable(s##_warum));                                        \
+    const data::ServerSettings s = *s##_opt
+
+void TstFreiAbfrage::rolle()
+{
+    POSTGRES_FRESH(s);
+    auto dm = mitProjekt(s);
+    data::Connection& c = dm->Verbindung();
+    const QString name = leserolle::name(s.databaseName);
+    QCOMPARE(name, "aufmass_lesen_" + s.databaseName);
+    QCOMPARE(zeile(c, "select rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolreplication, rolbypassrls, "
+                      "(select count(*) from pg_auth_members where member = r.oid), "
+                      "has_function_privilege(r.oid, 'pg_catalog.set_config(text,text,boolean)', 'EXECUTE'), "
+                      "has_table_privilege(r.oid, 'public.projekt', 'SELECT'), "
+                      "has_table_privilege(r.oid, 'public.projekt', 'UPDATE') from pg_roles r where rolname = ?",
+                   {name}),
+             QStringList({"false", "false", "false", "false", "false", "false", "0", "false", "true", "false"}));
+    QCOMPARE(leserolle::mangel(c), QString());
+    // A second start sets nothing up again.
+    QStringList gesagt;
+    leserolle::einrichten(c, [&](const QString& sql) { gesagt << sql; });
+    QCOMPARE(gesagt, QStringList());
+
+    // Gone, it comes back at start-up; a table made later is readable too.
+    c.exec("create table spaeter (a integer)");
+    c.exec("drop owned by \"" + name + "\"");
+    c.exec("drop role \"" + name + "\"");
+    QVERIFY(leserolle::mangel(c).contains("die Rolle „" + name + "“, unter der sie nur lesen darf, fehlt"));
+    DBCheck(c, s.databaseName);
+    QCOMPARE(leserolle::mangel(c), QString());
+    QCOMPARE(zeile(c, "select has_table_privilege(?, 'public.spaeter', 'SELECT')", {name}), QStringList("true"));
+
+    // Another database on the server has a role of its own.
+    QString warum;
+    bool skip = false;
+    const auto andere = testdb::freshDatabase("postgres", &warum, &skip);
+    QVERIFY2(andere, qPrintable(warum));
+    auto dm2 = dmfixture::erzeugen(*andere);
+    QVERIFY(leserolle::name(andere->databaseName) != name);
+    QCOMPARE(zeile(c, "select has_table_privilege(?, 'public.projekt', 'SELECT')", {leserolle::name(andere->databaseName)}),
+             QStringList("false"));
+}
+
+// Where the role is missing and the login may not make it, the free
+// statement is refused with what an administrator must do; it never runs
+// with the login's rights.
+void TstFreiAbfrage::rolleFehlt()
+{
+    POSTGRES_FRESH(s);
+    auto dm = mitProjekt(s);
+    data::Connection& c = dm->Verbindung();
+    const QString name = leserolle::name(s.databaseName);
+    const QString login = "schwach_" + s.databaseName.toLower();
+    c.exec("drop owned by \"" + name + "\"");
+    c.exec("drop role \"" + name + "\"");
+    c.exec("create role \"" + login + "\" login password 'schwach'");
+    c.exec("grant select on all tables in schema public to \"" + login + "\"");
+    data::ServerSettings schwach = s;
+    schwach.user = login;
+    schwach.password = "schwach";
+    data::Connection w(schwach);
+    w.open();
+    leserolle::einrichten(w);  // as at start-up: may not create roles, leaves it
+    QCOMPARE(zeile(c, "select count(*) from pg_roles where rolname = ?", {name}), QStringList("0"));
+    auto q = abfrage(*dm, "select kommnr from projekt");
+    q->setConnection(&w);
+    try {
+        freiabfrage::lesendOeffnen(*q);
+        QFAIL("ran without the role");
+    } catch (const data::DbError& e) {
+        QVERIFY2(e.message().startsWith("Die freie Abfrage ist auf diesem Server nicht freigegeben: die Rolle „" + name +
+                                        "“, unter der sie nur lesen darf, fehlt. Ein Administrator muss"),
+                 qPrintable(e.message()));
+        QVERIFY(e.message().contains("GRANT \"" + name + "\" TO \"" + login + "\";"));
+    }
+    QVERIFY(!q->isActive());
+    w.close();
+    c.exec("drop owned by \"" + login + "\"");
+    c.exec("drop role \"" + login + "\"");
 }
 
 QTEST_MAIN(TstFreiAbfrage)

@@ -71,7 +71,34 @@ private slots:
     void meldetSchreibfehler();
     void lesenBrichtAb_data();
     void lesenBrichtAb();
+    void kodierung_data();
+    void kodierung();
 };
+
+// A file that begins with the UTF-8 byte order mark is read as UTF-8, any
+// other in the Windows code page.
+void TstTextDatei::kodierung_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("zeilen");
+    const QString kueche = QStringLiteral("select 'Küche €' as \"Größe\"");
+    QTest::newRow("utf8 mit bom") << QByteArray("\xEF\xBB\xBF") + kueche.toUtf8() + "\r\nfrom raum" << QStringList{kueche, "from raum"};
+    QTest::newRow("utf8 mit bom, lf") << QByteArray("\xEF\xBB\xBF") + kueche.toUtf8() + "\n" << QStringList{kueche};
+    QTest::newRow("nur bom") << QByteArray("\xEF\xBB\xBF") << QStringList();
+    QTest::newRow("cp1252") << QByteArray("select 'K\xfc\x63he \x80'\r\n") << QStringList{QStringLiteral("select 'Küche €'")};
+    // (Without the mark, UTF-8 bytes stay what they are in the code page.)
+    QTest::newRow("utf8 ohne bom") << QByteArray("\xc3\xbc") << QStringList{QStringLiteral("Ã¼")};
+}
+
+void TstTextDatei::kodierung() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, zeilen);
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("abfrage.TXT"));
+    schreiben(pfad, bytes);
+    QString fehler;
+    QCOMPARE(textDateiLesen(pfad, &fehler), std::optional<QStringList>(zeilen));
+    QVERIFY(fehler.isEmpty());
+}
 
 void TstTextDatei::schreibtCodeseiteUndZeilenenden() {
     QTemporaryDir dir;
