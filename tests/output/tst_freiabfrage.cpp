@@ -312,20 +312,30 @@ void TstFreiAbfrage::werkzeug_data()
     QTest::addColumn<QString>("zusatz");  // inserted before "order by"
     QTest::addColumn<int>("ende");        // exit code
     QTest::addColumn<QString>("ausgabe");  // in the PDF's text, or on stderr
+    QTest::addColumn<bool>("utf8");         // the file in UTF-8 with its byte order mark
     testdb::addEngineColumn();
     for (const char* e : {"sqlite", "postgres"}) {
-        QTest::addRow("%s umlaut", e) << " and (a.bezeichnung1 = 'Küche') " << 0 << "Küche" << QString(e);
+        QTest::addRow("%s umlaut", e) << " and (a.bezeichnung1 = 'Küche') " << 0 << "Küche" << false << QString(e);
+        QTest::addRow("%s utf8 mit bom", e) << " and (a.bezeichnung1 = 'Küche') " << 0 << "Küche" << true << QString(e);
+        QTest::addRow("%s doppelpunkt im kommentar", e) << " /* :posnr */ and (a.bezeichnung1 = 'Küche') -- :x\n" << 0
+                                                        << "Küche" << false << QString(e);
+        QTest::addRow("%s fortsetzung", e) << " and (E'a'\n'\\'' is not null or pg_read_file('/etc/hostname') is not null) "
+                                           << 1
+                                           << (QString(e) == "sqlite"
+                                                   ? "Die Abfrage enthält einen Text in Hochkommas, der nicht abgeschlossen ist."
+                                                   : "Die Funktion „pg_read_file“ ist in einer freien Abfrage nicht erlaubt.")
+                                           << true << QString(e);
         // (SQLite ends the comment at the first "*/": a text, then an error.)
         QTest::addRow("%s zweiter befehl", e) << " /* /* */ ' */ ; commit; delete from projekt; -- ' " << 1
                                               << (QString(e) == "sqlite" ? "Die Abfrage enthält einen Syntaxfehler."
                                                                          : "Es ist nur eine einzelne Abfrage (SELECT) erlaubt.")
-                                              << QString(e);
+                                              << false << QString(e);
         QTest::addRow("%s funktion", e) << " and (pg_advisory_lock(4711) is not null) " << 1
                                         << "Die Funktion „pg_advisory_lock“ ist in einer freien Abfrage nicht erlaubt."
-                                        << QString(e);
+                                        << false << QString(e);
         QTest::addRow("%s fremder parameter", e) << " and (a.posnr = :posnr) " << 1
                                                  << "Die Abfrage enthält Parameter (:posnr), für die es keine Werte gibt."
-                                                 << QString(e);
+                                                 << false << QString(e);
     }
 }
 
@@ -334,6 +344,7 @@ void TstFreiAbfrage::werkzeug()
     QFETCH(QString, zusatz);
     QFETCH(int, ende);
     QFETCH(QString, ausgabe);
+    QFETCH(bool, utf8);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("poppler-utils missing");
     TESTDB_FRESH(s);
     QTemporaryDir dir;
@@ -347,7 +358,13 @@ void TstFreiAbfrage::werkzeug()
     const berichtssql::Teile& t = berichtssql::teile();
     const QString sql = " select " + t.select + " from " + t.tabellen + "\nwhere " + t.bedingung + zusatz + "\norder by " + t.sortierung;
     const QString datei = dir.filePath("abfrage.TXT");
-    QVERIFY(textDateiSchreiben(datei, sql.split('\n'), nullptr));
+    if (utf8) {
+        QFile f(datei);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF" + sql.toUtf8());
+    } else {
+        QVERIFY(textDateiSchreiben(datei, sql.split('\n'), nullptr));
+    }
     const QString pdf = dir.filePath("liste.pdf");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
