@@ -1,6 +1,7 @@
 // scripts/run as a new user meets it: it builds every program the README
 // names and then starts the measurement program with the arguments given;
 // the data folder and log the program writes into the checkout are ignored.
+// scripts/bench runs every benchmark program of the build and nothing else.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -62,6 +63,55 @@ private Q_SLOTS:
         for (const QString& programm : std::as_const(programme))
             QVERIFY2(gebaut.contains(programm), qPrintable(programm + QStringLiteral(" nicht gebaut: ") + gebaut.join(' ')));
         QCOMPARE(lesen(d + QStringLiteral("/gestartet.txt")), QStringLiteral("--eins\n"));
+    }
+
+    // A build folder as the build leaves it: each program beside its
+    // ..._autogen folder, and a program of an earlier build that the build no
+    // longer lists.
+    void benchLaeuftJedesProgrammDesBausEinmal() {
+        const QString quelle = QStringLiteral(AUFMASS_QUELLE);
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        QVERIFY(QDir().mkpath(d + QStringLiteral("/scripts")));
+        QVERIFY(QFile::copy(quelle + QStringLiteral("/scripts/bench"), d + QStringLiteral("/scripts/bench")));
+        schreiben(d + QStringLiteral("/scripts/setup"), QStringLiteral("#!/usr/bin/env bash\n"));
+        schreiben(d + QStringLiteral("/scripts/build"),
+                  QStringLiteral("#!/usr/bin/env bash\necho \"$@\" >> \"%1/gebaut.txt\"\n").arg(d));
+        const QString bau = d + QStringLiteral("/build-release/bench/");
+        QStringList liste;
+        for (const char* name : {"bench_baustelle", "bench_csv", "bench_alt"}) {
+            const QString programm = bau + QLatin1String(name);
+            schreiben(programm, QStringLiteral("#!/usr/bin/env bash\necho \"%1 $*\" >> \"%2/gelaufen.txt\"\n")
+                                    .arg(QLatin1String(name), d));
+            if (qstrcmp(name, "bench_alt") == 0) continue;
+            QVERIFY(QDir().mkpath(programm + QStringLiteral("_autogen/include")));
+            liste << programm;
+        }
+        schreiben(bau + QStringLiteral("programme.txt"), liste.join('\n') + '\n');
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("BUILD_DIR"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {d + QStringLiteral("/scripts/bench"), QStringLiteral("--kurz")});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(lesen(d + QStringLiteral("/gebaut.txt")), QStringLiteral("Release --target bench\n"));
+        QCOMPARE(lesen(d + QStringLiteral("/gelaufen.txt")), QStringLiteral("bench_baustelle --kurz\nbench_csv --kurz\n"));
+    }
+
+    // The build's list names the program of every benchmark source.
+    void benchListeDesBaus() {
+        QFile liste(QStringLiteral(AUFMASS_BAU "/bench/programme.txt"));
+        if (!liste.exists()) QSKIP("benchmarks not configured in this build");
+        QVERIFY(liste.open(QIODevice::ReadOnly));
+        QStringList programme;
+        for (const QString& zeile : QString::fromUtf8(liste.readAll()).split('\n', Qt::SkipEmptyParts))
+            programme << QFileInfo(zeile).fileName();
+        QStringList quellen = QDir(QStringLiteral(AUFMASS_QUELLE "/bench")).entryList({QStringLiteral("bench_*.cpp")});
+        for (QString& q : quellen) q.chop(4);
+        programme.sort();
+        QCOMPARE(programme, quellen);
     }
 
     void datenUndProtokollIgnoriert() {
