@@ -289,8 +289,8 @@ Abgleich::Ergebnis Abgleich::netzNachNotebook(const QString& kommnr) {
     }
     if (!kollisionen.isEmpty())
         throw Stoerung(QStringLiteral("Die laufenden Nummern folgender Datensätze sind auf dem Notebook schon "
-                                           "anders belegt; es wurde nichts kopiert:\n") +
-                            kollisionen.join(QLatin1Char('\n')));
+                                      "anders belegt; es wurde nichts kopiert:\n") +
+                       kollisionen.join(QLatin1Char('\n')));
 
     // Fitters: the network's numbers win (added or brought up to date).
     {
@@ -347,8 +347,8 @@ void Abgleich::versandVormerken(const QString& kommnr, const QList<data::ColumnD
     // Checks on the network before anything is recorded or written there.
     auf(Datenbank::Netz);
     if (m_netz.exec(QStringLiteral("SELECT kommnr FROM PROJEKT WHERE kommnr = ?"), {kommnr}).next() == false)
-        throw Stoerung(QStringLiteral("Das Projekt „%1“ ist im Netz nicht vorhanden; es wurde nichts übertragen.")
-                                .arg(kommnr));
+        throw Stoerung(
+            QStringLiteral("Das Projekt „%1“ ist im Netz nicht vorhanden; es wurde nichts übertragen.").arg(kommnr));
     QHash<int, QString> positionen;
     {
         QSqlQuery q = m_netz.exec(QStringLiteral("SELECT lfdnr, posnr FROM POSITION WHERE kommnr = ?"), {kommnr});
@@ -365,8 +365,8 @@ void Abgleich::versandVormerken(const QString& kommnr, const QList<data::ColumnD
     }
     if (!falsch.isEmpty())
         throw Stoerung(QStringLiteral("Folgende Zeilen gehören zu keiner Position dieses Projekts im Netz; "
-                                           "es wurde nichts übertragen:\n") +
-                            falsch.join(QLatin1Char('\n')));
+                                      "es wurde nichts übertragen:\n") +
+                       falsch.join(QLatin1Char('\n')));
 
     auf(Datenbank::Notebook);
     const QString nr = QUuid::createUuid().toString(QUuid::WithoutBraces);

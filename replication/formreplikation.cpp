@@ -252,7 +252,8 @@ void TFormReplikation::kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (
 }
 
 void TFormReplikation::BtnNetzPCClick() {
-    kopieren(m_dm->Netz(), &Abgleich::NetzNachNotebook, [this] { auffrischen(Datenbank::Notebook, m_dm->PC().tabellen); });
+    kopieren(m_dm->Netz(), &Abgleich::NetzNachNotebook,
+             [this] { auffrischen(Datenbank::Notebook, m_dm->PC().tabellen); });
 }
 
 void TFormReplikation::BtnPCNetzClick() {
