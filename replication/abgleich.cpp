@@ -111,28 +111,35 @@ void Abgleich::schritt(const QString& name) const {
 
 void VerbindungenPruefen(const data::Connection* netz, const data::Connection* notebook) {
     if (!notebook || !notebook->isOpen())
-        throw data::DbError(QStringLiteral("Keine Verbindung zur Notebook-Datenbank. Bitte die Einstellungen in der "
-                                           "ROVIDOZ.INI prüfen und das Programm neu starten."));
+        throw Stoerung(QStringLiteral("Keine Verbindung zur Notebook-Datenbank. Bitte die Einstellungen in der "
+                                      "ROVIDOZ.INI prüfen und das Programm neu starten."),
+                       Stoerung::Ursache::KeineVerbindung, Datenbank::Notebook);
     if (!netz || !netz->isOpen())
-        throw data::DbError(QStringLiteral("Keine Verbindung zur Netz-Datenbank. Bitte zuerst „Netz - Login“ wählen."));
+        throw Stoerung(QStringLiteral("Keine Verbindung zur Netz-Datenbank. Bitte zuerst „Netz - Login“ wählen."),
+                       Stoerung::Ursache::KeineVerbindung, Datenbank::Netz);
 }
 
 void TabellePruefen(data::Connection& c, const QString& tabelle, bool notebook) {
+    const Datenbank seite = notebook ? Datenbank::Notebook : Datenbank::Netz;
     if (!data::tableExists(c, tabelle))
-        throw data::DbError(QStringLiteral("Die Tabelle „%1“ fehlt in der %2.")
-                                .arg(tabelle.toUpper(), notebook ? QStringLiteral("Notebook-Datenbank")
-                                                                 : QStringLiteral("Netz-Datenbank")));
+        throw Stoerung(QStringLiteral("Die Tabelle „%1“ fehlt in der %2.").arg(tabelle.toUpper(), datenbankName(seite)),
+                       Stoerung::Ursache::Fehlt, seite);
 }
 
 void Abgleich::offenPruefen() const { VerbindungenPruefen(&m_netz, &m_pc); }
 
 // The columns that both sides have, in the order of the program's layout.
 QList<data::ColumnDef> Abgleich::gemeinsameSpalten(const QString& tabelle) {
+    const Datenbank vorher = m_seite;
+    auf(Datenbank::Notebook);
     TabellePruefen(m_pc, tabelle, true);
+    auf(Datenbank::Netz);
     TabellePruefen(m_netz, tabelle, false);
     QSet<QString> inNetz, inPc;
     for (const data::CatalogColumn& c : data::tableColumns(m_netz, tabelle)) inNetz << c.name.toLower();
+    auf(Datenbank::Notebook);
     for (const data::CatalogColumn& c : data::tableColumns(m_pc, tabelle)) inPc << c.name.toLower();
+    auf(vorher);
     QList<data::ColumnDef> out;
     for (const data::ColumnDef& c : schema::effektiv(tabelle).columns)
         if (inNetz.contains(c.name.toLower()) && inPc.contains(c.name.toLower())) out << c;
@@ -163,12 +170,34 @@ QString DatenbankIdentitaet(data::Connection& c) {
 
 void Abgleich::VerschiedeneDatenbankenPruefen() {
     offenPruefen();
-    if (DatenbankIdentitaet(m_netz) == DatenbankIdentitaet(m_pc))
-        throw data::DbError(QStringLiteral("Netz und Notebook sind dieselbe Datenbank. Bitte die Einstellungen "
-                                           "in der ROVIDOZ.INI prüfen; es wurde nichts kopiert."));
+    auf(Datenbank::Netz);
+    const QString netz = DatenbankIdentitaet(m_netz);
+    auf(Datenbank::Notebook);
+    if (netz == DatenbankIdentitaet(m_pc))
+        throw Stoerung(QStringLiteral("Netz und Notebook sind dieselbe Datenbank. Bitte die Einstellungen "
+                                      "in der ROVIDOZ.INI prüfen; es wurde nichts kopiert."));
+}
+
+Abgleich::Ergebnis Abgleich::melden(Vorgang vorgang, Ergebnis (Abgleich::*kopie)(const QString&),
+                                    const QString& kommnr) {
+    try {
+        return (this->*kopie)(kommnr);
+    } catch (const Stoerung&) {
+        throw;
+    } catch (const data::DbError& e) {
+        throw stoerung(e, m_seite, (m_seite == Datenbank::Netz ? m_netz : m_pc).settings(), vorgang);
+    }
 }
 
 Abgleich::Ergebnis Abgleich::NetzNachNotebook(const QString& kommnr) {
+    return melden(Vorgang::NetzNachNotebook, &Abgleich::netzNachNotebook, kommnr);
+}
+
+Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
+    return melden(Vorgang::NotebookNachNetz, &Abgleich::notebookNachNetz, kommnr);
+}
+
+Abgleich::Ergebnis Abgleich::netzNachNotebook(const QString& kommnr) {
     VerschiedeneDatenbankenPruefen();
     Ergebnis e;
 
@@ -181,6 +210,7 @@ Abgleich::Ergebnis Abgleich::NetzNachNotebook(const QString& kommnr) {
     QList<Tabelle> tabellen;
     Tabelle monteure;
     {
+        auf(Datenbank::Netz);
         data::Transaction lesen(m_netz);
         if (m_netz.engine() == data::Engine::PostgreSQL)
             m_netz.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
@@ -194,9 +224,10 @@ Abgleich::Ergebnis Abgleich::NetzNachNotebook(const QString& kommnr) {
         lesen.commit();
     }
     if (tabellen.first().zeilen.isEmpty())
-        throw data::DbError(QStringLiteral("Das Projekt „%1“ ist im Netz nicht vorhanden.").arg(kommnr));
+        throw Stoerung(QStringLiteral("Das Projekt „%1“ ist im Netz nicht vorhanden.").arg(kommnr));
     schritt(QStringLiteral("gelesen"));
 
+    auf(Datenbank::Notebook);
     data::Transaction schreiben(m_pc);
     QStringList kollisionen;
     for (const Tabelle& tab : std::as_const(tabellen)) {
@@ -257,9 +288,9 @@ Abgleich::Ergebnis Abgleich::NetzNachNotebook(const QString& kommnr) {
         }
     }
     if (!kollisionen.isEmpty())
-        throw data::DbError(QStringLiteral("Die laufenden Nummern folgender Datensätze sind auf dem Notebook schon "
-                                           "anders belegt; es wurde nichts kopiert:\n") +
-                            kollisionen.join(QLatin1Char('\n')));
+        throw Stoerung(QStringLiteral("Die laufenden Nummern folgender Datensätze sind auf dem Notebook schon "
+                                      "anders belegt; es wurde nichts kopiert:\n") +
+                       kollisionen.join(QLatin1Char('\n')));
 
     // Fitters: the network's numbers win (added or brought up to date).
     {
@@ -303,6 +334,7 @@ void Abgleich::versandVormerken(const QString& kommnr, const QList<data::ColumnD
     const int iPosnr = spalte(spalten, QStringLiteral("posnr"));
     const int iBlatt = spalte(spalten, QStringLiteral("blattnr"));
 
+    auf(Datenbank::Notebook);
     data::Transaction notebook(m_pc);
     zeilenHalten(m_pc, kommnr);
     const QList<Zeile> neu = repl::lesen(
@@ -313,9 +345,10 @@ void Abgleich::versandVormerken(const QString& kommnr, const QList<data::ColumnD
     if (neu.isEmpty()) return;  // nothing new; the guard rolls back
 
     // Checks on the network before anything is recorded or written there.
+    auf(Datenbank::Netz);
     if (m_netz.exec(QStringLiteral("SELECT kommnr FROM PROJEKT WHERE kommnr = ?"), {kommnr}).next() == false)
-        throw data::DbError(QStringLiteral("Das Projekt „%1“ ist im Netz nicht vorhanden; es wurde nichts übertragen.")
-                                .arg(kommnr));
+        throw Stoerung(
+            QStringLiteral("Das Projekt „%1“ ist im Netz nicht vorhanden; es wurde nichts übertragen.").arg(kommnr));
     QHash<int, QString> positionen;
     {
         QSqlQuery q = m_netz.exec(QStringLiteral("SELECT lfdnr, posnr FROM POSITION WHERE kommnr = ?"), {kommnr});
@@ -331,23 +364,26 @@ void Abgleich::versandVormerken(const QString& kommnr, const QList<data::ColumnD
                           .arg(schluessel(z.at(iBlatt)), schluessel(z.at(iPosnr)), z.at(iNr).toString());
     }
     if (!falsch.isEmpty())
-        throw data::DbError(QStringLiteral("Folgende Zeilen gehören zu keiner Position dieses Projekts im Netz; "
-                                           "es wurde nichts übertragen:\n") +
-                            falsch.join(QLatin1Char('\n')));
+        throw Stoerung(QStringLiteral("Folgende Zeilen gehören zu keiner Position dieses Projekts im Netz; "
+                                      "es wurde nichts übertragen:\n") +
+                       falsch.join(QLatin1Char('\n')));
 
+    auf(Datenbank::Notebook);
     const QString nr = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString insert = QStringLiteral("INSERT INTO %1 (versandnr, kommnr, lfdnr) VALUES (?, ?, ?)").arg(kVersand);
     for (const Zeile& z : neu) m_pc.execCached(insert, {nr, kommnr, z.at(iNr)}).finish();
     notebook.commit();
 }
 
-Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
+Abgleich::Ergebnis Abgleich::notebookNachNetz(const QString& kommnr) {
     VerschiedeneDatenbankenPruefen();
     Ergebnis e;
     const QString erfass = QStringLiteral("ERFASS");
     const QList<data::ColumnDef> spalten = gemeinsameSpalten(erfass);
     const int iNr = spalte(spalten, QStringLiteral("lfdnr"));
+    auf(Datenbank::Notebook);
     anlegen(m_pc, kVersand, QStringLiteral("versandnr VARCHAR(38) NOT NULL, kommnr VARCHAR(10), lfdnr INTEGER NOT NULL"));
+    auf(Datenbank::Netz);
     anlegen(m_netz, kEmpfang,
             QStringLiteral("versandnr VARCHAR(38) NOT NULL PRIMARY KEY, kommnr VARCHAR(10), zeilen INTEGER"));
 
@@ -358,6 +394,7 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
 
     // Every send of the project that is not confirmed yet: the one just
     // recorded and any whose end was not seen.
+    auf(Datenbank::Notebook);
     data::Transaction notebook(m_pc);
     zeilenHalten(m_pc, kommnr);
     QMap<QString, QList<int>> sendungen;
@@ -386,6 +423,7 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
         const QString empfang = QStringLiteral("INSERT INTO %1 (versandnr, kommnr, zeilen) VALUES (?, ?, ?) "
                                                "ON CONFLICT (versandnr) DO NOTHING")
                                     .arg(kEmpfang);
+        auf(Datenbank::Netz);
         data::Transaction netz(m_netz);
         data::syncAutoIncSequence(m_netz, erfass, QStringLiteral("lfdnr"));
         for (auto s = sendungen.cbegin(); s != sendungen.cend(); ++s) {
@@ -412,12 +450,12 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
         try {
             netz.commit();
         } catch (const data::DbError& f) {
-            throw data::DbError(
+            throw stoerung(
+                f, Datenbank::Netz, m_netz.settings(), Vorgang::NotebookNachNetz,
                 QStringLiteral("Die Übertragung ins Netz wurde nicht bestätigt; sie kann das Netz trotzdem erreicht "
                                "haben. Die Zeilen sind auf dem Notebook nicht als übergeben gekennzeichnet. Bitte die "
                                "Erfassung im Netz prüfen und „Netz <--- Notebook“ erneut wählen: bereits übertragene "
-                               "Zeilen werden dann nur gekennzeichnet.\n\n") +
-                f.message());
+                               "Zeilen werden dann nur gekennzeichnet."));
         }
         schritt(QStringLiteral("nachNetzCommit"));
     }
@@ -451,12 +489,12 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
         } catch (const data::DbError&) {
             QStringList nr;
             for (const QVariant& v : std::as_const(markieren)) nr << v.toString();
-            throw data::DbError(
+            throw stoerung(
+                erster, Datenbank::Notebook, m_pc.settings(), Vorgang::NotebookNachNetz,
                 QStringLiteral("Die Zeilen wurden ins Netz übertragen, auf dem Notebook aber nicht als übergeben "
                                "gekennzeichnet (lfd. Nr. %1). Beim nächsten „Netz <--- Notebook“ werden sie nur "
-                               "gekennzeichnet, nicht noch einmal übertragen.\n\n")
-                    .arg(nr.join(QStringLiteral(", "))) +
-                erster.message());
+                               "gekennzeichnet, nicht noch einmal übertragen.")
+                    .arg(nr.join(QStringLiteral(", "))));
         }
     }
     return e;

@@ -16,6 +16,7 @@
 // once, also when several notebooks send rows of equal content.
 #include "platform/data/connection.h"
 #include "platform/data/tabledef.h"
+#include "replication/stoerung.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,14 +35,14 @@ public:
 
     // Copies PROJEKT, LOS, TITEL, POSITION, BLATT and RAUM of the project and
     // every fitter into the notebook, in one notebook transaction. Throws
-    // data::DbError with a German message; nothing is written then.
+    // Stoerung, naming the side and the cause; nothing is written then.
     Ergebnis NetzNachNotebook(const QString& kommnr);
     // Sends the project's untransferred site-capture rows to the network and
     // marks exactly the sent rows (and those found there already) on the
-    // notebook. Throws data::DbError with a German message.
+    // notebook. Throws Stoerung, naming the side and the cause.
     Ergebnis NotebookNachNetz(const QString& kommnr);
 
-    // Refuses (DbError) when both connections reach the same database.
+    // Refuses (Stoerung) when both connections reach the same database.
     void VerschiedeneDatenbankenPruefen();
 
     // Called at each step of a copy ("gelesen", "zeile", "vorCommit",
@@ -54,6 +55,12 @@ public:
     static const QStringList& Stammtabellen();
 
 private:
+    Ergebnis netzNachNotebook(const QString& kommnr);
+    Ergebnis notebookNachNetz(const QString& kommnr);
+    // Runs a copy; an engine failure becomes a Stoerung of the side worked on.
+    Ergebnis melden(Vorgang vorgang, Ergebnis (Abgleich::*kopie)(const QString&), const QString& kommnr);
+    // The side whose database the statements that follow use.
+    void auf(Datenbank seite) { m_seite = seite; }
     void schritt(const QString& name) const;
     void offenPruefen() const;
     QList<data::ColumnDef> gemeinsameSpalten(const QString& tabelle);
@@ -61,6 +68,7 @@ private:
 
     data::Connection& m_netz;
     data::Connection& m_pc;
+    Datenbank m_seite = Datenbank::Notebook;
 };
 
 // The identity of a connection's database: the file of the local engine by
@@ -68,11 +76,11 @@ private:
 // identifier with the database name.
 QString DatenbankIdentitaet(data::Connection& connection);
 
-// Throws (DbError) naming the side that has no open connection, the
+// Throws (Stoerung) naming the side that has no open connection, the
 // notebook's first; a null pointer is a side without connection.
 void VerbindungenPruefen(const data::Connection* netz, const data::Connection* notebook);
 
-// Throws (DbError) when the table is missing in the side's database.
+// Throws (Stoerung) when the table is missing in the side's database.
 void TabellePruefen(data::Connection& connection, const QString& tabelle, bool notebook);
 
 }  // namespace repl

@@ -3,6 +3,7 @@
 #include "core/schema.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "replication/abgleich.h"
+#include "replication/stoerung.h"
 
 namespace repl {
 
@@ -76,28 +77,41 @@ data::ServerSettings TDatenModul::NetzEinstellungen(const TReplIniRecord& r) {
 }
 
 void TDatenModul::Seite::schliessen() {
-    for (data::TableDataSet* t : std::as_const(tabellen)) t->close();
+    // The details first: a master that closes has its open details read
+    // anew, which a broken connection cannot.
+    for (auto t = tabellen.crbegin(); t != tabellen.crend(); ++t) (*t)->close();
     if (verbindung) verbindung->close();
     verbindung.reset();
-}
-
-void TDatenModul::Seite::auffrischen() {
-    for (data::TableDataSet* t : std::as_const(tabellen))
-        if (t->isActive()) t->refresh();
+    beschreibbar = false;
 }
 
 void TDatenModul::oeffnen(Seite& seite, const data::ServerSettings& s, const QList<data::TableDataSet*>& reihenfolge,
                           bool notebook) {
+    const Datenbank welche = notebook ? Datenbank::Notebook : Datenbank::Netz;
     seite.schliessen();
     // Opening a local database that is not there would create an empty file.
-    if (!dbadmin::dictionaryPresent(s))
-        throw data::DbError(QStringLiteral("Die Datenbank „%1“ ist nicht vorhanden.").arg(s.databaseName));
+    if (!dbadmin::dictionaryPresent(s)) throw fehlt(welche, s);
     seite.verbindung = std::make_unique<data::Connection>(s);
-    seite.verbindung->open();
-    for (data::TableDataSet* t : std::as_const(seite.tabellen)) t->setConnection(seite.verbindung.get());
-    for (data::TableDataSet* t : reihenfolge) {
-        TabellePruefen(*seite.verbindung, t->tableName(), notebook);
-        t->open();
+    try {
+        seite.verbindung->open();
+        std::optional<Stoerung> schreibschutz;
+        try {
+            SchreibschutzPruefen(*seite.verbindung, welche, notebook ? Vorgang::Start : Vorgang::Login);
+            seite.beschreibbar = true;
+        } catch (const Stoerung& e) {
+            if (!e.schreibschutz()) throw;
+            schreibschutz = e;
+        }
+        for (data::TableDataSet* t : std::as_const(seite.tabellen)) t->setConnection(seite.verbindung.get());
+        for (data::TableDataSet* t : reihenfolge) {
+            TabellePruefen(*seite.verbindung, t->tableName(), notebook);
+            t->open();
+        }
+        if (schreibschutz) throw *schreibschutz;
+    } catch (const Stoerung&) {
+        throw;
+    } catch (const data::DbError& e) {
+        throw oeffnungsfehler(e, welche, s);
     }
 }
 

@@ -41,10 +41,12 @@ public:
 
         // Every table of the side.
         QList<data::TableDataSet*> tabellen;
+        // Whether the engine told at the opening that the side can be
+        // written; a copy that finds it read-only clears it.
+        bool beschreibbar = false;
         // Whether the side has an open connection.
         bool verbunden() const { return verbindung && verbindung->isOpen(); }
         void schliessen();
-        void auffrischen();
     };
 
     Seite& Netz() { return m_netz; }
@@ -59,8 +61,9 @@ public:
     // notebook in the order PROJEKT, LOS, TITEL, BLATT, RAUM, MONTEUR, ERFASS,
     // POSITION; the network in the order PROJEKT, LOS, TITEL, POSITION, BLATT,
     // RAUM, MONTEUR, ERFASS). Never creates a missing database. Throws
-    // data::DbError, naming a missing table in German; the tables opened
-    // before a failure stay open.
+    // Stoerung, naming the side and the cause (a missing database or table
+    // among them); the tables opened before a failure stay open. A side that
+    // cannot be written is opened and shown all the same, and then reported.
     void NotebookOeffnen(const data::ServerSettings& s);
     void NetzOeffnen(const data::ServerSettings& s);
     void Schliessen();

@@ -155,13 +155,29 @@ QGroupBox* TFormReplikation::seite(const QString& titel, const QString& praefix,
 
 template <typename Fn>
 void TFormReplikation::ausfuehren(Fn&& fn) {
+    QString meldung;
     try {
         fn();
+    } catch (const Stoerung& e) {
+        if (e.seite() && e.schreibschutz())
+            (*e.seite() == Datenbank::Netz ? m_dm->Netz() : m_dm->PC()).beschreibbar = false;
+        meldung = e.message();
     } catch (const data::DbError& e) {
-        dialogs::error(e.message());
+        meldung = QStringLiteral("Beim Zugriff auf die Datenbanken ist ein Fehler aufgetreten.\n\nMeldung der "
+                                 "Datenbank: ") +
+                  e.message();
     } catch (const std::exception& e) {
-        dialogs::error(QString::fromLocal8Bit(e.what()));
+        meldung = QString::fromLocal8Bit(e.what());
     }
+    verloreneSchliessen();
+    kopienFreigeben();
+    if (!meldung.isEmpty()) dialogs::error(meldung);
+}
+
+void TFormReplikation::verloreneSchliessen() {
+    for (TDatenModul::Seite* s : {&m_dm->Netz(), &m_dm->PC()})
+        if (s->verbindung && s->verbindung->isLost()) s->schliessen();
+    if (!m_dm->Netz().verbunden()) m_netzOffen = false;
 }
 
 void TFormReplikation::showEvent(QShowEvent* event) {
@@ -176,27 +192,40 @@ void TFormReplikation::FormShow() {
     ReplIniVorbelegen();
     ReplIniLesen();
     setWindowTitle(QStringLiteral("Replikation Baustellenaufmass ") + ReplIniDaten.Version);
-    kopienFreigeben(false);
     ausfuehren([this] { m_dm->NotebookOeffnen(TDatenModul::NotebookEinstellungen(ReplIniDaten)); });
 }
 
-void TFormReplikation::kopienFreigeben(bool netzOffen) {
-    const bool beide = netzOffen && m_dm->PC().verbunden();
+void TFormReplikation::kopienFreigeben() {
+    const TDatenModul::Seite& netz = m_dm->Netz();
+    const TDatenModul::Seite& pc = m_dm->PC();
+    const bool beide = m_netzOffen && netz.verbunden() && netz.beschreibbar && pc.verbunden() && pc.beschreibbar;
     BtnNetzPC->setEnabled(beide);
     BtnPCNetz->setEnabled(beide);
 }
 
 void TFormReplikation::BtnNetzloginClick() {
-    bool offen = false;
+    m_netzOffen = false;
     ausfuehren([&] {
         m_dm->NetzOeffnen(TDatenModul::NetzEinstellungen(ReplIniDaten));
-        offen = true;
+        m_netzOffen = true;
     });
-    kopienFreigeben(offen);
+}
+
+void TFormReplikation::auffrischen(Datenbank seite, const QList<data::TableDataSet*>& tabellen) {
+    TDatenModul::Seite& s = seite == Datenbank::Netz ? m_dm->Netz() : m_dm->PC();
+    if (!s.verbunden()) return;
+    try {
+        for (data::TableDataSet* t : tabellen)
+            if (t->isActive()) t->refresh();
+    } catch (const Stoerung&) {
+        throw;
+    } catch (const data::DbError& e) {
+        throw stoerung(e, seite, s.verbindung->settings(), Vorgang::Anzeigen);
+    }
 }
 
 void TFormReplikation::kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (Abgleich::*kopie)(const QString&),
-                                const std::function<void()>& auffrischen) {
+                                const std::function<void()>& anzeigen) {
     ausfuehren([&] {
         TDatenModul::Seite& netz = m_dm->Netz();
         TDatenModul::Seite& pc = m_dm->PC();
@@ -209,25 +238,28 @@ void TFormReplikation::kopieren(TDatenModul::Seite& quelle, Abgleich::Ergebnis (
         try {
             (a.*kopie)(kommnr);
         } catch (...) {
-            // The copy's error is the one shown; a refresh failing after it adds nothing.
+            // The copy's error is the one shown; a refresh failing after it
+            // adds nothing, and a broken connection is not opened by it.
+            verloreneSchliessen();
             try {
-                auffrischen();
+                anzeigen();
             } catch (const std::exception&) {
             }
             throw;
         }
-        auffrischen();
+        anzeigen();
     });
 }
 
 void TFormReplikation::BtnNetzPCClick() {
-    kopieren(m_dm->Netz(), &Abgleich::NetzNachNotebook, [this] { m_dm->PC().auffrischen(); });
+    kopieren(m_dm->Netz(), &Abgleich::NetzNachNotebook,
+             [this] { auffrischen(Datenbank::Notebook, m_dm->PC().tabellen); });
 }
 
 void TFormReplikation::BtnPCNetzClick() {
     kopieren(m_dm->PC(), &Abgleich::NotebookNachNetz, [this] {
-        for (data::TableDataSet* t : {m_dm->PC().Erfass, m_dm->Netz().Erfass})
-            if (t->isActive()) t->refresh();
+        auffrischen(Datenbank::Notebook, {m_dm->PC().Erfass});
+        auffrischen(Datenbank::Netz, {m_dm->Netz().Erfass});
     });
 }
 

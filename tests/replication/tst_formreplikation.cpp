@@ -3,6 +3,8 @@
 #include "frame/dbbgrid.h"
 #include "platform/data/datasetmodel.h"
 #include "replfixture.h"
+#include "core/schema.h"
+#include "replication/abgleich.h"
 #include "replication/datenmodul.h"
 #include "replication/formreplikation.h"
 #include "scripteddialogs.h"
@@ -10,8 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace replfixture;
 
@@ -58,6 +64,107 @@ std::optional<std::pair<data::ServerSettings, data::ServerSettings>> beideSeiten
     for (const QString& k : projekte) netzProjekt(c, k);
     einstellungen(ordner, *pc, *netz);
     return std::pair{*netz, *pc};
+}
+
+// The database ROVIDOZ on the test server, as the program opens it there.
+// There is one of that name only, so at most one side of a case is on the
+// server; it goes with the object.
+class ServerRovidoz {
+public:
+    ~ServerRovidoz() {
+        if (m_server) ausfuehren(QStringLiteral("DROP DATABASE IF EXISTS \"ROVIDOZ\" WITH (FORCE)"));
+    }
+    // The settings; with `anlegen` false the database is not there.
+    std::optional<data::ServerSettings> erzeugen(bool anlegen, QString* why, bool* skip) {
+        m_server = testdb::postgresServer();
+        if (!m_server) {
+            *skip = true;
+            *why = QStringLiteral("PostgreSQL not available: AUFMASS_TEST_PG is not set");
+            return std::nullopt;
+        }
+        data::ServerSettings s = *m_server;
+        s.databaseName = QStringLiteral("ROVIDOZ");
+        try {
+            ausfuehren(QStringLiteral("DROP DATABASE IF EXISTS \"ROVIDOZ\" WITH (FORCE)"));
+            if (anlegen) {
+                ausfuehren(QStringLiteral("CREATE DATABASE \"ROVIDOZ\" TEMPLATE template0 ENCODING 'UTF8' "
+                                          "LC_COLLATE 'C' LC_CTYPE 'C'"));
+                data::Connection c(s);
+                DatenbankSchema(c).CreateDatenbank();
+            }
+        } catch (const data::DbError& e) {
+            *why = e.message();
+            return std::nullopt;
+        }
+        return s;
+    }
+    // A statement on the server's maintenance database.
+    void ausfuehren(const QString& sql, const QVariantList& werte = {}) {
+        data::Connection admin(*m_server);
+        admin.open();
+        admin.exec(sql, werte);
+    }
+    // Ends the sessions on ROVIDOZ (as a network that goes away) and waits
+    // until they are gone.
+    void trennen() {
+        data::Connection admin(*m_server);
+        admin.open();
+        admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'ROVIDOZ'"));
+        for (int i = 0; i < 100 && anzahl(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                                 "'ROVIDOZ'")) > 0;
+             ++i)
+            QTest::qWait(50);
+    }
+
+private:
+    std::optional<data::ServerSettings> m_server;
+};
+
+// Files that no one may write, the root user included: without the write
+// permission, and where that does not stop this program (root), immutable.
+class Unbeschreibbar {
+public:
+    ~Unbeschreibbar() { aufheben(); }
+    // Empty when done, else why not.
+    QString setzen(const QStringList& pfade) {
+        for (const QString& p : pfade) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(p).constData(), &st) != 0) return p + QStringLiteral(" missing");
+            m_pfade << std::pair{p, st.st_mode & 07777};
+            ::chmod(QFile::encodeName(p).constData(), S_ISDIR(st.st_mode) ? 0555 : 0444);
+            if (beschreibbar(p)) {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), p});
+                m_chattr = true;
+            }
+            if (beschreibbar(p)) return QStringLiteral("cannot make %1 read-only here (chattr +i refused)").arg(p);
+        }
+        return QString();
+    }
+    void aufheben() {
+        for (const auto& [p, modus] : std::as_const(m_pfade)) {
+            if (m_chattr) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), p});
+            ::chmod(QFile::encodeName(p).constData(), modus);
+        }
+        m_pfade.clear();
+    }
+
+private:
+    static bool beschreibbar(const QString& p) {
+        if (QFileInfo(p).isDir()) {
+            QFile f(p + QStringLiteral("/probe"));
+            const bool ok = f.open(QIODevice::WriteOnly);
+            if (ok) f.remove();
+            return ok;
+        }
+        QFile f(p);
+        return f.open(QIODevice::ReadWrite);
+    }
+    QList<std::pair<QString, unsigned>> m_pfade;
+    bool m_chattr = false;
+};
+
+int markiert(data::Connection& pc) {
+    return anzahl(pc, QStringLiteral("select count(*) from erfass where uebergeben = ?"), {true});
 }
 
 }  // namespace
@@ -126,12 +233,17 @@ private slots:
         repl::TFormReplikation w(&dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Die Datenbank „ROVIDOZ“ ist nicht vorhanden.")});
+        const QString datei = QDir(leer.path()).filePath(QStringLiteral("ROVIDOZ.sqlite"));
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Die Notebook-Datenbank „%1“ fehlt. Bitte die Einstellungen "
+                                                             "in der ROVIDOZ.INI prüfen und das Programm neu starten.")
+                                                  .arg(datei)});
         QVERIFY(QDir(leer.path()).entryList(QDir::Files).isEmpty());
         // A login on a missing network database leaves the copies disabled.
         w.BtnNetzlogin->click();
         QVERIFY(!w.BtnNetzPC->isEnabled());
-        QCOMPARE(dialoge.texts().size(), 2);
+        QCOMPARE(dialoge.texts().value(1), QStringLiteral("Die Netz-Datenbank „%1“ fehlt. Bitte die Einstellungen in der "
+                                                          "ROVIDOZ.INI prüfen und erneut „Netz - Login“ wählen.")
+                                               .arg(datei));
     }
 
     // Without the notebook's database the copies stay disabled after the
@@ -156,7 +268,9 @@ private slots:
         repl::TFormReplikation w(&dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Die Datenbank „ROVIDOZ“ ist nicht vorhanden.")});
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Die Notebook-Datenbank „%1“ fehlt. Bitte die Einstellungen "
+                                                             "in der ROVIDOZ.INI prüfen und das Programm neu starten.")
+                                                  .arg(pc.sqliteFile())});
         dialoge.clear();
         w.BtnNetzlogin->click();
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
@@ -172,6 +286,259 @@ private slots:
                                                "ROVIDOZ.INI prüfen und das Programm neu starten.");
         QCOMPARE(dialoge.texts(), (QStringList{meldung, meldung}));
         QVERIFY(QDir(leer.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The failures as the user meets them in the window: the one message,
+    // naming the side and the cause, with the engine's text at most below
+    // it; the copies' buttons; nothing written half or twice. Then the way
+    // back (the same press again, a login, or a new start) copies once.
+    void stoerungen_data() {
+        QTest::addColumn<QString>("netz");
+        QTest::addColumn<QString>("notebook");
+        QTest::addColumn<QString>("seite");     // the side concerned
+        QTest::addColumn<QString>("stoerung");  // what happens to it, see stoerungen()
+        QTest::addColumn<QString>("kopie");     // "holen" (Netz ---> Notebook) or "senden" (Netz <--- Notebook)
+        QTest::addColumn<QString>("meldung");   // %1: the side's file or server
+        QTest::addColumn<bool>("datenbankText");  // the engine's text follows the message
+        QTest::addColumn<QString>("danach");      // "gleich", "login", "neustart"; empty: nothing to retry
+        const QString pcDatei = QStringLiteral(
+            "Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte die Schreibrechte der Datei "
+            "„%1“ und ihres Ordners prüfen und das Programm neu starten.");
+        const QString pcServer = QStringLiteral(
+            "Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte prüfen lassen, ob die "
+            "Datenbank „ROVIDOZ“ auf dem Server „%1“ beschrieben werden darf, und das Programm neu starten.");
+        const QString netzDatei = QStringLiteral(
+            "Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte die Schreibrechte der Datei "
+            "„%1“ und ihres Ordners prüfen und erneut „Netz - Login“ wählen.");
+        const QString netzServer = QStringLiteral(
+            "Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte prüfen lassen, ob die "
+            "Datenbank „ROVIDOZ“ auf dem Server „%1“ beschrieben werden darf, und erneut „Netz - Login“ wählen.");
+        const QString belegt = QStringLiteral(
+            "Die Notebook-Datenbank ist gerade von einer anderen Replikation oder einem anderen Programm belegt; es "
+            "wurde nichts %1. Bitte warten, bis sie frei ist, und „%2“ erneut wählen.");
+        const QString unterbrochen = QStringLiteral(
+            "Die Verbindung zur Netz-Datenbank ist unterbrochen; es wurde nichts %1. Bitte „Netz - Login“ wählen, "
+            "sobald das Netz wieder erreichbar ist.");
+        auto zeile = [](const char* name, const char* netz, const char* notebook, const char* seite,
+                        const char* stoerung, const char* kopie, const QString& meldung, bool text, const char* danach) {
+            QTest::newRow(name) << netz << notebook << seite << stoerung << kopie << meldung << text << danach;
+        };
+        // Read-only: found at the start or the login, or by the copy itself.
+        zeile("Notebook schreibgeschützt, Datei", "sqlite", "sqlite", "notebook", "schreibschutz", "holen", pcDatei,
+              false, "neustart");
+        zeile("Notebook schreibgeschützt, Datei und Ordner", "sqlite", "sqlite", "notebook", "ordner", "holen", pcDatei,
+              true, "neustart");
+        zeile("Notebook schreibgeschützt, Server", "sqlite", "postgres", "notebook", "schreibschutz", "senden",
+              pcServer, false, "neustart");
+        zeile("Netz schreibgeschützt, Datei", "sqlite", "sqlite", "netz", "schreibschutz", "senden", netzDatei, false,
+              "login");
+        zeile("Netz schreibgeschützt, Server", "postgres", "sqlite", "netz", "schreibschutz", "senden", netzServer,
+              false, "login");
+        zeile("Notebook schreibgeschützt beim Holen", "sqlite", "sqlite", "notebook", "schreibschutzBeimKopieren",
+              "holen",
+              QStringLiteral("Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt); es wurde nichts "
+                             "kopiert. Bitte die Schreibrechte der Datei „%1“ und ihres Ordners prüfen und das "
+                             "Programm neu starten."),
+              true, "neustart");
+        zeile("Netz schreibgeschützt beim Senden", "postgres", "sqlite", "netz", "schreibschutzBeimKopieren", "senden",
+              QStringLiteral("Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt); es wurde nichts "
+                             "übertragen. Bitte prüfen lassen, ob die Datenbank „ROVIDOZ“ auf dem Server „%1“ "
+                             "beschrieben werden darf, und erneut „Netz - Login“ wählen."),
+              true, "login");
+        // In use by another replication: told after the engine's wait.
+        zeile("Notebook belegt beim Senden", "sqlite", "sqlite", "notebook", "belegt", "senden",
+              belegt.arg(QStringLiteral("übertragen"), QStringLiteral("Netz <--- Notebook")), true, "gleich");
+        zeile("Notebook belegt beim Holen", "sqlite", "sqlite", "notebook", "belegt", "holen",
+              belegt.arg(QStringLiteral("kopiert"), QStringLiteral("Netz ---> Notebook")), true, "gleich");
+        // Missing at the start.
+        zeile("Notebook fehlt, Datei", "sqlite", "sqlite", "notebook", "fehlt", "holen",
+              QStringLiteral("Die Notebook-Datenbank „%1“ fehlt. Bitte die Einstellungen in der ROVIDOZ.INI prüfen und "
+                             "das Programm neu starten."),
+              false, "");
+        zeile("Notebook fehlt, Server", "sqlite", "postgres", "notebook", "fehlt", "holen",
+              QStringLiteral("Keine Verbindung zur Notebook-Datenbank „ROVIDOZ“ auf dem Server „%1“ (Server nicht "
+                             "erreichbar, Anmeldung abgelehnt oder Datenbank nicht vorhanden). Bitte die Einstellungen in "
+                             "der ROVIDOZ.INI prüfen und das Programm neu starten."),
+              true, "");
+        // The network goes away after the login, or while the rows go in.
+        zeile("Netz unterbrochen vor dem Senden", "postgres", "sqlite", "netz", "unterbrochen", "senden",
+              unterbrochen.arg(QStringLiteral("übertragen")), true, "login");
+        zeile("Netz unterbrochen vor dem Holen", "postgres", "sqlite", "netz", "unterbrochen", "holen",
+              unterbrochen.arg(QStringLiteral("kopiert")), true, "login");
+        zeile("Netz unterbrochen beim Senden", "postgres", "sqlite", "netz", "abbruch", "senden",
+              unterbrochen.arg(QStringLiteral("übertragen")), true, "login");
+    }
+    void stoerungen() {
+        QFETCH(QString, netz);
+        QFETCH(QString, notebook);
+        QFETCH(QString, seite);
+        QFETCH(QString, stoerung);
+        QFETCH(QString, kopie);
+        QFETCH(QString, meldung);
+        QFETCH(bool, datenbankText);
+        QFETCH(QString, danach);
+        ServerRovidoz server;
+        Unbeschreibbar schutz;
+        QString why;
+        bool skip = false;
+        const bool pc = seite == QLatin1String("notebook");
+        auto anlegen = [&](const QString& engine, bool da) {
+            return engine == QLatin1String("postgres") ? server.erzeugen(da, &why, &skip)
+                                                        : replfixture::datenbank(engine, &why, &skip);
+        };
+        auto n = anlegen(netz, true);
+        std::optional<data::ServerSettings> b;
+        if (n) b = anlegen(notebook, !(stoerung == QLatin1String("fehlt") && notebook == QLatin1String("postgres")));
+        if (!b && skip) QSKIP(qPrintable(why));
+        QVERIFY2(n && b, qPrintable(why));
+        const data::ServerSettings& betroffen = pc ? *b : *n;
+        const QString erwartet =
+            !meldung.contains(QLatin1String("%1"))
+                ? meldung
+                : meldung.arg(betroffen.engine() == data::Engine::SQLite ? betroffen.sqliteFile() : betroffen.serverName);
+        const bool senden = kopie == QLatin1String("senden");
+        {
+            data::Connection cn(*n);
+            cn.open();
+            netzProjekt(cn);
+            if (senden) {
+                data::Connection cb(*b);
+                cb.open();
+                repl::Abgleich(cn, cb).NetzNachNotebook(QStringLiteral("4711"));
+                const int pos = anzahl(cb, QStringLiteral("select min(lfdnr) from position"));
+                erfassZeile(cb, "4711", pos, "0010", false, 1.5);
+                erfassZeile(cb, "4711", pos, "0010", false, 2.5);
+            }
+        }
+        QTemporaryDir ordner;
+        einstellungen(ordner, *b, *n);
+
+        const bool amServer = betroffen.engine() == data::Engine::PostgreSQL;
+        // Empty when done, else why it cannot be done here.
+        auto schuetzen = [&](const QStringList& pfade) {
+            if (!amServer) return schutz.setzen(pfade);
+            server.ausfuehren(QStringLiteral("ALTER DATABASE \"ROVIDOZ\" SET default_transaction_read_only = on"));
+            return QString();
+        };
+        QString nein;
+        if (stoerung == QLatin1String("schreibschutz") && pc) nein = schuetzen({b->sqliteFile()});
+        if (stoerung == QLatin1String("ordner")) nein = schuetzen({b->sqliteFile(), b->dataDir});
+        if (!nein.isEmpty()) QSKIP(qPrintable(nein));
+        if (stoerung == QLatin1String("fehlt") && !amServer) QVERIFY(QFile::remove(b->sqliteFile()));
+
+        ScriptedDialogs dialoge;
+        auto knopf = [&](repl::TFormReplikation& w) { return senden ? w.BtnPCNetz : w.BtnNetzPC; };
+        auto nichtsKopiert = [&] {
+            if (stoerung == QLatin1String("fehlt")) {
+                if (!amServer) QVERIFY(QDir(b->dataDir).entryList(QDir::Files).isEmpty());
+                return;
+            }
+            data::Connection cn(*n), cb(*b);
+            cn.open();
+            cb.open();
+            if (senden) {
+                QCOMPARE(anzahl(cn, QStringLiteral("select count(*) from erfass")), 0);
+                QCOMPARE(markiert(cb), 0);
+            } else {
+                QCOMPARE(anzahl(cb, QStringLiteral("select count(*) from projekt")), 0);
+                QCOMPARE(anzahl(cb, QStringLiteral("select count(*) from position")), 0);
+            }
+        };
+        auto einmalKopiert = [&] {
+            data::Connection cn(*n), cb(*b);
+            cn.open();
+            cb.open();
+            if (senden) {
+                QCOMPARE(abweichung(cn, {&cb}, QStringLiteral("4711")), QString());
+                QCOMPARE(anzahl(cn, QStringLiteral("select count(*) from erfass")), 2);
+            } else {
+                QCOMPARE(anzahl(cb, QStringLiteral("select count(*) from projekt")), 1);
+                QCOMPARE(anzahl(cb, QStringLiteral("select count(*) from position")), 3);
+            }
+        };
+        auto nochmal = [&](repl::TFormReplikation& w, repl::TDatenModul& dm, bool login) {
+            if (login) w.BtnNetzlogin->click();
+            QVERIFY(w.BtnNetzPC->isEnabled() && w.BtnPCNetz->isEnabled());
+            QVERIFY(dm.Netz().Projekt->locate("kommnr", {"4711"}));
+            knopf(w)->click();
+            QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+            einmalKopiert();
+        };
+
+        {
+            repl::TDatenModul dm;
+            repl::TFormReplikation w(&dm);
+            bool getrennt = false;
+            w.AbgleichVorbereiten = [&](repl::Abgleich& a) {
+                if (stoerung != QLatin1String("abbruch")) return;
+                a.Schritt = [&](const QString& schritt) {
+                    if (schritt != QLatin1String("netzZeile") || getrennt) return;
+                    getrennt = true;
+                    server.trennen();
+                };
+            };
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (stoerung == QLatin1String("schreibschutz") && !pc) {
+                const QString nein = schuetzen({n->sqliteFile()});
+                if (!nein.isEmpty()) QSKIP(qPrintable(nein));
+            }
+            w.BtnNetzlogin->click();
+
+            std::unique_ptr<data::Connection> halter;
+            if (stoerung == QLatin1String("belegt")) {
+                halter = std::make_unique<data::Connection>(*b);
+                halter->open();
+                halter->exec(QStringLiteral("BEGIN IMMEDIATE"));
+            }
+            if (stoerung == QLatin1String("schreibschutzBeimKopieren"))
+                (pc ? dm.PC() : dm.Netz())
+                    .verbindung->exec(amServer ? QStringLiteral("SET default_transaction_read_only = on")
+                                               : QStringLiteral("PRAGMA query_only = 1"));
+            if (stoerung == QLatin1String("unterbrochen")) {
+                server.ausfuehren(QStringLiteral("ALTER DATABASE \"ROVIDOZ\" ALLOW_CONNECTIONS false"));
+                server.trennen();
+            }
+            if (dm.Netz().Projekt->isActive()) QVERIFY(dm.Netz().Projekt->locate("kommnr", {"4711"}));
+            if (knopf(w)->isEnabled()) knopf(w)->click();
+            QCOMPARE(getrennt, stoerung == QLatin1String("abbruch"));
+
+            QCOMPARE(dialoge.texts().size(), 1);
+            const QString text = dialoge.texts().first();
+            if (datenbankText) {
+                const QString ende = QStringLiteral("\n\nMeldung der Datenbank: ");
+                QVERIFY2(text.startsWith(erwartet + ende), qPrintable(text));
+                const QString engine = text.mid(erwartet.size() + ende.size());
+                QVERIFY2(!engine.isEmpty() && !engine.contains('\n') && !engine.endsWith(QLatin1String("()")),
+                         qPrintable(text));
+            } else {
+                QCOMPARE(text, erwartet);
+            }
+            dialoge.clear();
+            const bool frei = danach == QLatin1String("gleich");
+            QCOMPARE(w.BtnNetzPC->isEnabled(), frei);
+            QCOMPARE(w.BtnPCNetz->isEnabled(), frei);
+
+            // The failure goes away.
+            halter.reset();
+            schutz.aufheben();
+            if (amServer && stoerung.startsWith(QLatin1String("schreibschutz")))
+                server.ausfuehren(QStringLiteral("ALTER DATABASE \"ROVIDOZ\" RESET default_transaction_read_only"));
+            if (stoerung == QLatin1String("unterbrochen"))
+                server.ausfuehren(QStringLiteral("ALTER DATABASE \"ROVIDOZ\" ALLOW_CONNECTIONS true"));
+            nichtsKopiert();
+            if (danach == QLatin1String("gleich") || danach == QLatin1String("login")) {
+                nochmal(w, dm, danach == QLatin1String("login"));
+                return;
+            }
+        }
+        if (danach != QLatin1String("neustart")) return;
+        repl::TDatenModul dm;
+        repl::TFormReplikation w(&dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+        nochmal(w, dm, true);
     }
 
     // A table missing in the notebook's database is named at the start and
