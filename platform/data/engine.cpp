@@ -13,22 +13,6 @@
 #include "platform/data/querydataset.h"
 
 namespace data {
-namespace {
-
-// A bound value in PostgreSQL's text form; empty for NULL.
-std::optional<QByteArray> textOfValue(const QVariant& v) {
-    if (boundAsNull(v)) return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
-    case QMetaType::Double:
-    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
-    default: return v.toString().toUtf8();
-    }
-}
-
-}  // namespace
 
 bool boundAsNull(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return true;
@@ -44,6 +28,18 @@ bool boundAsNull(const QVariant& v) {
 
 QString sqliteMessage(sqlite3* h) {
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
+}
+
+std::optional<QByteArray> postgresText(const QVariant& v) {
+    if (boundAsNull(v)) return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
+    case QMetaType::Double:
+    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    default: return v.toString().toUtf8();
+    }
 }
 
 int postgresMetaType(Oid oid) {
@@ -102,7 +98,7 @@ PostgresResult postgresExec(Connection& connection, const QString& numberedSql, 
     std::vector<const char*> pointers;
     texts.reserve(values.size());
     for (const QVariant& v : values) {
-        const std::optional<QByteArray> t = textOfValue(v);
+        const std::optional<QByteArray> t = postgresText(v);
         texts.push_back(t.value_or(QByteArray()));
         pointers.push_back(t ? texts.back().constData() : nullptr);
     }
@@ -121,6 +117,42 @@ PostgresResult postgresExec(Connection& connection, const QString& numberedSql, 
         connection.fail(QSqlError(text, text, QSqlError::StatementError, code), numberedSql);
     }
     return res;
+}
+
+int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v) {
+    if (boundAsNull(v)) return sqlite3_bind_null(st, index1);
+    switch (v.typeId()) {
+    case QMetaType::Int: return sqlite3_bind_int(st, index1, v.toInt());
+    case QMetaType::LongLong: return sqlite3_bind_int64(st, index1, v.toLongLong());
+    case QMetaType::Double: return sqlite3_bind_double(st, index1, v.toDouble());
+    case QMetaType::QString: {
+        const QString& t = *static_cast<const QString*>(v.constData());
+        return sqlite3_bind_text16(st, index1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString t = v.toString();
+        return sqlite3_bind_text16(st, index1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant sqliteColumn(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: {
+        const auto* daten = static_cast<const char*>(sqlite3_column_blob(st, i));  // before its length
+        return QVariant(QByteArray(daten, sqlite3_column_bytes(st, i)));
+    }
+    default: {
+        const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(st, i));  // before its length
+        return QVariant(QString::fromUtf8(daten, sqlite3_column_bytes(st, i)));
+    }
+    }
 }
 
 }  // namespace data

@@ -7,12 +7,14 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 #include <libpq-fe.h>
 
 #include "platform/data/dberror.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace data {
 
@@ -44,9 +46,18 @@ using PostgresResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 // connection, which notices a lost link.
 PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values);
 
+// A bound value in PostgreSQL's text form; nothing for NULL.
+std::optional<QByteArray> postgresText(const QVariant& v);
 // The Qt type a PostgreSQL type number maps to, as the Qt driver maps it.
 int postgresMetaType(Oid oid);
 // A value in PostgreSQL's text form (DateStyle ISO) as the Qt driver gives it.
 QVariant postgresValue(const char* text, int typeId);
+
+// Binds one value (index from 1) as the Qt driver binds it; SQLite's result
+// code.
+int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v);
+// Column i of the statement's current row as the Qt driver gives it: whole
+// numbers, floating point, text, bytes, or an invalid value for NULL.
+QVariant sqliteColumn(sqlite3_stmt* st, int i);
 
 }  // namespace data

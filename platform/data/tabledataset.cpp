@@ -391,19 +391,8 @@ QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVari
     const QByteArray text = sql.toUtf8();
     if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &roh, nullptr); rc != SQLITE_OK) fehler(rc);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> st(roh, &sqlite3_finalize);
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values.at(i);
-        int rc = SQLITE_OK;
-        if (boundAsNull(v)) rc = sqlite3_bind_null(roh, i + 1);
-        else if (v.typeId() == QMetaType::Int) rc = sqlite3_bind_int(roh, i + 1, v.toInt());
-        else if (v.typeId() == QMetaType::LongLong) rc = sqlite3_bind_int64(roh, i + 1, v.toLongLong());
-        else if (v.typeId() == QMetaType::Double) rc = sqlite3_bind_double(roh, i + 1, v.toDouble());
-        else {
-            const QString& t = *static_cast<const QString*>(v.constData());
-            rc = sqlite3_bind_text16(roh, i + 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-        }
-        if (rc != SQLITE_OK) fehler(rc);
-    }
+    for (int i = 0; i < values.size(); ++i)
+        if (const int rc = sqliteBind(roh, i + 1, values.at(i)); rc != SQLITE_OK) fehler(rc);
     QList<Row> rows;
     const int n = rowSize();
     const int ncols = int(m_columns.size());
@@ -411,26 +400,8 @@ QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVari
     while ((rc = sqlite3_step(roh)) == SQLITE_ROW) {
         Row r(n);
         for (int i = 0; i < ncols; ++i) {
-            QVariant raw;
-            switch (sqlite3_column_type(roh, i)) {
-            case SQLITE_NULL:
-                continue;
-            case SQLITE_INTEGER:
-                raw = QVariant(qlonglong(sqlite3_column_int64(roh, i)));
-                break;
-            case SQLITE_FLOAT:
-                raw = QVariant(sqlite3_column_double(roh, i));
-                break;
-            case SQLITE_BLOB: {
-                const auto* daten = static_cast<const char*>(sqlite3_column_blob(roh, i));  // before its length
-                raw = QVariant(QByteArray(daten, sqlite3_column_bytes(roh, i)));
-                break;
-            }
-            default: {
-                const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(roh, i));  // before its length
-                raw = QVariant(QString::fromUtf8(daten, sqlite3_column_bytes(roh, i)));
-            }
-            }
+            QVariant raw = sqliteColumn(roh, i);
+            if (!raw.isValid()) continue;
             const Column& c = m_columns.at(i);
             takeEngineValue(r[c.slot], c.type, std::move(raw));
         }
