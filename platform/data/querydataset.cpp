@@ -196,8 +196,7 @@ QSqlQuery QueryDataSet::run() {
         return q;
     }
     if (!q.prepare(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
-    const QVariantList values = boundValues();
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    bindValues(q, boundValues());
     if (!q.exec()) connection()->fail(q.lastError(), m_engineSql);
     return q;
 }
@@ -224,11 +223,7 @@ void readRows(Connection& c, QSqlQuery& q, QStringList& names, QList<int>& typeI
         typeIds << rec.field(i).metaType().id();
         expressions << rec.field(i).tableName().isEmpty();
     }
-    while (q.next()) {
-        QVector<QVariant> r(ncols);
-        for (int i = 0; i < ncols; ++i) r[i] = q.value(i);
-        rows << std::move(r);
-    }
+    driverRows(q, [&](QVector<QVariant>&& r) { rows << std::move(r); });
     // A fetch that failed midway gives no partial result.
     if (q.lastError().isValid()) {
         const QSqlError err = q.lastError();
