@@ -50,10 +50,7 @@ QString SummenSql() {
 
 void Zusammenfassen(data::Connection& c, const QString& kommnr, const QDate& heute) {
     const QString summen = SummenSql();
-    const QDateTime tag(heute, QTime(0, 0));
-    // The local engine stores a date-time as the text its driver makes of it.
-    const QVariant bearbeitet =
-        c.engine() == data::Engine::SQLite ? QVariant(tag.toString(Qt::ISODateWithMs)) : QVariant(tag);
+    const QVariant bearbeitet = QDateTime(heute, QTime(0, 0));
 
     // PostgreSQL types a value in a select list as text unless told.
     const QString tagWert =

@@ -1,13 +1,17 @@
 #include "platform/data/connection.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
+#include <QTimeZone>
 #include "platform/data/ddl.h"
+#include "platform/data/engine.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace data {
@@ -129,7 +133,38 @@ void Connection::open() {
         exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        setSessionTimeZone();
     }
+}
+
+void Connection::setSessionTimeZone() {
+    // The server's now() and current_date as the workstation's clock: its
+    // zone by name, or, when the server does not know that name, the offset
+    // the workstation has now.
+    // A plain SET: set_config is no function every login may call (the
+    // free statement's reading role must not). The name holds only the
+    // characters of zone names, so it cannot end its text.
+    static const QRegularExpression zonenName(QStringLiteral("^[A-Za-z0-9_/+<>:-]+$"));
+    auto setzen = [this](const QString& zone) { exec(QStringLiteral("SET TIME ZONE '%1'").arg(zone)); };
+    const QString name = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (zonenName.match(name).hasMatch()) {
+        try {
+            setzen(name);
+            return;
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const DbError& e) {
+            if (e.code() != QLatin1String("22023")) throw;  // invalid_parameter_value: an unknown zone
+        }
+    }
+    // POSIX form: the sign counts west of Greenwich, the name in <> is shown.
+    const int east = QDateTime::currentDateTime().offsetFromUtc();
+    const int minutes = std::abs(east) / 60;
+    const QString hh = QStringLiteral("%1").arg(minutes / 60, 2, 10, QLatin1Char('0'));
+    const QString mm = QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    const QChar ost = east < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const QChar west = east < 0 ? QLatin1Char('+') : QLatin1Char('-');
+    setzen(QStringLiteral("<%1%2%3>%4%2:%3").arg(ost, hh, mm, west));
 }
 
 void Connection::closeDatabase() {
@@ -206,7 +241,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& values) {
         return q;
     }
     if (!q.prepare(sql)) fail(q.lastError(), sql);
-    for (const QVariant& v : values) q.addBindValue(v);
+    bindValues(q, values);
     if (!q.exec()) fail(q.lastError(), sql);
     return q;
 }
@@ -221,7 +256,7 @@ QSqlQuery& Connection::execCached(const QString& sql, const QVariantList& values
         it = m_cache.insert(sql, q);
     }
     QSqlQuery& q = it.value();
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    bindValues(q, values);
     if (!q.exec()) {
         const QSqlError err = q.lastError();
         q.finish();
@@ -235,7 +270,7 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& values) {
     q.setForwardOnly(true);
     if (!q.prepare(sql)) fail(q.lastError(), sql);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), driverValue(it.value()));
     if (!q.exec()) fail(q.lastError(), sql);
     return q;
 }

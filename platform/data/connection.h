@@ -49,7 +49,9 @@ public:
     const ServerSettings& settings() const { return m_settings; }
     Engine engine() const { return m_settings.engine(); }
 
-    // Opens the connection; throws DbError with the engine's message.
+    // Opens the connection; throws DbError with the engine's message. On the
+    // server the session's time zone is the workstation's, so that now() and
+    // current_date are its clock's (date-times are wall clocks either way).
     void open();
     void close();
     bool isOpen() const;
@@ -89,6 +91,8 @@ public:
 
 private:
     void closeDatabase();
+    // PostgreSQL: the session's time zone is the workstation's.
+    void setSessionTimeZone();
     // Whether an engine error means that the server connection is gone.
     bool isConnectionLoss(const QSqlError& error);
     [[noreturn]] void lose(const QString& engineText);

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -14,13 +16,84 @@
 #include "platform/data/querydataset.h"
 
 namespace data {
+namespace {
+
+// The wall-clock text of a date-time value; nothing for NULL.
+std::optional<QString> wallClockValue(const QVariant& v) {
+    if (boundAsNull(v) || v.typeId() != QMetaType::QDateTime) return std::nullopt;
+    return wallClockText(*static_cast<const QDateTime*>(v.constData()));
+}
+
+}  // namespace
+
+QString wallClockText(const QDateTime& dt) {
+    // A local time the zone skips has a date and a time but no instant.
+    if (!dt.isValid()) localDateTime(dt.date(), dt.time());
+    const QTime t = dt.time();
+    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) +
+           t.toString(t.msec() ? QStringLiteral(" HH:mm:ss.zzz") : QStringLiteral(" HH:mm:ss"));
+}
+
+QDateTime wallClockOf(const QString& text) {
+    const QString s = text.trimmed();
+    // "yyyy-MM-dd", then " " or "T" and the time with optional fractions.
+    const QDate date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return {};
+    if (s.size() == 10) return QDateTime(date, QTime(0, 0));
+    if (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) return {};
+    QString rest = s.mid(11);
+    qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    int msec = 0;
+    if (dot >= 0) {
+        // Up to microseconds (the server's); milliseconds are kept.
+        const QString fraction = rest.mid(dot + 1);
+        bool ok = !fraction.isEmpty();
+        for (const QChar c : fraction) ok = ok && c.isDigit();
+        if (!ok) return {};
+        msec = (fraction + QStringLiteral("00")).left(3).toInt();
+        rest.truncate(dot);
+    }
+    QTime time = QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+    if (!time.isValid()) return {};
+    time = time.addMSecs(msec);
+    return QDateTime(date, time);
+}
+
+QDateTime localDateTime(const QDate& date, const QTime& time) {
+    QDateTime dt(date, time);
+    if (dt.isValid() || !date.isValid() || !time.isValid()) return dt;
+    const QString uhrzeit = time.toString(time.second() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    const QString tag = date.toString(QStringLiteral("dd.MM.yyyy"));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const bool sommer = zone.isDaylightTime(QDateTime(date, time.addSecs(2 * 3600)));
+    throw DbError(QStringLiteral("Die Uhrzeit %1 gibt es am %2 nicht (%3).")
+                      .arg(uhrzeit, tag, sommer ? QStringLiteral("Umstellung auf Sommerzeit") : QStringLiteral("Zeitumstellung")));
+}
+
+QVariant driverValue(const QVariant& v) {
+    if (const std::optional<QString> t = wallClockValue(v)) return *t;
+    return v;
+}
+
+void bindValues(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, driverValue(values.at(i)));
+}
+
+void driverRows(QSqlQuery& q, const std::function<void(QVector<QVariant>&&)>& row) {
+    const int ncols = q.record().count();
+    while (q.next()) {
+        QVector<QVariant> r(ncols);
+        for (int i = 0; i < ncols; ++i) r[i] = q.value(i);
+        row(std::move(r));
+    }
+}
 
 bool boundAsNull(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return true;
     switch (v.typeId()) {
     case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
     case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(v.constData())->date().isValid();
     case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
     case QMetaType::QTime: return !static_cast<const QTime*>(v.constData())->isValid();
     default: return false;
@@ -38,7 +111,7 @@ std::optional<QByteArray> postgresText(const QVariant& v) {
     case QMetaType::Double:
     case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
     case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime: return wallClockValue(v)->toLatin1();
     default: return v.toString().toUtf8();
     }
 }
@@ -75,7 +148,11 @@ QVariant postgresValue(const char* text, int typeId) {
     case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
     case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(raw), Qt::ISODate));
     case QMetaType::QDateTime:
-        return QVariant(QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate).toLocalTime());
+        // A timestamp with time zone ("...+02") is an instant, shown in local
+        // time; a timestamp is its wall clock.
+        if (raw.size() > 19 && (raw.lastIndexOf('+') > 10 || raw.lastIndexOf('-') > 10))
+            return QVariant(QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate).toLocalTime());
+        return QVariant(wallClockOf(QString::fromLatin1(raw)));
     case QMetaType::QByteArray: {
         size_t n = 0;
         unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
@@ -184,12 +261,37 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
     return last;
 }
 
+void postgresRows(const PGresult* r, const std::function<void(QVector<QVariant>&&)>& row) {
+    const int ncols = PQnfields(r);
+    QList<int> types;
+    for (int i = 0; i < ncols; ++i) types << postgresMetaType(PQftype(r, i));
+    const int nrows = PQntuples(r);
+    for (int k = 0; k < nrows; ++k) {
+        QVector<QVariant> values(ncols);
+        for (int i = 0; i < ncols; ++i)
+            values[i] = PQgetisnull(r, k, i) ? QVariant(QMetaType(types.at(i))) : postgresValue(PQgetvalue(r, k, i), types.at(i));
+        row(std::move(values));
+    }
+}
+
 int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v) {
     if (boundAsNull(v)) return sqlite3_bind_null(st, index1);
     switch (v.typeId()) {
+    case QMetaType::Bool:
     case QMetaType::Int: return sqlite3_bind_int(st, index1, v.toInt());
+    case QMetaType::UInt:
     case QMetaType::LongLong: return sqlite3_bind_int64(st, index1, v.toLongLong());
+    case QMetaType::ULongLong: return sqlite3_bind_int64(st, index1, qint64(v.toULongLong()));
+    case QMetaType::Float:
     case QMetaType::Double: return sqlite3_bind_double(st, index1, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        return sqlite3_bind_blob(st, index1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: {
+        const QString t = *wallClockValue(v);
+        return sqlite3_bind_text16(st, index1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    }
     case QMetaType::QString: {
         const QString& t = *static_cast<const QString*>(v.constData());
         return sqlite3_bind_text16(st, index1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
@@ -218,6 +320,17 @@ QVariant sqliteColumn(sqlite3_stmt* st, int i) {
         return QVariant(QString::fromUtf8(daten, sqlite3_column_bytes(st, i)));
     }
     }
+}
+
+int sqliteRows(sqlite3_stmt* st, const std::function<void(QVector<QVariant>&&)>& row) {
+    const int ncols = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVector<QVariant> values(ncols);
+        for (int i = 0; i < ncols; ++i) values[i] = sqliteColumn(st, i);
+        row(std::move(values));
+    }
+    return rc;
 }
 
 }  // namespace data

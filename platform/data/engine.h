@@ -2,8 +2,10 @@
 // The engines' own client interfaces, for what the Qt drivers do not offer:
 // PostgreSQL's extended protocol and a whole result at once in values as the
 // Qt driver gives them, and the handles behind the drivers.
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <functional>
@@ -33,8 +35,29 @@ T* driverHandle(const QSqlDatabase& db, const char* typeName) {
 }
 
 // Whether a value goes to the engine as NULL, as the Qt drivers decide it:
-// also a null text or byte string and an invalid date or time.
+// also a null text or byte string and a date-time without a date.
 bool boundAsNull(const QVariant& v);
+
+// A date-time is its wall clock on every engine: the text both engines store
+// and are sent ("2026-07-01 12:00:00", fractions of a second only when there
+// are some), never converted between zones.
+QString wallClockText(const QDateTime& dt);
+// The date-time of an engine's text ("2026-07-01 12:00:00", "...T12:00:00.000",
+// a date alone) as the workstation's local time; invalid when it is none.
+QDateTime wallClockOf(const QString& text);
+// The local date-time of a date and a time; a time the workstation's zone
+// skips (31.03.2024 02:30 in Berlin) raises DbError.
+QDateTime localDateTime(const QDate& date, const QTime& time);
+
+// A value as the Qt drivers are given it: a date-time as its wall-clock text
+// (the server's driver would send it converted to UTC), anything else as it
+// is. Raises DbError for a date-time that cannot be stored.
+QVariant driverValue(const QVariant& v);
+// Binds the values to the positions of a prepared statement through
+// driverValue.
+void bindValues(QSqlQuery& q, const QVariantList& values);
+// Each row of a statement that has run on the Qt driver, in its values.
+void driverRows(QSqlQuery& q, const std::function<void(QVector<QVariant>&&)>& row);
 
 // SQLite's message for the last failure on the handle.
 QString sqliteMessage(sqlite3* h);
@@ -55,6 +78,9 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
 
 // A bound value in PostgreSQL's text form; nothing for NULL.
 std::optional<QByteArray> postgresText(const QVariant& v);
+// Each row of a result in values as the Qt driver gives them (NULL as a null
+// value of the column's type).
+void postgresRows(const PGresult* r, const std::function<void(QVector<QVariant>&&)>& row);
 // The Qt type a PostgreSQL type number maps to, as the Qt driver maps it.
 int postgresMetaType(Oid oid);
 // A value in PostgreSQL's text form (DateStyle ISO) as the Qt driver gives it.
@@ -66,5 +92,8 @@ int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v);
 // Column i of the statement's current row as the Qt driver gives it: whole
 // numbers, floating point, text, bytes, or an invalid value for NULL.
 QVariant sqliteColumn(sqlite3_stmt* st, int i);
+// Steps through a bound statement and gives each row in its values; SQLite's
+// result code at the end (SQLITE_DONE when every row was read).
+int sqliteRows(sqlite3_stmt* st, const std::function<void(QVector<QVariant>&&)>& row);
 
 }  // namespace data

@@ -1,6 +1,7 @@
 #include "platform/data/field.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/engine.h"
 #include "platform/text/numberformat.h"
 
 #include <QRegularExpression>
@@ -23,28 +24,37 @@ bool isNumeric(const QVariant& v) {
     }
 }
 
+// An engine's text of a date-time: its wall clock, else an instant in a
+// form with an offset ("...Z", "...+02:00") in local time.
 QDateTime parseEngineDateTime(const QString& s) {
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s, Qt::ISODate);
-        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
-    }
-    return dt;
+    const QDateTime dt = wallClockOf(s);
+    if (dt.date().isValid()) return dt;
+    return QDateTime::fromString(s.trimmed(), Qt::ISODateWithMs).toLocalTime();
 }
 
 // Reads a typed date: "dd.MM.yyyy" with an optional time.
 QDateTime parseGermanDateTime(const QString& text) {
     const QString t = text.trimmed();
-    for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "d.M.yyyy hh:mm:ss", "d.M.yyyy hh:mm"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
-        if (dt.isValid()) return dt;
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    if (blank > 0) {
+        const QDate date = QDate::fromString(t.left(blank), QStringLiteral("d.M.yyyy"));
+        const QString rest = t.mid(blank + 1).trimmed();
+        QTime time = QTime::fromString(rest, QStringLiteral("h:mm:ss"));
+        if (!time.isValid()) time = QTime::fromString(rest, QStringLiteral("h:mm"));
+        // The date and the time as typed, also where the clock skips them.
+        if (date.isValid() && time.isValid()) return QDateTime(date, time);
     }
     const QDate d = text::parseDate(t);
     if (d.isValid()) return QDateTime(d, QTime(0, 0));
     return {};
+}
+
+// A date-time as a field holds it: NULL without a date; a local time the
+// workstation's zone skips cannot be stored and raises DbError.
+QVariant storedDateTime(const QDateTime& dt) {
+    if (!dt.date().isValid()) return {};
+    if (!dt.isValid()) return localDateTime(dt.date(), dt.time());
+    return dt;
 }
 
 }  // namespace
@@ -267,14 +277,14 @@ QVariant Field::convert(const QVariant& v) const {
     }
     case FieldType::DateTime: {
         if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().isValid() ? v : QVariant();
+        if (v.typeId() == QMetaType::QDateTime) return storedDateTime(*static_cast<const QDateTime*>(v.constData()));
         if (isText) {
             const QString t = v.toString();
             if (t.trimmed().isEmpty()) return {};
             QDateTime dt = parseGermanDateTime(t);
-            if (!dt.isValid()) dt = parseEngineDateTime(t.trimmed());
-            if (!dt.isValid()) throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(t));
-            return dt;
+            if (!dt.date().isValid()) dt = parseEngineDateTime(t);
+            if (!dt.date().isValid()) throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(t));
+            return storedDateTime(dt);
         }
         throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(v.toString()));
     }

@@ -228,8 +228,7 @@ QSqlQuery QueryDataSet::run() {
         return q;
     }
     if (!q.prepare(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
-    const QVariantList values = boundValues();
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    bindValues(q, boundValues());
     if (!q.exec()) connection()->fail(q.lastError(), m_engineSql);
     return q;
 }
@@ -256,11 +255,7 @@ void readRows(Connection& c, QSqlQuery& q, QStringList& names, QList<int>& typeI
         typeIds << rec.field(i).metaType().id();
         expressions << rec.field(i).tableName().isEmpty();
     }
-    while (q.next()) {
-        QVector<QVariant> r(ncols);
-        for (int i = 0; i < ncols; ++i) r[i] = q.value(i);
-        rows << std::move(r);
-    }
+    driverRows(q, [&](QVector<QVariant>&& r) { rows << std::move(r); });
     // A fetch that failed midway gives no partial result.
     if (q.lastError().isValid()) {
         const QSqlError err = q.lastError();
@@ -348,15 +343,12 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
         r.names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(roh, i)));
         r.expressions << (sqlite3_column_table_name(roh, i) == nullptr);
     }
-    int rc;
-    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) {
+    const int rc = sqliteRows(roh, [&](QVector<QVariant>&& row) {
         if (r.typeIds.isEmpty())
             for (int i = 0; i < ncols; ++i) r.typeIds << sqliteMetaType(sqlite3_column_decltype(roh, i), sqlite3_column_type(roh, i));
-        QVector<QVariant> row(ncols);
-        for (int i = 0; i < ncols; ++i) row[i] = sqliteColumn(roh, i);
         if (!bound.take(row)) throw bound.reached();
         r.rows << std::move(row);
-    }
+    });
     if (rc != SQLITE_DONE) {
         if (limit.reached()) throw timeLimitReached();
         if ((rc & 0xff) == SQLITE_TOOBIG && m_limitBytes > 0) throw bound.reached();
@@ -406,16 +398,13 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
             over = bound.reached();
             return false;
         }
-        QVector<QVariant> row(ncols);
-        for (int i = 0; i < ncols; ++i)
-            row[i] = PQgetisnull(res, 0, i) ? QVariant(QMetaType(r.typeIds.at(i)))
-                                            : postgresValue(PQgetvalue(res, 0, i), r.typeIds.at(i));
-        if (!bound.take(row)) {
-            over = bound.reached();
-            return false;
-        }
-        r.rows << std::move(row);
-        return true;
+        bool fits = true;
+        postgresRows(res, [&](QVector<QVariant>&& row) {
+            fits = bound.take(row);
+            if (fits) r.rows << std::move(row);
+        });
+        if (!fits) over = bound.reached();
+        return fits;
     });
     if (over) throw *over;
     r.rowsAffected = last ? QByteArray(PQcmdTuples(last.get())).toInt() : 0;

@@ -123,6 +123,21 @@ bool isWord(const Token& t, const char* word)
     return t.kind == TokenKind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+QString numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    qsizetype from = 0;
+    int n = 0;
+    for (const Token& t : lex(sql, Engine::PostgreSQL).tokens) {
+        if (t.kind != TokenKind::Symbol || t.text != QLatin1String("?")) continue;
+        out += QStringView(sql).mid(from, t.begin - from);
+        out += QLatin1Char('$') + QString::number(++n);
+        from = t.end;
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
 Reading lex(const QString& s, Engine engine)
 {
     const bool pg = engine == Engine::PostgreSQL;

@@ -41,6 +41,10 @@ struct Reading {
 // In linear time, also for hostile text.
 Reading lex(const QString& sql, Engine engine);
 
+// The statement with each "?" outside texts, names and comments numbered
+// "$1", "$2" … for PostgreSQL's own interface.
+QString numberedPlaceholders(const QString& sql);
+
 // Whether the token is the word `word` (ASCII, any case).
 bool isWord(const Token& t, const char* word);
 

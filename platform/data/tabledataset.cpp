@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "platform/data/engine.h"
+#include "platform/data/sqllexer.h"
 
 namespace data {
 namespace {
@@ -47,24 +48,6 @@ void takeEngineValue(QVariant& slot, FieldType type, QVariant&& raw) {
         break;
     }
     slot = Field::fromEngine(type, raw);
-}
-
-// Values the local engine takes as the Qt driver binds them; anything else
-// goes through the driver.
-bool sqliteBindable(const QVariantList& values) {
-    for (const QVariant& v : values) {
-        if (boundAsNull(v)) continue;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Double:
-        case QMetaType::QString:
-            continue;
-        default:
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -323,33 +306,27 @@ QList<DataSet::Row> TableDataSet::loadRows() {
     }
     Q_UNUSED(ixFields);
 
-    if (connection()->engine() == Engine::SQLite) {
-        if (sqliteBindable(values)) return loadRowsSqlite(sql, values);
-    } else if (!filterActive()) {
+    if (connection()->engine() == Engine::SQLite) return loadRowsSqlite(sql, values);
+    if (!filterActive()) {
         // The statement is this data set's own: its "?" are its values.
-        QString numbered;
-        int n = 0;
-        for (const QChar ch : std::as_const(sql))
-            if (ch == QLatin1Char('?')) numbered += QLatin1Char('$') + QString::number(++n);
-            else numbered += ch;
-        return loadRowsPostgres(numbered, values);
+        return loadRowsPostgres(sql::numberedPlaceholders(sql), values);
     }
     QSqlQuery& q = cachedStatement(sql);
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    bindValues(q, values);
     if (!q.exec()) connection()->fail(q.lastError(), sql);
     QList<Row> rows;
-    const int n = rowSize();
-    const int ncols = int(m_columns.size());
-    while (q.next()) {
-        Row r(n);
-        for (int i = 0; i < ncols; ++i) {
-            const Column& c = m_columns.at(i);
-            takeEngineValue(r[c.slot], c.type, q.value(i));
-        }
-        rows << std::move(r);
-    }
+    driverRows(q, [&](QVector<QVariant>&& raw) { rows << rowOf(std::move(raw)); });
     q.finish();
     return rows;
+}
+
+DataSet::Row TableDataSet::rowOf(QVector<QVariant>&& raw) const {
+    Row r(rowSize());
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const Column& c = m_columns.at(i);
+        takeEngineValue(r[c.slot], c.type, std::move(raw[i]));
+    }
+    return r;
 }
 
 // Every row of a load through the engine's own interface: the Qt drivers
@@ -359,24 +336,11 @@ QList<DataSet::Row> TableDataSet::loadRows() {
 // values arrive as the drivers give them.
 QList<DataSet::Row> TableDataSet::loadRowsPostgres(const QString& numberedSql, const QVariantList& values) {
     const PostgresResult res = postgresExec(*connection(), numberedSql, values);
-    PGresult* r = res.get();
-    const int ncols = int(m_columns.size());
-    if (PQnfields(r) != ncols) throw DbError(QStringLiteral("Die Tabelle liefert andere Spalten als erwartet."));
-    QList<int> typen;
-    for (int i = 0; i < ncols; ++i) typen << postgresMetaType(PQftype(r, i));
+    if (PQnfields(res.get()) != int(m_columns.size()))
+        throw DbError(QStringLiteral("Die Tabelle liefert andere Spalten als erwartet."));
     QList<Row> rows;
-    const int nrows = PQntuples(r);
-    rows.reserve(nrows);
-    const int n = rowSize();
-    for (int k = 0; k < nrows; ++k) {
-        Row row(n);
-        for (int i = 0; i < ncols; ++i) {
-            if (PQgetisnull(r, k, i)) continue;
-            const Column& c = m_columns.at(i);
-            takeEngineValue(row[c.slot], c.type, postgresValue(PQgetvalue(r, k, i), typen.at(i)));
-        }
-        rows << std::move(row);
-    }
+    rows.reserve(PQntuples(res.get()));
+    postgresRows(res.get(), [&](QVector<QVariant>&& raw) { rows << rowOf(std::move(raw)); });
     return rows;
 }
 
@@ -394,20 +358,8 @@ QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVari
     for (int i = 0; i < values.size(); ++i)
         if (const int rc = sqliteBind(roh, i + 1, values.at(i)); rc != SQLITE_OK) fehler(rc);
     QList<Row> rows;
-    const int n = rowSize();
-    const int ncols = int(m_columns.size());
-    int rc;
-    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) {
-        Row r(n);
-        for (int i = 0; i < ncols; ++i) {
-            QVariant raw = sqliteColumn(roh, i);
-            if (!raw.isValid()) continue;
-            const Column& c = m_columns.at(i);
-            takeEngineValue(r[c.slot], c.type, std::move(raw));
-        }
-        rows << std::move(r);
-    }
-    if (rc != SQLITE_DONE) fehler(rc);
+    if (const int rc = sqliteRows(roh, [&](QVector<QVariant>&& raw) { rows << rowOf(std::move(raw)); }); rc != SQLITE_DONE)
+        fehler(rc);
     return rows;
 }
 
@@ -419,15 +371,13 @@ bool TableDataSet::loadRow(const Row& row, std::optional<Row>* stored) {
     QVariantList values;
     keyWhere(row, &sql, &values);
     QSqlQuery& q = cachedStatement(sql);
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    bindValues(q, values);
     if (!q.exec()) connection()->fail(q.lastError(), sql);
     stored->reset();
-    if (q.next()) {
-        Row r(rowSize());
-        for (int i = 0; i < int(m_columns.size()); ++i) {
-            const Column& c = m_columns.at(i);
-            takeEngineValue(r[c.slot], c.type, q.value(i));
-        }
+    std::optional<Row> gelesen;
+    driverRows(q, [&](QVector<QVariant>&& raw) { gelesen = rowOf(std::move(raw)); });
+    if (gelesen) {
+        Row& r = *gelesen;
         // A row that left the master's range is no longer one of these.
         const QVariantList link = linkValues();
         bool belongs = true;
@@ -465,7 +415,7 @@ void TableDataSet::writeInsert(Row& row) {
                             .arg(m_def.name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     if (autoOmitted && pg) sql += QStringLiteral(" RETURNING ") + m_autoColumn;
     QSqlQuery& q = cachedStatement(sql);
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    bindValues(q, values);
     if (!q.exec()) connection()->fail(q.lastError(), sql);
     if (autoOmitted) {
         QVariant id;
@@ -502,7 +452,7 @@ void TableDataSet::keyWhere(const Row& original, QString* sql, QVariantList* val
 
 void TableDataSet::execOnRow(const QString& sql, const QVariantList& values) {
     QSqlQuery& q = cachedStatement(sql);
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    bindValues(q, values);
     if (!q.exec()) connection()->fail(q.lastError(), sql);
     const int n = q.numRowsAffected();
     q.finish();

@@ -85,6 +85,8 @@ protected:
 
 private:
     QList<Row> loadRowsSqlite(const QString& sql, const QVariantList& values);
+    // A row of this data set's columns from the values of a result row.
+    Row rowOf(QVector<QVariant>&& raw) const;
     QList<Row> loadRowsPostgres(const QString& numberedSql, const QVariantList& values);
     bool filterActive() const { return m_filtered && !m_filter.trimmed().isEmpty(); }
     bool m_loadNothing = false;

@@ -60,6 +60,18 @@ void addEngineRows() {
 
 void addEngineColumn() { QTest::addColumn<QString>("engine"); }
 
+QList<QPair<QString, QDateTime>> wallClockCases() {
+    return {
+        {QStringLiteral("30.12.1899"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {QStringLiteral("01.01.0001"), QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {QStringLiteral("31.12.9999 23:59:59"), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))},
+        {QStringLiteral("27.10.2024 02:30 (doppelt)"), QDateTime(QDate(2024, 10, 27), QTime(2, 30))},
+        {QStringLiteral("heute 00:00"), QDateTime(QDate::currentDate(), QTime(0, 0))},
+        {QStringLiteral("01.07.2026 12:00"), QDateTime(QDate(2026, 7, 1), QTime(12, 0))},
+        {QStringLiteral("28.12.2088 23:58:58"), QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58))},
+    };
+}
+
 std::optional<data::ServerSettings> postgresServer() {
     const QString env = qEnvironmentVariable("AUFMASS_TEST_PG");
     if (env.isEmpty()) return std::nullopt;

@@ -6,6 +6,7 @@
 // scripts/test sets; without it the PostgreSQL rows are skipped.
 #include "platform/data/connection.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -22,6 +23,12 @@ void addEngineColumn();
 // with *reason set: *skip is true when the engine is not configured here
 // (the row is skipped), false when it is configured but failed (the row fails).
 std::optional<data::ServerSettings> freshDatabase(const QString& engine, QString* reason, bool* skip);
+
+// Date-times that keep their wall clock on every engine and in every zone,
+// by name: the engines' day zero, the first and the last second stored, the
+// autumn hour that comes twice in Berlin, today's midnight, a summer noon
+// and a late evening far ahead.
+QList<QPair<QString, QDateTime>> wallClockCases();
 
 // Settings for the PostgreSQL maintenance database (for administration tests),
 // or nothing when AUFMASS_TEST_PG is not set.

@@ -724,7 +724,10 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("012"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("Rohbau's"));
-        QVERIFY(!q.value(2).isNull());
+        // The stamp is the workstation's clock on both engines (the server's
+        // in the session's zone).
+        const QDateTime stempel = Field::fromEngine(FieldType::DateTime, q.value(2)).toDateTime();
+        QVERIFY2(qAbs(stempel.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(stempel.toString()));
         // The installed description serves a component without its own.
         StoredProc plain;
         plain.setConnection(&db.conn);

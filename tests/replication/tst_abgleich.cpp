@@ -146,6 +146,33 @@ private slots:
         QCOMPARE(anzahl(*p->netz, "select count(*) from erfass where kommnr = '4711'"), 3);
     }
 
+    // Date-times cross in both directions as the wall clock they were typed
+    // with, whichever zone the server runs in.
+    void datumAlsWanduhr_data() { addEnginePairs(); }
+    void datumAlsWanduhr() {
+        REPL_PAAR(p);
+        netzProjekt(*p->netz);
+        const auto faelle = testdb::wallClockCases();
+        for (const auto& [name, wann] : faelle)
+            p->netz->exec("insert into blatt (kommnr, blattnr, bezeichnung1, datum, bearbeitet) values ('4711', ?, ?, ?, ?)",
+                          {name.left(15), name, wann, wann});
+        repl::Abgleich a(*p->netz, *p->pc);
+        a.NetzNachNotebook(QStringLiteral("4711"));
+        for (const auto& [name, wann] : faelle) {
+            const QString getippt = wann.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QCOMPARE(text(*p->pc, "select cast(datum as varchar(40)) || '/' || cast(bearbeitet as varchar(40)) from blatt "
+                                  "where bezeichnung1 = ?",
+                          {name}),
+                     getippt + QLatin1Char('/') + getippt);
+            const int nr = erfassZeile(*p->pc, "4711", 0, "", false);
+            p->pc->exec("update erfass set datum = ?, blattbez1 = ? where lfdnr = ?", {wann, name, nr});
+        }
+        a.NotebookNachNetz(QStringLiteral("4711"));
+        for (const auto& [name, wann] : faelle)
+            QCOMPARE(text(*p->netz, "select cast(datum as varchar(40)) from erfass where blattbez1 = ?", {name}),
+                     wann.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+
     void falschePositionStopptAlles_data() { addEnginePairs(); }
     void falschePositionStopptAlles() {
         REPL_PAAR(p);

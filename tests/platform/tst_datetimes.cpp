@@ -1,0 +1,177 @@
+// Date-times on both engines with the workstation in Berlin and the server in
+// another zone: every path stores and finds the wall clock as typed; a local
+// time that does not exist is refused.
+#include "datasetfixture.h"
+#include "testdb.h"
+
+#include "platform/data/querydataset.h"
+#include "platform/data/tabledataset.h"
+
+#include <QtTest>
+
+#include <ctime>
+
+using namespace data;
+
+namespace {
+
+std::unique_ptr<TableDataSet> lines(Connection& c) {
+    auto t = std::make_unique<TableDataSet>();
+    t->setConnection(&c);
+    t->setTableDef(dsfixture::lineDef());
+    return t;
+}
+
+QString text(Connection& c, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q = c.exec(sql, values);
+    return q.next() ? q.value(0).toString() : QStringLiteral("<keine Zeile>");
+}
+
+// The wall clock of each row's datum, in running-number order.
+QStringList wallClocks(DataSet& ds) {
+    QStringList out;
+    const int fi = ds.fieldByName(QStringLiteral("datum")).index();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const QDateTime dt = ds.valueAt(r, fi).toDateTime();
+        out << dt.date().toString(QStringLiteral("dd.MM.yyyy")) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
+    }
+    return out;
+}
+
+const QString kLuecke = QStringLiteral("Die Uhrzeit 02:30 gibt es am 31.03.2024 nicht (Umstellung auf Sommerzeit).");
+
+}  // namespace
+
+class TestDateTimes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // The workstation's zone has summer time; the test cluster runs in UTC.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
+    void wallClock_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QDateTime>("when");
+        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+            for (const auto& [name, when] : testdb::wallClockCases())
+                QTest::addRow("%s %s", qPrintable(engine), qPrintable(name)) << engine << when;
+    }
+    void wallClock() {
+        TESTDB_FRESH(settings);
+        QFETCH(QDateTime, when);
+        const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString expected = when.date().toString(QStringLiteral("dd.MM.yyyy")) + when.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
+        Connection c(settings);
+        c.open();
+        dsfixture::createTable(c, dsfixture::lineDef());
+
+        // Written through a data set, seen from outside as typed.
+        auto t = lines(c);
+        t->open();
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        t->fieldByName(QStringLiteral("datum")).setValue(when);
+        t->post();
+        const QString spalte = QStringLiteral("SELECT CAST(datum AS varchar(40)) FROM line WHERE aufmassposnr = ?");
+        QCOMPARE(text(c, spalte, {1}), typed);
+
+        // Written from outside, read by the program; both read back as typed.
+        c.exec(QStringLiteral("INSERT INTO line (aufmassposnr, datum) VALUES (2, '%1')").arg(typed));
+        t->refresh();
+        QCOMPARE(wallClocks(*t), QStringList({expected, expected}));
+
+        // Found by the value on every path: a query's parameter, a table's
+        // range on the column, its filter and its master link.
+        QueryDataSet q;
+        q.setConnection(&c);
+        q.setSql(QStringLiteral("SELECT aufmassposnr FROM line WHERE datum = :d"));
+        q.setParam(QStringLiteral("d"), when);
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        auto bereich = lines(c);
+        bereich->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
+        bereich->setRange({when}, {when});
+        bereich->open();
+        QCOMPARE(bereich->recordCount(), 2);
+        auto filter = lines(c);
+        filter->setFilter(QStringLiteral("datum = ?"), {when});
+        filter->setFiltered(true);
+        filter->open();
+        QCOMPARE(filter->recordCount(), 2);
+        QueryDataSet master;
+        master.setConnection(&c);
+        master.setSql(QStringLiteral("SELECT datum FROM line WHERE aufmassposnr = 1"));
+        master.open();
+        DataSource quelle(&master);
+        auto detail = lines(c);
+        detail->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
+        detail->setMasterSource(&quelle);
+        detail->setMasterFields(QStringLiteral("datum"));
+        detail->open();
+        QCOMPARE(detail->recordCount(), 2);
+
+        // Another session in another zone reads and writes the same wall clock.
+        Connection anders(settings);
+        anders.open();
+        if (anders.engine() == Engine::PostgreSQL) anders.exec(QStringLiteral("SET TIME ZONE 'Pacific/Kiritimati'"));
+        auto dort = lines(anders);
+        dort->open();
+        QCOMPARE(wallClocks(*dort), QStringList({expected, expected}));
+        dort->append();
+        dort->fieldByName(QStringLiteral("aufmassposnr")).setValue(3);
+        dort->fieldByName(QStringLiteral("datum")).setValue(when);
+        dort->post();
+        QCOMPARE(text(c, spalte, {3}), typed);
+    }
+
+    // A local time the clock skips is refused, typed or set, and never goes
+    // to the engine as NULL.
+    void skippedHourIsRefused_data() { testdb::addEngineRows(); }
+    void skippedHourIsRefused() {
+        TESTDB_FRESH(settings);
+        Connection c(settings);
+        c.open();
+        dsfixture::createTable(c, dsfixture::lineDef());
+        auto t = lines(c);
+        t->open();
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        Field& datum = t->fieldByName(QStringLiteral("datum"));
+        const QDateTime luecke(QDate(2024, 3, 31), QTime(2, 30));
+        for (const std::function<void()>& setzen : std::initializer_list<std::function<void()>>{
+                 [&] { datum.setValue(luecke); },
+                 [&] { datum.setText(QStringLiteral("31.03.2024 02:30")); },
+                 [&] { datum.setText(QStringLiteral("2024-03-31 02:30:00")); },
+                 [&] { c.exec(QStringLiteral("INSERT INTO line (aufmassposnr, datum) VALUES (?, ?)"), {2, luecke}); }}) {
+            try {
+                setzen();
+                QFAIL("Kein Fehler");
+            } catch (const DbError& e) {
+                QCOMPARE(e.message(), kLuecke);
+            }
+        }
+        t->post();
+        QCOMPARE(text(c, QStringLiteral("SELECT count(*) FROM line")), QStringLiteral("1"));
+        QVERIFY(t->fieldByName(QStringLiteral("datum")).isNull());
+    }
+
+    // The server's clock in the session is the workstation's.
+    void sessionClock_data() { testdb::addEngineRows(); }
+    void sessionClock() {
+        TESTDB_FRESH(settings);
+        if (settings.engine() != Engine::PostgreSQL) QSKIP("Die lokale Datenbank hat keine Zeitzone.");
+        Connection c(settings);
+        c.open();
+        const QDateTime vorher = QDateTime::currentDateTime();
+        const QDateTime server =
+            QDateTime::fromString(text(c, QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS')")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(qAbs(server.secsTo(vorher)) < 60, qPrintable(server.toString() + QStringLiteral(" / ") + vorher.toString()));
+        const QString heute = text(c, QStringLiteral("SELECT CAST(current_date AS varchar(10))"));
+        QVERIFY(heute == vorher.date().toString(Qt::ISODate) || heute == QDate::currentDate().toString(Qt::ISODate));
+    }
+};
+
+QTEST_MAIN(TestDateTimes)
+#include "tst_datetimes.moc"
