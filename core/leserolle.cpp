@@ -81,7 +81,7 @@ QString name(const QString& datenbank) {
 
 namespace {
 
-void einrichtenMit(Connection& c, const Stand& s, const std::function<void(const QString&)>& run) {
+void einrichtenMit(const Stand& s, const std::function<void(const QString&)>& run) {
     const QString rolle = quoted(s.rolle);
     if (!s.vorhanden) {
         if (!s.rollenAnlegen) return;
@@ -93,17 +93,10 @@ void einrichtenMit(Connection& c, const Stand& s, const std::function<void(const
     if (!s.superuser && !s.loginMitglied && s.rollenAnlegen)
         run(QStringLiteral("GRANT %1 TO %2").arg(rolle, quoted(s.login)));
     // Through set_config a statement could take the login's role again. Only
-    // a superuser may take it from PUBLIC; the roles that may log in keep it.
-    if ((!s.vorhanden || s.einstellen) && s.superuser) {
+    // a superuser may take it from PUBLIC (in this database; the program
+    // itself sets its session with SET).
+    if ((!s.vorhanden || s.einstellen) && s.superuser)
         run(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(kSetConfig));
-        QSqlQuery q = c.exec(QStringLiteral("select rolname from pg_roles where rolcanlogin and not rolsuper and rolname <> ? "
-                                            "order by rolname"),
-                             {s.rolle});
-        QStringList logins;
-        while (q.next()) logins << quoted(q.value(0).toString());
-        if (!logins.isEmpty())
-            run(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(kSetConfig, logins.join(QStringLiteral(", "))));
-    }
 }
 
 }  // namespace
@@ -111,7 +104,7 @@ void einrichtenMit(Connection& c, const Stand& s, const std::function<void(const
 void einrichten(Connection& c, const DBCheckProtokoll& protokoll) {
     if (c.engine() != data::Engine::PostgreSQL) return;
     try {
-        einrichtenMit(c, lesen(c), [&](const QString& sql) {
+        einrichtenMit(lesen(c), [&](const QString& sql) {
             if (protokoll) protokoll(sql);
             c.exec(sql);
         });

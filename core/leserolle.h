@@ -26,7 +26,7 @@ QString name(const QString& datenbank);
 // Creates the role where it is missing and the login may create roles, and
 // brings its grants up to date: SELECT on every table of the schema (also on
 // tables the login makes later), membership of the login, set_config taken
-// from PUBLIC (a superuser only; the roles that may log in keep it). Does
+// from PUBLIC in this database (a superuser only). Does
 // nothing, silently, where the login lacks the rights; on a database that is
 // already set up it only reads. `protokoll` is told each changing statement.
 void einrichten(data::Connection& connection, const DBCheckProtokoll& protokoll = {});

@@ -61,7 +61,7 @@ struct Zustand {
     QMap<QString, QString> tabellen;  // name -> its rows as text
     QMap<QString, QString> folgen;    // sequence -> its value
     int sperren = 0;
-    QString server;  // roles, large objects, replication slots, the session's number
+    QString server;  // large objects, replication slots, the session's number
     bool operator==(const Zustand& o) const
     {
         return tabellen == o.tabellen && folgen == o.folgen && sperren == o.sperren && server == o.server;
@@ -92,8 +92,9 @@ Zustand zustand(data::Connection& c)
         z.folgen[f.section('|', 0, 0)] = f.section('|', 1);
     if (pg) {
         z.sperren = spalte(c, "select count(*) from pg_locks where locktype = 'advisory'").value(0).toInt();
-        z.server = spalte(c, "select (select string_agg(rolname, ',' order by rolname) from pg_roles), "
-                             "(select count(*) from pg_largeobject_metadata), "
+        // (Roles come and go with the tests running beside this one; none of
+        // the statements may make one, and the reading role cannot.)
+        z.server = spalte(c, "select (select count(*) from pg_largeobject_metadata), "
                              "(select count(*) from pg_replication_slots), pg_backend_pid()")
                        .join('\n');
     }
