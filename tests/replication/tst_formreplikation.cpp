@@ -367,6 +367,12 @@ private slots:
               unterbrochen.arg(QStringLiteral("kopiert")), true, "login");
         zeile("Netz unterbrochen beim Senden", "postgres", "sqlite", "netz", "abbruch", "senden",
               unterbrochen.arg(QStringLiteral("übertragen")), true, "login");
+        zeile("Netz unterbrochen vor der Bestätigung", "postgres", "sqlite", "netz", "abbruchVorCommit", "senden",
+              QStringLiteral("Die Verbindung zur Netz-Datenbank ist unterbrochen. Die Übertragung ins Netz wurde nicht "
+                             "bestätigt; sie kann das Netz trotzdem erreicht haben. Die Zeilen sind auf dem Notebook nicht "
+                             "als übergeben gekennzeichnet. Bitte die Erfassung im Netz prüfen und „Netz <--- Notebook“ "
+                             "erneut wählen: bereits übertragene Zeilen werden dann nur gekennzeichnet."),
+              true, "login");
     }
     void stoerungen() {
         QFETCH(QString, netz);
@@ -468,11 +474,15 @@ private slots:
         {
             repl::TDatenModul dm;
             repl::TFormReplikation w(&dm);
+            // The network goes away at a step of the send.
+            const bool abbruch = stoerung.startsWith(QLatin1String("abbruch"));
+            const QString bei = stoerung == QLatin1String("abbruch") ? QStringLiteral("netzZeile")
+                                                                      : QStringLiteral("vorNetzCommit");
             bool getrennt = false;
             w.AbgleichVorbereiten = [&](repl::Abgleich& a) {
-                if (stoerung != QLatin1String("abbruch")) return;
+                if (!abbruch) return;
                 a.Schritt = [&](const QString& schritt) {
-                    if (schritt != QLatin1String("netzZeile") || getrennt) return;
+                    if (schritt != bei || getrennt) return;
                     getrennt = true;
                     server.trennen();
                 };
@@ -501,7 +511,7 @@ private slots:
             }
             if (dm.Netz().Projekt->isActive()) QVERIFY(dm.Netz().Projekt->locate("kommnr", {"4711"}));
             if (knopf(w)->isEnabled()) knopf(w)->click();
-            QCOMPARE(getrennt, stoerung == QLatin1String("abbruch"));
+            QCOMPARE(getrennt, abbruch);
 
             QCOMPARE(dialoge.texts().size(), 1);
             const QString text = dialoge.texts().first();
