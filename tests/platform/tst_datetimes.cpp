@@ -27,16 +27,31 @@ QString text(Connection& c, const QString& sql, const QVariantList& values = {})
     return q.next() ? q.value(0).toString() : QStringLiteral("<keine Zeile>");
 }
 
+QString wallClock(const QDateTime& dt) {
+    return dt.date().toString(QStringLiteral("dd.MM.yyyy")) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
+}
+
 // The wall clock of each row's datum, in running-number order.
 QStringList wallClocks(DataSet& ds) {
     QStringList out;
     const int fi = ds.fieldByName(QStringLiteral("datum")).index();
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        const QDateTime dt = ds.valueAt(r, fi).toDateTime();
-        out << dt.date().toString(QStringLiteral("dd.MM.yyyy")) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
-    }
+    for (int r = 0; r < ds.recordCount(); ++r) out << wallClock(ds.valueAt(r, fi).toDateTime());
     return out;
 }
+
+// A fresh LINE table and a data set on it, inserting a row of position 1.
+struct NewLine {
+    explicit NewLine(const ServerSettings& s) : c(s) {
+        c.open();
+        dsfixture::createTable(c, dsfixture::lineDef());
+        t = lines(c);
+        t->open();
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+    }
+    Connection c;
+    std::unique_ptr<TableDataSet> t;
+};
 
 const QString kLuecke = QStringLiteral("Die Uhrzeit 02:30 gibt es am 31.03.2024 nicht (Umstellung auf Sommerzeit).");
 
@@ -62,16 +77,12 @@ private slots:
         TESTDB_FRESH(settings);
         QFETCH(QDateTime, when);
         const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString expected = when.date().toString(QStringLiteral("dd.MM.yyyy")) + when.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
-        Connection c(settings);
-        c.open();
-        dsfixture::createTable(c, dsfixture::lineDef());
+        const QString expected = wallClock(when);
+        NewLine neu(settings);
+        Connection& c = neu.c;
+        TableDataSet* t = neu.t.get();
 
         // Written through a data set, seen from outside as typed.
-        auto t = lines(c);
-        t->open();
-        t->append();
-        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
         t->fieldByName(QStringLiteral("datum")).setValue(when);
         t->post();
         const QString spalte = QStringLiteral("SELECT CAST(datum AS varchar(40)) FROM line WHERE aufmassposnr = ?");
@@ -131,13 +142,9 @@ private slots:
     void skippedHourIsRefused_data() { testdb::addEngineRows(); }
     void skippedHourIsRefused() {
         TESTDB_FRESH(settings);
-        Connection c(settings);
-        c.open();
-        dsfixture::createTable(c, dsfixture::lineDef());
-        auto t = lines(c);
-        t->open();
-        t->append();
-        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        NewLine neu(settings);
+        Connection& c = neu.c;
+        TableDataSet* t = neu.t.get();
         Field& datum = t->fieldByName(QStringLiteral("datum"));
         const QDateTime luecke(QDate(2024, 3, 31), QTime(2, 30));
         for (const std::function<void()>& setzen : std::initializer_list<std::function<void()>>{
