@@ -27,7 +27,7 @@ QString text(Connection& c, const QString& sql, const QVariantList& values = {})
     return q.next() ? q.value(0).toString() : QStringLiteral("<keine Zeile>");
 }
 
-QString wallClock(const QDateTime& dt) {
+QString clockText(const QDateTime& dt) {
     return dt.date().toString(QStringLiteral("dd.MM.yyyy")) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
 }
 
@@ -35,7 +35,7 @@ QString wallClock(const QDateTime& dt) {
 QStringList wallClocks(DataSet& ds) {
     QStringList out;
     const int fi = ds.fieldByName(QStringLiteral("datum")).index();
-    for (int r = 0; r < ds.recordCount(); ++r) out << wallClock(ds.valueAt(r, fi).toDateTime());
+    for (int r = 0; r < ds.recordCount(); ++r) out << clockText(ds.valueAt(r, fi).toDateTime());
     return out;
 }
 
@@ -77,7 +77,7 @@ private slots:
         TESTDB_FRESH(settings);
         QFETCH(QDateTime, when);
         const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString expected = wallClock(when);
+        const QString expected = clockText(when);
         NewLine neu(settings);
         Connection& c = neu.c;
         TableDataSet* t = neu.t.get();
@@ -164,16 +164,35 @@ private slots:
         QVERIFY(t->fieldByName(QStringLiteral("datum")).isNull());
     }
 
-    // The server's clock in the session is the workstation's.
-    void sessionClock_data() { testdb::addEngineRows(); }
+    // The server's clock in the session is the workstation's, also where the
+    // server does not know the workstation's zone by its name.
+    void sessionClock_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("sessionZone");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << QByteArray("Europe/Berlin") << QString();
+        QTest::newRow("postgres") << QStringLiteral("postgres") << QByteArray("Europe/Berlin") << QStringLiteral("Europe/Berlin");
+        // The C library takes an unknown zone as UTC; the server refuses its name.
+        QTest::newRow("postgres, unbekannte Zone")
+            << QStringLiteral("postgres") << QByteArray("Mars/Olympus") << QStringLiteral("<+0000>-00:00");
+    }
     void sessionClock() {
         TESTDB_FRESH(settings);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, sessionZone);
         if (settings.engine() != Engine::PostgreSQL) QSKIP("Die lokale Datenbank hat keine Zeitzone.");
+        qputenv("TZ", zone);
+        tzset();
+        const auto zurueck = qScopeGuard([] {
+            qputenv("TZ", "Europe/Berlin");
+            tzset();
+        });
         Connection c(settings);
         c.open();
+        QCOMPARE(text(c, QStringLiteral("SHOW TimeZone")), sessionZone);
         const QDateTime vorher = QDateTime::currentDateTime();
-        const QDateTime server =
-            QDateTime::fromString(text(c, QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS')")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime server = QDateTime::fromString(text(c, QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS')")),
+                                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY2(qAbs(server.secsTo(vorher)) < 60, qPrintable(server.toString() + QStringLiteral(" / ") + vorher.toString()));
         const QString heute = text(c, QStringLiteral("SELECT CAST(current_date AS varchar(10))"));
         QVERIFY(heute == vorher.date().toString(Qt::ISODate) || heute == QDate::currentDate().toString(Qt::ISODate));
