@@ -76,7 +76,8 @@ PostgresResult postgresExec(Connection& connection, const QString& numberedSql, 
 PostgresResult postgresEachRow(Connection& connection, const QString& numberedSql, const QVariantList& values,
                                const std::function<bool(const PGresult*)>& row);
 
-// A bound value in PostgreSQL's text form; nothing for NULL.
+// A bound value in PostgreSQL's text form (a date-time its wall clock);
+// nothing for NULL. Raises DbError for a date-time that cannot be stored.
 std::optional<QByteArray> postgresText(const QVariant& v);
 // Each row of a result in values as the Qt driver gives them (NULL as a null
 // value of the column's type).
@@ -86,8 +87,9 @@ int postgresMetaType(Oid oid);
 // A value in PostgreSQL's text form (DateStyle ISO) as the Qt driver gives it.
 QVariant postgresValue(const char* text, int typeId);
 
-// Binds one value (index from 1) as the Qt driver binds it; SQLite's result
-// code.
+// Binds one value (index from 1) as the Qt driver binds it, a date-time as
+// its wall-clock text; SQLite's result code. Raises DbError for a date-time
+// that cannot be stored.
 int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v);
 // Column i of the statement's current row as the Qt driver gives it: whole
 // numbers, floating point, text, bytes, or an invalid value for NULL.

@@ -27,16 +27,31 @@ QString text(Connection& c, const QString& sql, const QVariantList& values = {})
     return q.next() ? q.value(0).toString() : QStringLiteral("<keine Zeile>");
 }
 
+QString clockText(const QDateTime& dt) {
+    return dt.date().toString(QStringLiteral("dd.MM.yyyy")) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
+}
+
 // The wall clock of each row's datum, in running-number order.
 QStringList wallClocks(DataSet& ds) {
     QStringList out;
     const int fi = ds.fieldByName(QStringLiteral("datum")).index();
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        const QDateTime dt = ds.valueAt(r, fi).toDateTime();
-        out << dt.date().toString(QStringLiteral("dd.MM.yyyy")) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
-    }
+    for (int r = 0; r < ds.recordCount(); ++r) out << clockText(ds.valueAt(r, fi).toDateTime());
     return out;
 }
+
+// A fresh LINE table and a data set on it, inserting a row of position 1.
+struct NewLine {
+    explicit NewLine(const ServerSettings& s) : c(s) {
+        c.open();
+        dsfixture::createTable(c, dsfixture::lineDef());
+        t = lines(c);
+        t->open();
+        t->append();
+        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+    }
+    Connection c;
+    std::unique_ptr<TableDataSet> t;
+};
 
 const QString kLuecke = QStringLiteral("Die Uhrzeit 02:30 gibt es am 31.03.2024 nicht (Umstellung auf Sommerzeit).");
 
@@ -62,16 +77,12 @@ private slots:
         TESTDB_FRESH(settings);
         QFETCH(QDateTime, when);
         const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString expected = when.date().toString(QStringLiteral("dd.MM.yyyy")) + when.time().toString(QStringLiteral(" HH:mm:ss.zzz"));
-        Connection c(settings);
-        c.open();
-        dsfixture::createTable(c, dsfixture::lineDef());
+        const QString expected = clockText(when);
+        NewLine neu(settings);
+        Connection& c = neu.c;
+        TableDataSet* t = neu.t.get();
 
         // Written through a data set, seen from outside as typed.
-        auto t = lines(c);
-        t->open();
-        t->append();
-        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
         t->fieldByName(QStringLiteral("datum")).setValue(when);
         t->post();
         const QString spalte = QStringLiteral("SELECT CAST(datum AS varchar(40)) FROM line WHERE aufmassposnr = ?");
@@ -131,13 +142,9 @@ private slots:
     void skippedHourIsRefused_data() { testdb::addEngineRows(); }
     void skippedHourIsRefused() {
         TESTDB_FRESH(settings);
-        Connection c(settings);
-        c.open();
-        dsfixture::createTable(c, dsfixture::lineDef());
-        auto t = lines(c);
-        t->open();
-        t->append();
-        t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+        NewLine neu(settings);
+        Connection& c = neu.c;
+        TableDataSet* t = neu.t.get();
         Field& datum = t->fieldByName(QStringLiteral("datum"));
         const QDateTime luecke(QDate(2024, 3, 31), QTime(2, 30));
         for (const std::function<void()>& setzen : std::initializer_list<std::function<void()>>{
@@ -157,16 +164,35 @@ private slots:
         QVERIFY(t->fieldByName(QStringLiteral("datum")).isNull());
     }
 
-    // The server's clock in the session is the workstation's.
-    void sessionClock_data() { testdb::addEngineRows(); }
+    // The server's clock in the session is the workstation's, also where the
+    // server does not know the workstation's zone by its name.
+    void sessionClock_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("sessionZone");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << QByteArray("Europe/Berlin") << QString();
+        QTest::newRow("postgres") << QStringLiteral("postgres") << QByteArray("Europe/Berlin") << QStringLiteral("Europe/Berlin");
+        // The C library takes an unknown zone as UTC; the server refuses its name.
+        QTest::newRow("postgres, unbekannte Zone")
+            << QStringLiteral("postgres") << QByteArray("Mars/Olympus") << QStringLiteral("<+0000>-00:00");
+    }
     void sessionClock() {
         TESTDB_FRESH(settings);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, sessionZone);
         if (settings.engine() != Engine::PostgreSQL) QSKIP("Die lokale Datenbank hat keine Zeitzone.");
+        qputenv("TZ", zone);
+        tzset();
+        const auto zurueck = qScopeGuard([] {
+            qputenv("TZ", "Europe/Berlin");
+            tzset();
+        });
         Connection c(settings);
         c.open();
+        QCOMPARE(text(c, QStringLiteral("SHOW TimeZone")), sessionZone);
         const QDateTime vorher = QDateTime::currentDateTime();
-        const QDateTime server =
-            QDateTime::fromString(text(c, QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS')")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime server = QDateTime::fromString(text(c, QStringLiteral("SELECT to_char(now(), 'YYYY-MM-DD HH24:MI:SS')")),
+                                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY2(qAbs(server.secsTo(vorher)) < 60, qPrintable(server.toString() + QStringLiteral(" / ") + vorher.toString()));
         const QString heute = text(c, QStringLiteral("SELECT CAST(current_date AS varchar(10))"));
         QVERIFY(heute == vorher.date().toString(Qt::ISODate) || heute == QDate::currentDate().toString(Qt::ISODate));
