@@ -247,7 +247,7 @@ int QueryDataSet::execSql() {
 namespace {
 // The rows of a query that has run, and its failure while they are read.
 void readRows(Connection& c, QSqlQuery& q, QStringList& names, QList<int>& typeIds, QList<bool>& expressions,
-              QList<QVector<QVariant>>& rows, const std::function<void()>& onError) {
+              QList<QVector<QVariant>>& rows) {
     const QSqlRecord rec = q.record();
     const int ncols = rec.count();
     for (int i = 0; i < ncols; ++i) {
@@ -259,7 +259,6 @@ void readRows(Connection& c, QSqlQuery& q, QStringList& names, QList<int>& typeI
     // A fetch that failed midway gives no partial result.
     if (q.lastError().isValid()) {
         const QSqlError err = q.lastError();
-        onError();
         c.fail(err, q.lastQuery());
     }
 }
@@ -276,7 +275,7 @@ QueryDataSet::Result QueryDataSet::fetch() {
 QueryDataSet::Result QueryDataSet::fetchQt() {
     Result r;
     QSqlQuery q = run();
-    readRows(*connection(), q, r.names, r.typeIds, r.expressions, r.rows, [] {});
+    readRows(*connection(), q, r.names, r.typeIds, r.expressions, r.rows);
     r.rowsAffected = q.numRowsAffected();
     q.finish();
     return r;
