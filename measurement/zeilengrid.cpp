@@ -464,6 +464,7 @@ void TZeilenGrid::keyPressEvent(QKeyEvent* event) {
 
 void TZeilenGrid::mousePressEvent(QMouseEvent* event) {
     datenmengeBeobachten();
+    m_klickZelle = QPersistentModelIndex();
     const QModelIndex i = indexAt(event->position().toPoint());
     data::DataSet* ds = dataSet();
     if (i.isValid() && ds && i.row() != ds->recNo() && unberuehrteNeueZeile()) {
@@ -479,10 +480,9 @@ void TZeilenGrid::mousePressEvent(QMouseEvent* event) {
     }
     const Qt::KeyboardModifiers mod = event->modifiers();
     // A plain click on a cell of the current row edits it (on release).
-    m_klickZelle = i.isValid() && ds && event->button() == Qt::LeftButton && !(mod & (Qt::ControlModifier | Qt::ShiftModifier)) &&
-                           i.row() == ds->recNo()
-                       ? QPersistentModelIndex(i)
-                       : QPersistentModelIndex();
+    if (i.isValid() && ds && event->button() == Qt::LeftButton && !(mod & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        i.row() == ds->recNo())
+        m_klickZelle = i;
     m_klickZeitpunkt = event->timestamp();
     if (i.isValid() && event->button() == Qt::LeftButton && (mod & (Qt::ControlModifier | Qt::ShiftModifier))) {
         if (mod & Qt::ShiftModifier) {

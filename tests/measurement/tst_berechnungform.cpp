@@ -81,6 +81,15 @@ void aufPosition(TDatenModul& dm, int aufpos) {
     dm.TabBerechnung->refresh();
 }
 
+// The editor with the lines of A in its grid, in a column view, the grid focused.
+std::unique_ptr<Fenster> imGrid(const data::ServerSettings& s, const QString& ansicht) {
+    auto w = oeffnen(s);
+    w->f->AnsichtSetzen(ansicht);
+    aufPosition(w->dm(), w->p.posA);
+    w->f->FocusGrid();
+    return w;
+}
+
 void klick(TZeilenGrid* g, int zeile, int spalte, Qt::KeyboardModifiers mod = Qt::NoModifier) {
     const QRect r = g->visualRect(g->model()->index(zeile, spalte));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, mod, r.center());
@@ -102,8 +111,10 @@ void taste(int tasteUndModifier) {
 }
 
 // The lines of a position by running number, as "text|field:value|..." for
-// the fields given (numbers without trailing zeros, null as empty).
+// the fields given; numbers without trailing zeros (an empty factor as 0,
+// whichever way the engine keeps it).
 QStringList gespeichert(TDatenModul& dm, int aufpos, const QStringList& felder) {
+    static const QStringList zahlen{"lfdznr", "anzahl", "laenge", "breite", "hoehe", "gesamt"};
     QSqlQuery q = dm.Verbindung().exec(
         QStringLiteral("select text, %1 from berech where aufmassposnr = ? order by lfdnr").arg(felder.join(u',')), {aufpos});
     QStringList out;
@@ -111,8 +122,8 @@ QStringList gespeichert(TDatenModul& dm, int aufpos, const QStringList& felder) 
         QString z = q.value(0).toString();
         for (int i = 0; i < felder.size(); ++i) {
             const QVariant v = q.value(i + 1);
-            const bool zahl = v.typeId() != QMetaType::QString && !v.isNull();
-            z += QStringLiteral("|%1:%2").arg(felder.at(i), zahl ? QString::number(v.toDouble()) : v.toString());
+            z += QStringLiteral("|%1:%2").arg(felder.at(i),
+                                              zahlen.contains(felder.at(i)) ? QString::number(v.toDouble()) : v.toString());
         }
         out << z;
     }
@@ -130,6 +141,7 @@ QStringList dreiZeilen(const QStringList& felder) {
             else if (f == u"anzahl") wert = QStringLiteral("2");
             else if (f == u"laenge") wert = QStringLiteral("3");
             else if (f == u"gesamt") wert = QStringLiteral("6");
+            else if (f == u"breite" || f == u"hoehe") wert = QStringLiteral("0");
             z += QStringLiteral("|%1:%2").arg(f, wert);
         }
         out << z;
@@ -356,13 +368,10 @@ private Q_SLOTS:
         QFETCH(int, zeile);
         QFETCH(int, warten);
         ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
+        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
         TBerechnungForm& f = *w->f;
         TDatenModul& dm = w->dm();
         TZeilenGrid* g = f.DBBGrid1;
-        f.AnsichtSetzen(QStringLiteral("Gesamtanzeige"));
-        aufPosition(dm, w->p.posA);
-        f.FocusGrid();
         const int spalte = g->dataSetModel()->columnOfField(feld);
         // Line b current: shown so by the window, or by a click on the same
         // cell, the next click well apart from it.
@@ -413,13 +422,10 @@ private Q_SLOTS:
         QFETCH(bool, fenster);
         QFETCH(int, zeile);
         ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
+        auto w = imGrid(settings, QStringLiteral("Formel"));
         TBerechnungForm& f = *w->f;
         TDatenModul& dm = w->dm();
         TZeilenGrid* g = f.DBBGrid1;
-        f.AnsichtSetzen(QStringLiteral("Formel"));
-        aufPosition(dm, w->p.posA);
-        f.FocusGrid();
         klick(g, 1, 0);
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QVERIFY(f.Zoom() && !f.Zoom()->isVisible());
@@ -472,13 +478,10 @@ private Q_SLOTS:
         QFETCH(int, ziel);
         QFETCH(QString, feld);
         ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
+        auto w = imGrid(settings, QStringLiteral("Tabelle"));
         TBerechnungForm& f = *w->f;
         TDatenModul& dm = w->dm();
         TZeilenGrid* g = f.DBBGrid1;
-        f.AnsichtSetzen(QStringLiteral("Tabelle"));
-        aufPosition(dm, w->p.posA);
-        f.FocusGrid();
         const int laenge = g->dataSetModel()->columnOfField(QStringLiteral("laenge"));
         g->setCurrentIndex(g->model()->index(neu ? 2 : 1, laenge));
         if (neu) {
@@ -524,13 +527,10 @@ private Q_SLOTS:
         TESTDB_FRESH(settings);
         QFETCH(int, breite);
         ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
+        auto w = imGrid(settings, QStringLiteral("Formel"));
         TBerechnungForm& f = *w->f;
         TDatenModul& dm = w->dm();
         TZeilenGrid* g = f.DBBGrid1;
-        f.AnsichtSetzen(QStringLiteral("Formel"));
-        aufPosition(dm, w->p.posA);
-        f.FocusGrid();
         const int spalte = f.FormelSpalte();
         g->setColumnWidth(spalte, breite);
         g->setCurrentIndex(g->model()->index(0, spalte));
