@@ -446,36 +446,46 @@ private Q_SLOTS:
 
     // Navigation keys, then typing and Enter: Home and End stay in the line,
     // Ctrl+Home and Ctrl+End go to the first and last line; an untouched new
-    // line goes only when its row is left. What is typed goes into the line
-    // that shows as current, into the column that shows as current.
+    // line (appended by Down past the last line or begun by Insert) goes only
+    // when its row is left. What is typed goes into the line and the column
+    // that show as current.
     void navigationTippen_data() {
         testdb::addEngineColumn();
-        QTest::addColumn<bool>("neu");         // from a new, untouched line, else from line b
+        QTest::addColumn<QString>("start");  // "angehaengt", "eingefuegt" (new lines), "gespeichert" (line b)
         QTest::addColumn<QList<int>>("tasten");
-        QTest::addColumn<int>("ziel");         // line that takes the value: 0..2 a..c, 3 the new line
+        QTest::addColumn<QString>("ziel");   // text of the line that takes the value, "" the new one
         QTest::addColumn<QString>("feld");
         const int strg = int(Qt::ControlModifier);
+        const QList<int> pos1{Qt::Key_Home}, ende{Qt::Key_End}, strgPos1{Qt::Key_Home | strg}, strgEnde{Qt::Key_End | strg};
         for (const QString& e : kEngines) {
-            reihe(e, "neu Pos1") << true << QList<int>{Qt::Key_Home} << 3 << "lfdznr";
-            reihe(e, "neu Rechts Pos1") << true << QList<int>{Qt::Key_Right, Qt::Key_Home} << 3 << "lfdznr";
-            reihe(e, "neu Ende") << true << QList<int>{Qt::Key_End} << 3 << "bemerkung";
-            reihe(e, "neu Links") << true << QList<int>{Qt::Key_Left} << 3 << "anzahl";
-            reihe(e, "neu Rechts") << true << QList<int>{Qt::Key_Right} << 3 << "breite";
-            reihe(e, "neu Strg+Pos1") << true << QList<int>{Qt::Key_Home | strg} << 0 << "lfdznr";
-            reihe(e, "neu Strg+Ende") << true << QList<int>{Qt::Key_End | strg} << 2 << "bemerkung";
-            reihe(e, "gespeichert Pos1") << false << QList<int>{Qt::Key_Home} << 1 << "lfdznr";
-            reihe(e, "gespeichert Ende") << false << QList<int>{Qt::Key_End} << 1 << "bemerkung";
-            reihe(e, "gespeichert Links") << false << QList<int>{Qt::Key_Left} << 1 << "anzahl";
-            reihe(e, "gespeichert Rechts") << false << QList<int>{Qt::Key_Right} << 1 << "breite";
-            reihe(e, "gespeichert Strg+Pos1") << false << QList<int>{Qt::Key_Home | strg} << 0 << "lfdznr";
-            reihe(e, "gespeichert Strg+Ende") << false << QList<int>{Qt::Key_End | strg} << 2 << "bemerkung";
+            reihe(e, "angehaengt Pos1") << "angehaengt" << pos1 << "" << "lfdznr";
+            reihe(e, "angehaengt Rechts Pos1") << "angehaengt" << QList<int>{Qt::Key_Right, Qt::Key_Home} << "" << "lfdznr";
+            reihe(e, "angehaengt Ende") << "angehaengt" << ende << "" << "bemerkung";
+            reihe(e, "angehaengt Links") << "angehaengt" << QList<int>{Qt::Key_Left} << "" << "anzahl";
+            reihe(e, "angehaengt Rechts") << "angehaengt" << QList<int>{Qt::Key_Right} << "" << "breite";
+            reihe(e, "angehaengt Strg+Pos1") << "angehaengt" << strgPos1 << "a" << "lfdznr";
+            reihe(e, "angehaengt Strg+Ende") << "angehaengt" << strgEnde << "c" << "bemerkung";
+            reihe(e, "angehaengt Hoch") << "angehaengt" << QList<int>{Qt::Key_Up} << "c" << "laenge";
+            reihe(e, "angehaengt Bild hoch") << "angehaengt" << QList<int>{Qt::Key_PageUp} << "a" << "laenge";
+            reihe(e, "eingefuegt Pos1") << "eingefuegt" << pos1 << "" << "lfdznr";
+            reihe(e, "eingefuegt Ende") << "eingefuegt" << ende << "" << "bemerkung";
+            reihe(e, "eingefuegt Strg+Pos1") << "eingefuegt" << strgPos1 << "a" << "lfdznr";
+            reihe(e, "eingefuegt Strg+Ende") << "eingefuegt" << strgEnde << "c" << "bemerkung";
+            reihe(e, "eingefuegt Hoch") << "eingefuegt" << QList<int>{Qt::Key_Up} << "b" << "laenge";
+            reihe(e, "eingefuegt Runter") << "eingefuegt" << QList<int>{Qt::Key_Down} << "b" << "laenge";
+            reihe(e, "gespeichert Pos1") << "gespeichert" << pos1 << "b" << "lfdznr";
+            reihe(e, "gespeichert Ende") << "gespeichert" << ende << "b" << "bemerkung";
+            reihe(e, "gespeichert Links") << "gespeichert" << QList<int>{Qt::Key_Left} << "b" << "anzahl";
+            reihe(e, "gespeichert Rechts") << "gespeichert" << QList<int>{Qt::Key_Right} << "b" << "breite";
+            reihe(e, "gespeichert Strg+Pos1") << "gespeichert" << strgPos1 << "a" << "lfdznr";
+            reihe(e, "gespeichert Strg+Ende") << "gespeichert" << strgEnde << "c" << "bemerkung";
         }
     }
     void navigationTippen() {
         TESTDB_FRESH(settings);
-        QFETCH(bool, neu);
+        QFETCH(QString, start);
         QFETCH(QList<int>, tasten);
-        QFETCH(int, ziel);
+        QFETCH(QString, ziel);
         QFETCH(QString, feld);
         ScriptedDialogs dialoge;
         auto w = imGrid(settings, QStringLiteral("Tabelle"));
@@ -483,17 +493,19 @@ private Q_SLOTS:
         TDatenModul& dm = w->dm();
         TZeilenGrid* g = f.DBBGrid1;
         const int laenge = g->dataSetModel()->columnOfField(QStringLiteral("laenge"));
-        g->setCurrentIndex(g->model()->index(neu ? 2 : 1, laenge));
-        if (neu) {
-            taste(Qt::Key_Down);  // past the last line: a new one
+        g->setCurrentIndex(g->model()->index(start == u"angehaengt" ? 2 : 1, laenge));
+        if (start != u"gespeichert") {
+            taste(start == u"angehaengt" ? Qt::Key_Down : Qt::Key_Insert);
             QVERIFY(g->unberuehrteNeueZeile());
         }
         for (int t : tasten) taste(t);
         // The line and the column that show as current are the ones typed into.
-        QCOMPARE(g->currentIndex().row(), dm.TabBerechnung->recNo());
-        QCOMPARE(g->currentIndex().row(), ziel);
+        const int zeile = g->currentIndex().row();
+        QCOMPARE(zeile, dm.TabBerechnung->recNo());
+        QCOMPARE(g->model()->index(zeile, g->dataSetModel()->columnOfField(QStringLiteral("text"))).data().toString(),
+                 ziel);
         QCOMPARE(g->aktuellesFeld(), feld);
-        QCOMPARE(g->unberuehrteNeueZeile(), ziel == 3);
+        QCOMPARE(g->unberuehrteNeueZeile(), ziel.isEmpty());
         tippen(QStringLiteral("7"));
         taste(Qt::Key_Return);
         QTRY_COMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
@@ -501,11 +513,12 @@ private Q_SLOTS:
         const QStringList felder{"lfdznr", "anzahl", "laenge", "breite", "bemerkung"};
         QStringList zeilen = gespeichert(dm, w->p.posA, felder);
         QStringList erwartet = dreiZeilen(felder);
-        if (ziel < 3) {
-            setzen(erwartet, ziel, feld, QStringLiteral("7"));
+        if (!ziel.isEmpty()) {
+            setzen(erwartet, ziel.at(0).unicode() - u'a', feld, QStringLiteral("7"));
         } else {
             QCOMPARE(zeilen.size(), 4);
-            QVERIFY2(zeilen.last().contains(QStringLiteral("|%1:7").arg(feld)), qPrintable(zeilen.last()));
+            QVERIFY2(zeilen.last().startsWith(u'|') && zeilen.last().contains(QStringLiteral("|%1:7").arg(feld)),
+                     qPrintable(zeilen.last()));
             zeilen.removeLast();
         }
         QCOMPARE(zeilen, erwartet);
