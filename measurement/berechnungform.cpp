@@ -775,7 +775,7 @@ void TBerechnungForm::FocusGrid() { DBBGrid1->setFocus(Qt::OtherFocusReason); }
 void TBerechnungForm::formelPruefen(const QString& text) {
     QString meldung;
     FormelBerechnen(text, meldung);
-    DBBGrid1->setSpaltenTitel(FormelSpalte(), meldung);
+    DBBGrid1->setSpaltenMeldung(FormelSpalte(), meldung);
 }
 
 void TBerechnungForm::formelMenue(QLineEdit* editor, const QPoint& pos) { PopupMenuFormel->popup(editor->mapToGlobal(pos)); }

@@ -561,7 +561,7 @@ QString TBerechnungZeileForm::FormelTitel() const { return DBBGridZeile->spalten
 void TBerechnungZeileForm::formelPruefen(const QString& text) {
     QString meldung;
     FormelBerechnen(text, meldung);
-    DBBGridZeile->setSpaltenTitel(FormelSpalte(), meldung);
+    DBBGridZeile->setSpaltenMeldung(FormelSpalte(), meldung);
 }
 
 void TBerechnungZeileForm::InZeileEinfuegen(const QString& text) {

@@ -10,8 +10,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeaderV2>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -37,6 +40,7 @@ public:
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->installEventFilter(const_cast<ZellEditoren*>(this));
         edit->setProperty("feld", name);
+        edit->setToolTip(m_grid->spaltenMeldung(index.column()));
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(edit, &QLineEdit::customContextMenuRequested, edit, [g = m_grid, edit](const QPoint& pos) {
             if (g->OnEditorMenue) g->OnEditorMenue(edit, pos);
@@ -101,15 +105,31 @@ public:
         editor->setGeometry(o.rect);
     }
 
+    bool helpEvent(QHelpEvent* ev, QAbstractItemView* view, const QStyleOptionViewItem& o,
+                   const QModelIndex& index) override {
+        // The message in a column's title belongs to the current row's cell.
+        const data::DataSet* ds = m_grid->dataSet();
+        const QString meldung = m_grid->spaltenMeldung(index.column());
+        if (ev->type() == QEvent::ToolTip && ds && index.row() == ds->recNo() && !meldung.isEmpty()) {
+            QToolTip::showText(ev->globalPos(), meldung, view->viewport(), o.rect);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(ev, view, o, index);
+    }
+
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         auto* edit = qobject_cast<QLineEdit*>(obj);
+        // The note editor sits in its frame: the frame is the editor.
+        QWidget* editor = edit && edit->parentWidget() && edit->parentWidget() != m_grid->viewport()
+                              ? edit->parentWidget()
+                              : edit;
+        if (edit && ev->type() == QEvent::MouseButtonDblClick &&
+            m_grid->editorDoppelklick(editor, static_cast<QMouseEvent*>(ev)->timestamp()))
+            return true;
         if (edit && ev->type() == QEvent::KeyPress) {
             const int taste = static_cast<QKeyEvent*>(ev)->key();
             if (taste == Qt::Key_Return || taste == Qt::Key_Enter || taste == Qt::Key_Up || taste == Qt::Key_Down) {
-                QWidget* editor = edit->parentWidget() && edit->parentWidget() != m_grid->viewport()
-                                      ? edit->parentWidget()
-                                      : edit;
                 m_grid->editorVerlassen(editor, taste);
                 return true;
             }
@@ -117,9 +137,7 @@ protected:
         if (edit && ev->type() == QEvent::KeyRelease && m_grid->OnEditorTaste) {
             m_grid->OnEditorTaste(edit->property("feld").toString(), edit->text());
         }
-        // The note editor sits in its frame: the frame is the editor.
-        return QStyledItemDelegate::eventFilter(edit && edit->parentWidget() != m_grid->viewport() ? edit->parentWidget() : obj,
-                                                ev);
+        return QStyledItemDelegate::eventFilter(edit ? editor : obj, ev);
     }
 
 private:
@@ -136,15 +154,75 @@ private:
     QAbstractItemDelegate* m_maler;
 };
 
+// The column titles: a title too long for its column is shown from its start
+// and shortened at the end (centred, the toolkit would cut it on both sides);
+// a message in a title is its tool tip.
+class ZeilenTitel : public QHeaderView {
+public:
+    explicit ZeilenTitel(TZeilenGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    // The text a section shows in `rect`; true when it had to be shortened,
+    // `o` then holds the option to draw it with.
+    bool gekuerzt(int spalte, const QRect& rect, QStyleOptionHeaderV2& o) const {
+        initStyleOption(&o);
+        initStyleOptionForIndex(&o, spalte);
+        o.rect = rect;
+        const int platz = style()->subElementRect(QStyle::SE_HeaderLabel, &o, this).width();
+        if (fontMetrics().horizontalAdvance(o.text) <= platz) return false;
+        o.text = fontMetrics().elidedText(o.text, Qt::ElideRight, platz);
+        o.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        o.textElideMode = Qt::ElideNone;
+        return true;
+    }
+    QString angezeigt(int spalte) const {
+        QStyleOptionHeaderV2 o;
+        gekuerzt(spalte, QRect(sectionViewportPosition(spalte), 0, sectionSize(spalte), height()), o);
+        return o.text;
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int spalte) const override {
+        QStyleOptionHeaderV2 o;
+        if (!rect.isValid() || !gekuerzt(spalte, rect, o)) return QHeaderView::paintSection(p, rect, spalte);
+        p->save();
+        style()->drawControl(QStyle::CE_Header, &o, p, this);
+        p->restore();
+    }
+
+    bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            auto* he = static_cast<QHelpEvent*>(e);
+            const int spalte = logicalIndexAt(he->pos());
+            const QString meldung = spalte >= 0 ? m_grid->spaltenMeldung(spalte) : QString();
+            if (!meldung.isEmpty()) {
+                QToolTip::showText(he->globalPos(), meldung, viewport(),
+                                   QRect(sectionViewportPosition(spalte), 0, sectionSize(spalte), height()));
+                return true;
+            }
+        }
+        return QHeaderView::viewportEvent(e);
+    }
+
+private:
+    TZeilenGrid* m_grid;
+};
+
 }  // namespace
 
 TZeilenGrid::TZeilenGrid(QWidget* parent) : TDBBGrid(parent) {
     setItemDelegate(new ZellEditoren(this, itemDelegate()));
+    auto* titel = new ZeilenTitel(this);
+    titel->setFont(horizontalHeader()->font());
+    setHorizontalHeader(titel);
     setAltColor(QColor(0xEC, 0xFF, 0xEC));
     setZeilenanzeiger(true);
-    // A double click belongs to the window (it opens the zoom window).
-    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                    QAbstractItemView::SelectedClicked);
+    // Typed keys open the editor at once; a click on the current row opens it
+    // on release (mouseReleaseEvent): the toolkit's own edit on a click waits
+    // for a double click, and every key typed in that wait would be lost.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     verticalHeader()->setMinimumSectionSize(17);
     verticalHeader()->setDefaultSectionSize(17);
@@ -278,6 +356,25 @@ void TZeilenGrid::setModel(QAbstractItemModel* model) {
 
 void TZeilenGrid::setSpaltenTitel(int spalte, const QString& titel) {
     if (data::DataSetModel* m = dataSetModel()) m->setTitle(spalte, titel);
+    if (m_meldungen.remove(spalte) > 0) meldungZeigen(spalte);
+}
+
+void TZeilenGrid::setSpaltenMeldung(int spalte, const QString& meldung) {
+    if (data::DataSetModel* m = dataSetModel()) m->setTitle(spalte, meldung);
+    if (meldung.isEmpty()) m_meldungen.remove(spalte);
+    else m_meldungen.insert(spalte, meldung);
+    meldungZeigen(spalte);
+}
+
+void TZeilenGrid::meldungZeigen(int spalte) {
+    const QString meldung = spaltenMeldung(spalte);
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible() && indexAt(e->mapTo(viewport(), e->rect().center())).column() == spalte)
+            e->setToolTip(meldung);
+}
+
+QString TZeilenGrid::angezeigterTitel(int spalte) const {
+    return static_cast<const ZeilenTitel*>(horizontalHeader())->angezeigt(spalte);
 }
 
 QString TZeilenGrid::spaltenTitel(int spalte) const {
@@ -344,8 +441,10 @@ void TZeilenGrid::keyPressEvent(QKeyEvent* event) {
         if (taste == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) return ausfuehren([this] { neueZeile(false); });
         if (taste == Qt::Key_Down && !umschalt && (ds->isEmpty() || ds->recNo() == ds->recordCount() - 1))
             return ausfuehren([this] { neueZeile(true); });
+        // Home and End stay in the row; with Ctrl they go to the first and last row.
+        const bool strg = event->modifiers() & Qt::ControlModifier;
         if (taste == Qt::Key_Up || taste == Qt::Key_Down || taste == Qt::Key_PageUp || taste == Qt::Key_PageDown ||
-            taste == Qt::Key_Home || taste == Qt::Key_End) {
+            (strg && (taste == Qt::Key_Home || taste == Qt::Key_End))) {
             if (unberuehrteNeueZeile()) {
                 // The empty row goes; the cursor stays where it comes to rest.
                 ausfuehren([this] { unberuehrteVerwerfen(); });
@@ -365,6 +464,7 @@ void TZeilenGrid::keyPressEvent(QKeyEvent* event) {
 
 void TZeilenGrid::mousePressEvent(QMouseEvent* event) {
     datenmengeBeobachten();
+    m_klickZelle = QPersistentModelIndex();
     const QModelIndex i = indexAt(event->position().toPoint());
     data::DataSet* ds = dataSet();
     if (i.isValid() && ds && i.row() != ds->recNo() && unberuehrteNeueZeile()) {
@@ -379,6 +479,11 @@ void TZeilenGrid::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const Qt::KeyboardModifiers mod = event->modifiers();
+    // A plain click on a cell of the current row edits it (on release).
+    if (i.isValid() && ds && event->button() == Qt::LeftButton && !(mod & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        i.row() == ds->recNo())
+        m_klickZelle = i;
+    m_klickZeitpunkt = event->timestamp();
     if (i.isValid() && event->button() == Qt::LeftButton && (mod & (Qt::ControlModifier | Qt::ShiftModifier))) {
         if (mod & Qt::ShiftModifier) {
             const int von = m_anker >= 0 ? m_anker : (ds ? ds->recNo() : i.row());
@@ -393,6 +498,47 @@ void TZeilenGrid::mousePressEvent(QMouseEvent* event) {
     }
     if (i.isValid()) m_anker = i.row();
     TDBBGrid::mousePressEvent(event);
+}
+
+void TZeilenGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QPersistentModelIndex zelle = m_klickZelle;
+    m_klickZelle = QPersistentModelIndex();
+    TDBBGrid::mouseReleaseEvent(event);
+    const data::DataSet* ds = dataSet();
+    if (!zelle.isValid() || nurLesen() || !ds || zelle.row() != ds->recNo() || state() == QAbstractItemView::EditingState ||
+        !hasFocus() || indexAt(event->position().toPoint()) != QModelIndex(zelle))
+        return;
+    setCurrentIndex(zelle);
+    if (edit(zelle, QAbstractItemView::AllEditTriggers, nullptr)) m_klickEditor = offenesEditorWidget();
+}
+
+void TZeilenGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_klickZelle = QPersistentModelIndex();
+    klickEditorSchliessen();
+    TDBBGrid::mouseDoubleClickEvent(event);
+}
+
+bool TZeilenGrid::klickEditorSchliessen() {
+    QWidget* editor = m_klickEditor;
+    m_klickEditor = nullptr;
+    const QLineEdit* e = qobject_cast<QLineEdit*>(editor);
+    if (!e && editor) e = editor->findChild<QLineEdit*>();
+    if (!e || !editor->isVisible() || e->isModified()) return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
+bool TZeilenGrid::editorDoppelklick(QWidget* editor, quint64 zeitpunkt) {
+    // Only the editor the first click of this double click opened, untouched.
+    if (!editor || editor != m_klickEditor || zeitpunkt < m_klickZeitpunkt ||
+        zeitpunkt - m_klickZeitpunkt > quint64(QApplication::doubleClickInterval()))
+        return false;
+    const QPersistentModelIndex zelle = indexAt(editor->geometry().center());
+    if (!klickEditorSchliessen()) return false;
+    if (zelle.isValid()) Q_EMIT doubleClicked(zelle);
+    return true;
 }
 
 void TZeilenGrid::focusOutEvent(QFocusEvent* event) {

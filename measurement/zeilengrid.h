@@ -9,13 +9,18 @@
 // copy and delete only ever see rows the user sees marked.
 //
 // Cells are edited through one named line edit per column (the note column has
-// a button beside it); Enter, Up and Down leave the cell. Enter posts the row,
+// a button beside it); Enter, Up and Down leave the cell. A click on a cell of
+// the current row opens its editor at once, so that every key typed after it
+// lands there; a double click still counts as one (also when its second click
+// meets the editor the first one opened). Home and End move within the row,
+// Ctrl+Home and Ctrl+End to the first and last row. Enter posts the row,
 // Insert begins a new row at the current one, Down on the last row appends
 // one; a row begun here that the user has not touched is dropped again when
 // the grid is left or another row is chosen. Columns can be made read-only.
 #include "frame/dbbgrid.h"
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <functional>
 
@@ -47,9 +52,17 @@ public:
     bool spalteNurLesen(const QString& feld) const { return m_nurLesen.contains(feld.toLower()); }
     // The open in-cell editor of a field, nullptr when none is open.
     QLineEdit* offenerEditor(const QString& feld) const;
-    // Changes the title of one column without rebuilding the grid.
+    // Changes the title of one column without rebuilding the grid; a message
+    // shown there goes.
     void setSpaltenTitel(int spalte, const QString& titel);
     QString spaltenTitel(int spalte) const;
+    // A message in the title of a column: shown from its start (shortened at
+    // the end when it does not fit, as every title), and whole as tool tip of
+    // the title, of the column's cell in the current row and of its editor.
+    void setSpaltenMeldung(int spalte, const QString& meldung);
+    QString spaltenMeldung(int spalte) const { return m_meldungen.value(spalte); }
+    // A column's title as the header shows it.
+    QString angezeigterTitel(int spalte) const;
 
     // Posts the current row when it is being edited or inserted.
     void zeileSpeichern();
@@ -66,16 +79,25 @@ public:
     // Internal, for the cell editors.
     void editorGeschrieben() { m_unberuehrt = false; }
     void editorVerlassen(QWidget* editor, int taste);
+    // True when a double click in an open editor is the second half of the
+    // click that opened it: the editor is closed and the grid's double click
+    // is reported.
+    bool editorDoppelklick(QWidget* editor, quint64 zeitpunkt);
 
     void setModel(QAbstractItemModel* model) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void neueZeile(bool anhaengen);
+    void meldungZeigen(int spalte);
+    // Closes the editor a click opened when nothing was typed into it.
+    bool klickEditorSchliessen();
     QWidget* offenesEditorWidget() const;
     void unberuehrteVerwerfen();
     void datenmengeBeobachten();
@@ -91,6 +113,10 @@ private:
     QSet<QString> m_nurLesen;
     bool m_unberuehrt = false;
     bool m_beginnt = false;
+    QHash<int, QString> m_meldungen;
+    QPersistentModelIndex m_klickZelle;  // pressed on the current row, editor opens on release
+    QPointer<QWidget> m_klickEditor;     // the editor that click opened
+    quint64 m_klickZeitpunkt = 0;
     QPointer<data::DataSet> m_beobachtet;
     QList<QMetaObject::Connection> m_verbindungen;
 };

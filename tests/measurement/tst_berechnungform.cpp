@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace zeilenfixture;
@@ -80,12 +81,90 @@ void aufPosition(TDatenModul& dm, int aufpos) {
     dm.TabBerechnung->refresh();
 }
 
+// The editor with the lines of A in its grid, in a column view, the grid focused.
+std::unique_ptr<Fenster> imGrid(const data::ServerSettings& s, const QString& ansicht) {
+    auto w = oeffnen(s);
+    w->f->AnsichtSetzen(ansicht);
+    aufPosition(w->dm(), w->p.posA);
+    w->f->FocusGrid();
+    return w;
+}
+
 void klick(TZeilenGrid* g, int zeile, int spalte, Qt::KeyboardModifiers mod = Qt::NoModifier) {
     const QRect r = g->visualRect(g->model()->index(zeile, spalte));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, mod, r.center());
 }
 
 QLineEdit* editor(TBerechnungForm& f, const char* name) { return f.DBBGrid1->findChild<QLineEdit*>(QLatin1String(name)); }
+
+// Keys as the keyboard sends them: each to the widget that has the focus then.
+void tippen(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        if (c.unicode() < 0x80) QTest::keyClick(w, char(c.unicode()));
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+void taste(int tasteUndModifier) {
+    const QKeyCombination k = QKeyCombination::fromCombined(tasteUndModifier);
+    QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+}
+
+// The lines of a position by running number, as "text|field:value|..." for
+// the fields given; numbers without trailing zeros (an empty factor as 0,
+// whichever way the engine keeps it).
+QStringList gespeichert(TDatenModul& dm, int aufpos, const QStringList& felder) {
+    static const QStringList zahlen{"lfdznr", "anzahl", "laenge", "breite", "hoehe", "gesamt"};
+    QSqlQuery q = dm.Verbindung().exec(
+        QStringLiteral("select text, %1 from berech where aufmassposnr = ? order by lfdnr").arg(felder.join(u',')), {aufpos});
+    QStringList out;
+    while (q.next()) {
+        QString z = q.value(0).toString();
+        for (int i = 0; i < felder.size(); ++i) {
+            const QVariant v = q.value(i + 1);
+            z += QStringLiteral("|%1:%2").arg(felder.at(i),
+                                              zahlen.contains(felder.at(i)) ? QString::number(v.toDouble()) : v.toString());
+        }
+        out << z;
+    }
+    return out;
+}
+
+// The saved lines of oeffnen() as gespeichert() shows them.
+QStringList dreiZeilen(const QStringList& felder) {
+    QStringList out;
+    for (int i = 0; i < 3; ++i) {
+        QString z = QString(QChar(u'a' + i));
+        for (const QString& f : felder) {
+            QString wert;
+            if (f == u"lfdznr") wert = QString::number(i + 1);
+            else if (f == u"anzahl") wert = QStringLiteral("2");
+            else if (f == u"laenge") wert = QStringLiteral("3");
+            else if (f == u"gesamt") wert = QStringLiteral("6");
+            else if (f == u"breite" || f == u"hoehe") wert = QStringLiteral("0");
+            z += QStringLiteral("|%1:%2").arg(f, wert);
+        }
+        out << z;
+    }
+    return out;
+}
+
+// A field of one line in such a list set to a value.
+void setzen(QStringList& zeilen, int zeile, const QString& feld, const QString& wert) {
+    QStringList teile = zeilen[zeile].split(u'|');
+    for (QString& t : teile)
+        if (t.startsWith(feld + u':')) t = feld + u':' + wert;
+    zeilen[zeile] = teile.join(u'|');
+}
+
+// A tool tip asked for at a point of a widget, as the mouse resting there asks.
+QString hinweisBei(QWidget* w, const QPoint& pos) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("(tool tip stays)");
+    QHelpEvent e(QEvent::ToolTip, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 }  // namespace
 
@@ -258,6 +337,253 @@ private Q_SLOTS:
         // A click on a cell gives the title back.
         klick(f.DBBGrid1, 1, 0);
         QCOMPARE(f.FormelTitel(), QStringLiteral("Formel"));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // Typing after a click: every key lands in the clicked cell, in order,
+    // whenever it comes; a click on the current line edits its cell at once.
+    void klickUndTippen_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<bool>("geklickt");  // line b current by a click on the same cell, else as the window shows it
+        QTest::addColumn<int>("zeile");      // 1: the current line b, 2: another one
+        QTest::addColumn<int>("warten");     // ms from the click to the first key; -1: the double-click time and more
+        for (const QString& e : kEngines)
+            for (const char* feld : {"zeile", "laenge"}) {
+                const QString fn = QString::fromLatin1(feld);
+                for (bool geklickt : {false, true})
+                    for (int ms : {0, 50, 150, 300, 600, -1})
+                        reihe(e, qPrintable(QStringLiteral("%1 aktuelle Zeile %2 %3")
+                                                .arg(fn, geklickt ? QStringLiteral("geklickt") : QStringLiteral("gezeigt"))
+                                                .arg(ms)))
+                            << fn << geklickt << 1 << ms;
+                for (int ms : {0, 150})
+                    reihe(e, qPrintable(QStringLiteral("%1 andere Zeile %2").arg(fn).arg(ms))) << fn << false << 2 << ms;
+            }
+    }
+    void klickUndTippen() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, feld);
+        QFETCH(bool, geklickt);
+        QFETCH(int, zeile);
+        QFETCH(int, warten);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = f.DBBGrid1;
+        const int spalte = g->dataSetModel()->columnOfField(feld);
+        // Line b current: shown so by the window, or by a click on the same
+        // cell, the next click well apart from it.
+        if (geklickt) {
+            klick(g, 1, spalte);
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            QVERIFY(!g->offenerEditor(feld));
+        } else {
+            QVERIFY(dm.TabBerechnung->locate(QStringLiteral("text"), {QStringLiteral("b")}));
+        }
+        QCOMPARE(dm.TabBerechnung->recNo(), 1);
+
+        klick(g, zeile, spalte);
+        if (warten != 0) QTest::qWait(warten > 0 ? warten : QApplication::doubleClickInterval() + 150);
+        const QString wert = feld == u"zeile" ? QStringLiteral("(11*2)") : QStringLiteral("7,25");
+        tippen(wert);
+        taste(Qt::Key_Return);
+        QTRY_COMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+
+        const QStringList felder{"laenge", "zeile", "gesamt"};
+        QStringList erwartet = dreiZeilen(felder);
+        if (feld == u"zeile") {
+            setzen(erwartet, zeile, QStringLiteral("zeile"), wert);
+            setzen(erwartet, zeile, QStringLiteral("gesamt"), QStringLiteral("132"));
+        } else {
+            setzen(erwartet, zeile, QStringLiteral("laenge"), QStringLiteral("7.25"));
+            setzen(erwartet, zeile, QStringLiteral("gesamt"), QStringLiteral("14.5"));
+        }
+        QCOMPARE(gespeichert(dm, w->p.posA, felder), erwartet);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // A double click on a cell, of the current line or another, still opens
+    // the zoom window and changes no line; also when its second click meets
+    // the editor the first one opened (as the system delivers it).
+    void doppelklickZoom_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("fenster");  // through the window, else straight to the grid
+        QTest::addColumn<int>("zeile");
+        for (const QString& e : kEngines) {
+            reihe(e, "Fenster aktuelle Zeile") << true << 1;
+            reihe(e, "Fenster andere Zeile") << true << 2;
+            reihe(e, "Grid aktuelle Zeile") << false << 1;
+        }
+    }
+    void doppelklickZoom() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, fenster);
+        QFETCH(int, zeile);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Formel"));
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = f.DBBGrid1;
+        klick(g, 1, 0);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(f.Zoom() && !f.Zoom()->isVisible());
+        const QPoint mitte = g->visualRect(g->model()->index(zeile, f.FormelSpalte())).center();
+        if (fenster) {
+            QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, Qt::NoModifier, g->viewport()->mapTo(&f, mitte));
+        } else {
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, mitte);
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, mitte);
+        }
+        QTRY_VERIFY(f.Zoom()->isVisible());
+        QCOMPARE(dm.TabBerechnung->recNo(), zeile);
+        QTRY_VERIFY(!g->offenerEditor(QStringLiteral("zeile")));
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QCOMPARE(gespeichert(dm, w->p.posA, {"zeile", "gesamt"}), dreiZeilen({"zeile", "gesamt"}));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // Navigation keys, then typing and Enter: Home and End stay in the line,
+    // Ctrl+Home and Ctrl+End go to the first and last line; an untouched new
+    // line (appended by Down past the last line or begun by Insert) goes only
+    // when its row is left. What is typed goes into the line and the column
+    // that show as current.
+    void navigationTippen_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("start");  // "angehaengt", "eingefuegt" (new lines), "gespeichert" (line b)
+        QTest::addColumn<QList<int>>("tasten");
+        QTest::addColumn<QString>("ziel");   // text of the line that takes the value, "" the new one
+        QTest::addColumn<QString>("feld");
+        const int strg = int(Qt::ControlModifier);
+        const QList<int> pos1{Qt::Key_Home}, ende{Qt::Key_End}, strgPos1{Qt::Key_Home | strg}, strgEnde{Qt::Key_End | strg};
+        for (const QString& e : kEngines) {
+            reihe(e, "angehaengt Pos1") << "angehaengt" << pos1 << "" << "lfdznr";
+            reihe(e, "angehaengt Rechts Pos1") << "angehaengt" << QList<int>{Qt::Key_Right, Qt::Key_Home} << "" << "lfdznr";
+            reihe(e, "angehaengt Ende") << "angehaengt" << ende << "" << "bemerkung";
+            reihe(e, "angehaengt Links") << "angehaengt" << QList<int>{Qt::Key_Left} << "" << "anzahl";
+            reihe(e, "angehaengt Rechts") << "angehaengt" << QList<int>{Qt::Key_Right} << "" << "breite";
+            reihe(e, "angehaengt Strg+Pos1") << "angehaengt" << strgPos1 << "a" << "lfdznr";
+            reihe(e, "angehaengt Strg+Ende") << "angehaengt" << strgEnde << "c" << "bemerkung";
+            reihe(e, "angehaengt Hoch") << "angehaengt" << QList<int>{Qt::Key_Up} << "c" << "laenge";
+            reihe(e, "angehaengt Bild hoch") << "angehaengt" << QList<int>{Qt::Key_PageUp} << "a" << "laenge";
+            reihe(e, "eingefuegt Pos1") << "eingefuegt" << pos1 << "" << "lfdznr";
+            reihe(e, "eingefuegt Ende") << "eingefuegt" << ende << "" << "bemerkung";
+            reihe(e, "eingefuegt Strg+Pos1") << "eingefuegt" << strgPos1 << "a" << "lfdznr";
+            reihe(e, "eingefuegt Strg+Ende") << "eingefuegt" << strgEnde << "c" << "bemerkung";
+            reihe(e, "eingefuegt Hoch") << "eingefuegt" << QList<int>{Qt::Key_Up} << "b" << "laenge";
+            reihe(e, "eingefuegt Runter") << "eingefuegt" << QList<int>{Qt::Key_Down} << "b" << "laenge";
+            reihe(e, "gespeichert Pos1") << "gespeichert" << pos1 << "b" << "lfdznr";
+            reihe(e, "gespeichert Ende") << "gespeichert" << ende << "b" << "bemerkung";
+            reihe(e, "gespeichert Links") << "gespeichert" << QList<int>{Qt::Key_Left} << "b" << "anzahl";
+            reihe(e, "gespeichert Rechts") << "gespeichert" << QList<int>{Qt::Key_Right} << "b" << "breite";
+            reihe(e, "gespeichert Strg+Pos1") << "gespeichert" << strgPos1 << "a" << "lfdznr";
+            reihe(e, "gespeichert Strg+Ende") << "gespeichert" << strgEnde << "c" << "bemerkung";
+        }
+    }
+    void navigationTippen() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, start);
+        QFETCH(QList<int>, tasten);
+        QFETCH(QString, ziel);
+        QFETCH(QString, feld);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Tabelle"));
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = f.DBBGrid1;
+        const int laenge = g->dataSetModel()->columnOfField(QStringLiteral("laenge"));
+        g->setCurrentIndex(g->model()->index(start == u"angehaengt" ? 2 : 1, laenge));
+        if (start != u"gespeichert") {
+            taste(start == u"angehaengt" ? Qt::Key_Down : Qt::Key_Insert);
+            QVERIFY(g->unberuehrteNeueZeile());
+        }
+        for (int t : tasten) taste(t);
+        // The line and the column that show as current are the ones typed into.
+        const int zeile = g->currentIndex().row();
+        QCOMPARE(zeile, dm.TabBerechnung->recNo());
+        QCOMPARE(g->model()->index(zeile, g->dataSetModel()->columnOfField(QStringLiteral("text"))).data().toString(),
+                 ziel);
+        QCOMPARE(g->aktuellesFeld(), feld);
+        QCOMPARE(g->unberuehrteNeueZeile(), ziel.isEmpty());
+        tippen(QStringLiteral("7"));
+        taste(Qt::Key_Return);
+        QTRY_COMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+
+        const QStringList felder{"lfdznr", "anzahl", "laenge", "breite", "bemerkung"};
+        QStringList zeilen = gespeichert(dm, w->p.posA, felder);
+        QStringList erwartet = dreiZeilen(felder);
+        if (!ziel.isEmpty()) {
+            setzen(erwartet, ziel.at(0).unicode() - u'a', feld, QStringLiteral("7"));
+        } else {
+            QCOMPARE(zeilen.size(), 4);
+            QVERIFY2(zeilen.last().startsWith(u'|') && zeilen.last().contains(QStringLiteral("|%1:7").arg(feld)),
+                     qPrintable(zeilen.last()));
+            zeilen.removeLast();
+        }
+        QCOMPARE(zeilen, erwartet);
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // The formula check's verdict in the column title: shown from its first
+    // character (shortened at the end only), whole as tool tip of the title,
+    // of the line's formula cell and of its editor; a click gives "Formel" back.
+    void formelUrteil_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("breite");
+        for (const QString& e : kEngines) {
+            reihe(e, "Fensterbreite") << 198;
+            reihe(e, "schmal") << 90;
+        }
+    }
+    void formelUrteil() {
+        TESTDB_FRESH(settings);
+        QFETCH(int, breite);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Formel"));
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = f.DBBGrid1;
+        const int spalte = f.FormelSpalte();
+        g->setColumnWidth(spalte, breite);
+        g->setCurrentIndex(g->model()->index(0, spalte));
+        tippen(QStringLiteral("2*Fläche"));
+        QString urteil;
+        FormelBerechnen(QStringLiteral("2*Fläche"), urteil);
+        QCOMPARE(urteil, QStringLiteral("Texte bitte bei Bemerkung eingeben."));
+        QCOMPARE(f.FormelTitel(), urteil);
+
+        // Shown from the start; cut at the end only, and only when it does not fit.
+        const QString gezeigt = g->angezeigterTitel(spalte);
+        const int platz = breite - 2 * g->horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        if (gezeigt != urteil) {
+            QVERIFY2(gezeigt.endsWith(QChar(0x2026)) && urteil.startsWith(gezeigt.chopped(1)) && gezeigt.size() > 3,
+                     qPrintable(gezeigt));
+            QVERIFY(g->horizontalHeader()->fontMetrics().horizontalAdvance(urteil) > platz);
+        }
+        if (breite < 100) QVERIFY(gezeigt != urteil);
+        QVERIFY(g->horizontalHeader()->fontMetrics().horizontalAdvance(gezeigt) <= platz);
+
+        // The whole verdict as tool tip: title, editor, and the cell once posted.
+        QHeaderView* kopf = g->horizontalHeader();
+        const QPoint titelMitte(kopf->sectionViewportPosition(spalte) + breite / 2, kopf->height() / 2);
+        QCOMPARE(hinweisBei(kopf->viewport(), titelMitte), urteil);
+        QLineEdit* e = editor(f, "editZeile");
+        QVERIFY(e);
+        QCOMPARE(e->toolTip(), urteil);
+        taste(Qt::Key_Return);
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        const QPoint zelle = g->visualRect(g->model()->index(0, spalte)).center();
+        QCOMPARE(hinweisBei(g->viewport(), zelle), urteil);
+        // Not on another line's formula, not on another title.
+        QVERIFY(hinweisBei(g->viewport(), g->visualRect(g->model()->index(1, spalte)).center()) != urteil);
+        QVERIFY(hinweisBei(kopf->viewport(), QPoint(kopf->sectionViewportPosition(0) + 5, kopf->height() / 2)) != urteil);
+
+        // A click gives the title back, and the tool tip goes with the verdict.
+        klick(g, 1, 0);
+        QCOMPARE(f.FormelTitel(), QStringLiteral("Formel"));
+        QCOMPARE(g->angezeigterTitel(spalte), QStringLiteral("Formel"));
+        QVERIFY(hinweisBei(kopf->viewport(), titelMitte) != urteil);
         QVERIFY(dialoge.texts().isEmpty());
     }
 
