@@ -796,7 +796,7 @@ void TstFreiAbfrage::alltag_data()
     testdb::addEngineColumn();
     QTest::addRow("sqlite datum heute") << "select current_date as d, current_time as t, current_timestamp as z" << "*|*|*"
                                         << "sqlite";
-    QTest::addRow("postgres datum heute") << "select current_date as d, current_time as t, current_timestamp as z" << "*|*|*"
+    QTest::addRow("postgres datum heute") << "select current_date as d, localtime as t, current_timestamp as z" << "*|*|*"
                                           << "postgres";
     QTest::addRow("sqlite json") << "select '{\"a\": [1, 2], \"b\": \"Küche\"}' -> '$.a' as a, "
                                     "'{\"a\": [1, 2], \"b\": \"Küche\"}' ->> 'b' as b"
@@ -840,7 +840,11 @@ void TstFreiAbfrage::alltag()
     f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
     auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
     memo->setFocus();
-    QTest::keyClicks(memo, sql);
+    // Typed key by key; a character without a key of its own as its text.
+    for (const QChar z : sql) {
+        if (z.unicode() < 0x80) QTest::keyClick(memo, z.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QString(z), Qt::NoModifier);
+    }
     QCOMPARE(memo->toPlainText(), sql);
     auto* knopf = f.findChild<QPushButton*>("SpeedButtonDaten");
     QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center());
