@@ -581,6 +581,8 @@ void TstFreiAbfrage::bleibend_data()
     QTest::addColumn<QString>("messung");  // "wal", "temp", "seed"
     QTest::addColumn<QString>("meldung");  // the start of the refusal
     const QString recht = "Für diese Abfrage fehlt die Berechtigung in der Datenbank.";
+    const QString zuViel = "Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als 1 MB) und wurde abgebrochen; "
+                           "bitte das Ergebnis mit WHERE eingrenzen.";
     QTest::newRow("wal text") << "select pg_logical_emit_message(false, 'Küche', repeat('ß', 32000000)) as m" << "wal" << recht;
     QTest::newRow("wal bytea") << "select pg_logical_emit_message(false, 'x', convert_to(repeat('x', 64000000), 'UTF8')) as m"
                                << "wal" << recht;
@@ -592,12 +594,10 @@ void TstFreiAbfrage::bleibend_data()
     // A sort of about 40 MB, with a bound of 1 MB.
     QTest::newRow("sortieren") << "select count(*) from (select n, md5(n::text) || 'Küche' as m from generate_series(1, 400000) n "
                                   "order by 2 desc offset 1) x"
-                               << "temp" << "Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als 1 MB) und "
-                                            "wurde abgebrochen; bitte das Ergebnis mit WHERE eingrenzen.";
+                               << "temp" << zuViel;
     QTest::newRow("kreuzprodukt") << "select count(distinct a.kommnr || b.n::text || md5(b.n::text)) from projekt a, "
                                      "generate_series(1, 400000) b(n)"
-                                  << "temp" << "Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als 1 MB) und "
-                                               "wurde abgebrochen; bitte das Ergebnis mit WHERE eingrenzen.";
+                                  << "temp" << zuViel;
 }
 
 void TstFreiAbfrage::bleibend()
@@ -605,6 +605,9 @@ void TstFreiAbfrage::bleibend()
     QFETCH(QString, sql);
     QFETCH(QString, messung);
     QFETCH(QString, meldung);
+    QCOMPARE(freiabfrage::zwischenspeicherMeldung(),
+             QString("Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als 1 GB) und wurde abgebrochen; "
+                     "bitte das Ergebnis mit WHERE eingrenzen."));
     POSTGRES_FRESH(s);
     auto dm = mitProjekt(s);
     data::Connection& c = dm->Verbindung();
@@ -720,12 +723,8 @@ void TstFreiAbfrage::mangel()
             QCOMPARE(e.message(), m);
         }
     }
-    if (abhilfe.isEmpty()) {
-        DBCheck(c, s.databaseName);
-    } else {
-        c.exec(fuellen(abhilfe));
-        DBCheck(c, s.databaseName);
-    }
+    if (!abhilfe.isEmpty()) c.exec(fuellen(abhilfe));
+    DBCheck(c, s.databaseName);
     QCOMPARE(zeile(c, funktionen, {leserolle::name(s.databaseName)}), eingerichtet);
     QCOMPARE(leserolle::mangel(pruefer), QString());
     auto q = abfrage(*dm, "select kommnr from projekt");
