@@ -313,7 +313,6 @@ QString grenzeMeldung()
         .arg(kHoechstBytes / (1024 * 1024));
 }
 
-qint64 zwischenspeicher() { return g_zwischenspeicher; }
 void zwischenspeicherSetzen(qint64 kilobytes) { g_zwischenspeicher = qBound(qint64(1), kilobytes, qint64(INT_MAX)); }
 
 QString zwischenspeicherMeldung()

@@ -53,7 +53,6 @@ QString zeitlimitMeldung();
 // The bound on the temporary files of a statement on the server, in kB
 // (1 GB unless set otherwise), and „Die Abfrage braucht zu viel
 // Zwischenspeicher …“ naming it.
-qint64 zwischenspeicher();
 void zwischenspeicherSetzen(qint64 kilobytes);
 QString zwischenspeicherMeldung();
 
