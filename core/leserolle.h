@@ -6,8 +6,12 @@
 // The role has no login and no right beyond SELECT on the tables of the
 // database's schema "public": no superuser, CREATEROLE, CREATEDB,
 // REPLICATION or BYPASSRLS, no membership in any role (pg_read_server_files,
-// pg_signal_backend, pg_monitor …), and it may not call set_config, through
-// which a statement could change its role back to the login's. Roles belong
+// pg_signal_backend, pg_monitor, pg_read_all_data …), and it may not call
+// set_config, through which a statement could change its role back to the
+// login's, nor the functions whose effect outlives the statement's
+// transaction (pg_logical_emit_message writes to the WAL at once; setseed
+// changes the session's random numbers). set_config stays with the roles
+// that dump databases (pg_database_owner, pg_read_all_data). Roles belong
 // to the whole server, so the name carries the database's name: two
 // databases on one server never share grants.
 //
@@ -25,15 +29,16 @@ QString name(const QString& datenbank);
 
 // Creates the role where it is missing and the login may create roles, and
 // brings its grants up to date: SELECT on every table of the schema (also on
-// tables the login makes later), membership of the login, set_config taken
-// from PUBLIC in this database (a superuser only). Does
+// tables the login makes later), membership of the login, set_config and the
+// functions named above taken from PUBLIC in this database and set_config
+// granted to the roles that dump databases (a superuser only). Does
 // nothing, silently, where the login lacks the rights; on a database that is
 // already set up it only reads. `protokoll` is told each changing statement.
 void einrichten(data::Connection& connection, const DBCheckProtokoll& protokoll = {});
 
 // Empty when the free statement may run under the role on this connection's
-// database; else the German reason, naming the role and what an
-// administrator must do.
+// database and the login may bound its temporary files (temp_file_limit);
+// else the German reason, naming the role and what an administrator must do.
 QString mangel(data::Connection& connection);
 
 }  // namespace leserolle

@@ -577,6 +577,8 @@ void TAusgabeForm::SpeedButtonDatenClick()
                 return;
             }
             abfrage->setSql(sql);
+            // Shown as the engine gives it: a text stays text.
+            abfrage->setTextAsGiven(true);
             freiabfrage::lesendOeffnen(*abfrage);
         } else {
             SetEinstellungen();

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace freiabfrage {
 namespace {
 
 int g_zeitlimit = 60;
+qint64 g_zwischenspeicher = 1024 * 1024;  // kB
 
 // ---- What the statement may name -------------------------------------------
 
@@ -115,6 +117,8 @@ QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
     const QString code = e.code();
     if (code == data::QueryDataSet::kTimeLimitCode) return zeitlimitMeldung();
     if (code == data::QueryDataSet::kResultLimitCode) return grenzeMeldung();
+    // "temporary file size exceeds temp_file_limit"
+    if (engine == data::Engine::PostgreSQL && code == QLatin1String("53400")) return zwischenspeicherMeldung();
     QString satz = QStringLiteral("Die Abfrage konnte nicht ausgeführt werden.");
     const QString wort = erstesWort(sql, engine);
     if (engine == data::Engine::PostgreSQL) {
@@ -309,6 +313,19 @@ QString grenzeMeldung()
         .arg(kHoechstBytes / (1024 * 1024));
 }
 
+void zwischenspeicherSetzen(qint64 kilobytes) { g_zwischenspeicher = qBound(qint64(1), kilobytes, qint64(INT_MAX)); }
+
+QString zwischenspeicherMeldung()
+{
+    const qint64 kb = g_zwischenspeicher;
+    const QString menge = kb % (1024 * 1024) == 0 ? QStringLiteral("%1 GB").arg(kb / (1024 * 1024))
+                          : kb % 1024 == 0        ? QStringLiteral("%1 MB").arg(kb / 1024)
+                                                  : QStringLiteral("%1 KB").arg(kb);
+    return QStringLiteral("Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als %1) und wurde "
+                          "abgebrochen; bitte das Ergebnis mit WHERE eingrenzen.")
+        .arg(menge);
+}
+
 namespace {
 
 // A refusal already in German, with the engine's text below it.
@@ -345,6 +362,9 @@ public:
                                             "escape '\\' and lower(sql) not like 'create virtual%'"));
         while (q.next()) m_tabellen.insert(q.value(0).toString().toUtf8().toLower());
         for (const QString& f : erlaubteFunktionen(data::Engine::SQLite)) m_funktionen.insert(f.toUtf8());
+        // What the engine calls a function though the statement writes no
+        // call: the date and time keywords and the JSON operators.
+        for (const char* f : {"current_date", "current_time", "current_timestamp", "->", "->>"}) m_funktionen.insert(f);
         sqlite3_set_authorizer(m_handle, &Waechter::pruefe, this);
     }
     ~Waechter() { sqlite3_set_authorizer(m_handle, nullptr, nullptr); }
@@ -451,6 +471,9 @@ void postgresLesen(data::Connection& c, data::QueryDataSet& abfrage)
         c.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
         // The text is read as the check read it.
         c.exec(QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+        // Its temporary files (sorts, hashes) end at the bound; the login
+        // sets it (the role may not), and the rollback takes it back.
+        c.exec(QStringLiteral("SET LOCAL temp_file_limit = %1").arg(g_zwischenspeicher));
         c.exec(QStringLiteral("SET LOCAL ROLE \"%1\"").arg(QString(rolle).replace(QLatin1Char('"'), QLatin1String("\"\""))));
         abfrage.open();
     } catch (...) {

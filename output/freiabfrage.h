@@ -12,7 +12,9 @@
 //   list, names none of the engine's catalogues and no writing word, and is
 //   at most 64 KiB long; its refusal names what it refused;
 // - one statement, within a time limit, its rows read one at a time up to a
-//   bound on their number and size; afterwards the session holds no lock;
+//   bound on their number and size, on the server also a bound on its
+//   temporary files; afterwards the session holds no lock, and nothing the
+//   statement did outlives its transaction;
 // - every refusal, also the engine's, reaches the user in German.
 #include "platform/data/connection.h"
 
@@ -47,6 +49,12 @@ int zeitlimit();
 void zeitlimitSetzen(int sekunden);
 // „Die Abfrage wurde nach 60 Sekunden abgebrochen.“ for the limit in force.
 QString zeitlimitMeldung();
+
+// The bound on the temporary files of a statement on the server, in kB
+// (1 GB unless set otherwise), and „Die Abfrage braucht zu viel
+// Zwischenspeicher …“ naming it.
+void zwischenspeicherSetzen(qint64 kilobytes);
+QString zwischenspeicherMeldung();
 
 // Opens the query as one statement with the engine refusing all but reading,
 // within the time limit and the bound. Throws a DbError with a German message (the

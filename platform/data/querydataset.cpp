@@ -341,6 +341,9 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
     for (int i = 0; i < ncols; ++i) {
         r.names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(roh, i)));
         r.expressions << (sqlite3_column_table_name(roh, i) == nullptr);
+        const QByteArray declared = QByteArray(sqlite3_column_decltype(roh, i)).toLower();
+        r.declaredDates << (declared.startsWith("timestamp") || declared.startsWith("datetime") || declared == "date" ||
+                            declared == "time");
     }
     const int rc = sqliteRows(roh, [&](QVector<QVariant>&& row) {
         if (r.typeIds.isEmpty())
@@ -453,7 +456,8 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
             }
             if (any && !anyText)
                 t = anyFloat ? FieldType::Float : (anyInt ? FieldType::Integer : t);
-            else if (any && anyText && !anyInt && !anyFloat && allDates) t = FieldType::DateTime;
+            else if (any && anyText && !anyInt && !anyFloat && allDates && (!m_textAsGiven || result.declaredDates.value(i)))
+                t = FieldType::DateTime;
         }
         types << t;
     }

@@ -62,6 +62,13 @@ public:
         m_limitBytes = bytes;
     }
     qint64 resultLimitRows() const { return m_limitRows; }
+    // Column types: the local engine gives dates as text, so a text column
+    // whose values all read as date and time becomes a date field. With
+    // setTextAsGiven only a table's column the local engine declares as a
+    // date or time does (single statement); any other text stays text,
+    // however its values look, on both engines.
+    void setTextAsGiven(bool on) { m_textAsGiven = on; }
+    bool textAsGiven() const { return m_textAsGiven; }
     qint64 resultLimitBytes() const { return m_limitBytes; }
     static inline const QString kResultLimitCode = QStringLiteral("54000");
 
@@ -84,6 +91,7 @@ private:
         QStringList names;
         QList<int> typeIds;          // meta type of each column
         QList<bool> expressions;     // SQLite: a column that is no table's
+        QList<bool> declaredDates;   // SQLite: declared as a date or time (single statement)
         QList<QVector<QVariant>> rows;
         int rowsAffected = 0;
     };
@@ -102,6 +110,7 @@ private:
     bool m_single = false;
     int m_timeLimit = 0;
     bool m_queryOnly = false;
+    bool m_textAsGiven = false;
     qint64 m_limitRows = 0;
     qint64 m_limitBytes = 0;
     // The text as read for the engine of the connection (parsed when first

@@ -10,7 +10,9 @@
 #include "core/dbcheck.h"
 #include "core/inidaten.h"
 #include "core/leserolle.h"
+#include "frame/dbbgrid.h"
 #include "output/ausgabeform.h"
+#include "output/datenansichtform.h"
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
 #include "output/textdatei.h"
@@ -67,6 +69,7 @@ private slots:
         IniVorbelegen();
         IniDaten.DatenExport = true;
         freiabfrage::zeitlimitSetzen(60);
+        freiabfrage::zwischenspeicherSetzen(1024 * 1024);
     }
     void pruefen_data();
     void pruefen();
@@ -83,6 +86,14 @@ private slots:
     void grenze();
     void rolle();
     void rolleFehlt();
+    void bleibend_data();
+    void bleibend();
+    void mangel_data();
+    void mangel();
+    void sicherung_data();
+    void sicherung();
+    void alltag_data();
+    void alltag();
 };
 
 // The check alone, on the text as each engine reads it.
@@ -539,6 +550,311 @@ void TstFreiAbfrage::rolleFehlt()
     w.close();
     c.exec("drop owned by \"" + login + "\"");
     c.exec("drop role \"" + login + "\"");
+}
+
+namespace {
+QString wert(data::Connection& c, const QString& sql, const QVariantList& werte = {})
+{
+    return zeile(c, sql, werte).value(0);
+}
+
+// The bytes of the server's WAL, or of the temporary files the program's
+// database has written; what the program's session has counted is sent
+// first, so that the figure holds all of it.
+qint64 serverZaehler(data::Connection& programm, data::Connection& zweite, const QString& was)
+{
+    if (was == "wal") return wert(zweite, "select pg_current_wal_lsn() - '0/0'::pg_lsn").toLongLong();
+    programm.exec("select pg_stat_force_next_flush()");
+    programm.exec("select 1");
+    zweite.exec("select pg_stat_clear_snapshot()");
+    return wert(zweite, "select temp_bytes from pg_stat_database where datname = current_database()").toLongLong();
+}
+}  // namespace
+
+// Without the check, straight to the engine: nothing the statement does
+// outlives its transaction. No WAL message is written (the rollback would not
+// take it back), the temporary files stop at the bound with the German
+// message, and the session's random numbers keep their seed.
+void TstFreiAbfrage::bleibend_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("messung");  // "wal", "temp", "seed"
+    QTest::addColumn<QString>("meldung");  // the start of the refusal
+    const QString recht = "Für diese Abfrage fehlt die Berechtigung in der Datenbank.";
+    const QString zuViel = "Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als 1 MB) und wurde abgebrochen; "
+                           "bitte das Ergebnis mit WHERE eingrenzen.";
+    QTest::newRow("wal text") << "select pg_logical_emit_message(false, 'Küche', repeat('ß', 32000000)) as m" << "wal" << recht;
+    QTest::newRow("wal bytea") << "select pg_logical_emit_message(false, 'x', convert_to(repeat('x', 64000000), 'UTF8')) as m"
+                               << "wal" << recht;
+    QTest::newRow("wal im text") << "select query_to_xml('select pg_logical_emit_message(false, ''x'', repeat(''x'', 64000000))', "
+                                    "true, true, '') as m"
+                                 << "wal" << recht;
+    QTest::newRow("seed") << "select setseed(0.5) as s" << "seed" << recht;
+    QTest::newRow("seed im text") << "select query_to_xml('select setseed(0.5)', true, true, '') as s" << "seed" << recht;
+    // A sort of about 40 MB, with a bound of 1 MB.
+    QTest::newRow("sortieren") << "select count(*) from (select n, md5(n::text) || 'Küche' as m from generate_series(1, 400000) n "
+                                  "order by 2 desc offset 1) x"
+                               << "temp" << zuViel;
+    QTest::newRow("kreuzprodukt") << "select count(distinct a.kommnr || b.n::text || md5(b.n::text)) from projekt a, "
+                                     "generate_series(1, 400000) b(n)"
+                                  << "temp" << zuViel;
+}
+
+void TstFreiAbfrage::bleibend()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, messung);
+    QFETCH(QString, meldung);
+    QCOMPARE(freiabfrage::zwischenspeicherMeldung(),
+             QString("Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als 1 GB) und wurde abgebrochen; "
+                     "bitte das Ergebnis mit WHERE eingrenzen."));
+    POSTGRES_FRESH(s);
+    auto dm = mitProjekt(s);
+    data::Connection& c = dm->Verbindung();
+    freiabfrage::zwischenspeicherSetzen(1024);
+    data::Connection zweite(s);
+    zweite.open();
+    const qint64 vorher = messung == "seed" ? 0 : serverZaehler(c, zweite, messung);
+    auto q = abfrage(*dm, sql);
+    QString gesagt;
+    try {
+        freiabfrage::lesendOeffnen(*q);
+    } catch (const data::DbError& e) {
+        gesagt = e.message();
+    }
+    q->close();
+    QVERIFY(!c.inTransaction());
+    if (messung == "seed") {
+        // The numbers after setseed(0.5), drawn in a session of their own.
+        zweite.exec("select setseed(0.5)");
+        const QString gesaet = "select random()::text || ' ' || random()::text || ' ' || random()::text";
+        QVERIFY(wert(zweite, gesaet) != wert(c, gesaet));
+    } else {
+        const qint64 zuwachs = serverZaehler(c, zweite, messung) - vorher;
+        qInfo("%s grew by %lld bytes", qPrintable(messung), zuwachs);
+        // (Other tests write to the same server's WAL meanwhile.)
+        QVERIFY2(zuwachs < (messung == "wal" ? 32 : 4) * 1024 * 1024, qPrintable(QString::number(zuwachs)));
+    }
+    QVERIFY2(gesagt.startsWith(meldung), qPrintable(gesagt));
+    // The session goes on as before: its own bound, its own role.
+    QCOMPARE(zeile(c, "select current_setting('temp_file_limit'), current_user = session_user"),
+             QStringList({wert(zweite, "select current_setting('temp_file_limit')"), "true"}));
+    QCOMPARE(leserolle::mangel(c), QString());
+}
+
+// The role check refuses where the server lets the role do more than read or
+// lets the statement leave something behind, naming the SQL an
+// administrator must run; the start-up of a login that may mends what it can.
+void TstFreiAbfrage::mangel_data()
+{
+    QTest::addColumn<QString>("stoerung");  // @R@ the role, @L@ a login that may not create roles
+    QTest::addColumn<QString>("teil");      // in the refusal ("" none)
+    QTest::addColumn<QString>("abhilfe");   // what the administrator runs, "" the start-up mends it
+    QTest::addRow("setseed") << "grant execute on function setseed(double precision) to public"
+                             << "darf Funktionen aufrufen, deren Wirkung über die Abfrage hinaus bleibt (setseed(double precision))"
+                                ". Ein Administrator muss das abstellen:\nREVOKE EXECUTE ON FUNCTION pg_catalog.setseed(double "
+                                "precision) FROM PUBLIC;"
+                             << "";
+    QTest::addRow("wal text") << "grant execute on function pg_logical_emit_message(boolean, text, text) to public"
+                              << "(pg_logical_emit_message(boolean, text, text)). Ein Administrator muss das abstellen:\nREVOKE "
+                                 "EXECUTE ON FUNCTION pg_catalog.pg_logical_emit_message(boolean, text, text) FROM PUBLIC;"
+                              << "";
+    QTest::addRow("wal bytea") << "grant execute on function pg_logical_emit_message(boolean, text, bytea) to public"
+                               << "REVOKE EXECUTE ON FUNCTION pg_catalog.pg_logical_emit_message(boolean, text, bytea) FROM PUBLIC;"
+                               << "";
+    QTest::addRow("sicherung") << "revoke execute on function set_config(text, text, boolean) from pg_database_owner" << ""
+                               << "";
+    QTest::addRow("lesen alle daten") << "grant pg_read_all_data to @R@"
+                                      << "darf mehr als lesen (Mitglied in pg_read_all_data)" << "revoke pg_read_all_data from @R@";
+    QTest::addRow("anmeldung ohne grenze") << "grant @R@ to @L@" << "die Anmeldung „@l@“ darf den Zwischenspeicher der Abfrage "
+                                                                    "auf dem Server nicht begrenzen (temp_file_limit). Ein "
+                                                                    "Administrator muss es ihr erlauben:\nGRANT SET ON "
+                                                                    "PARAMETER temp_file_limit TO @L@;"
+                                           << "grant set on parameter temp_file_limit to @L@";
+}
+
+void TstFreiAbfrage::mangel()
+{
+    QFETCH(QString, stoerung);
+    QFETCH(QString, teil);
+    QFETCH(QString, abhilfe);
+    POSTGRES_FRESH(s);
+    auto dm = mitProjekt(s);
+    data::Connection& c = dm->Verbindung();
+    const QString rolle = "\"" + leserolle::name(s.databaseName) + "\"";
+    // Set up with the database: nothing beyond reading, and backups may
+    // call set_config.
+    const QString funktionen = "select has_function_privilege(r, 'setseed(double precision)', 'EXECUTE'), "
+                               "has_function_privilege(r, 'pg_logical_emit_message(boolean, text, text)', 'EXECUTE'), "
+                               "has_function_privilege(r, 'pg_logical_emit_message(boolean, text, bytea)', 'EXECUTE'), "
+                               "has_function_privilege('pg_database_owner', 'set_config(text, text, boolean)', 'EXECUTE'), "
+                               "has_function_privilege('pg_read_all_data', 'set_config(text, text, boolean)', 'EXECUTE') "
+                               "from (select ?::text as r) x";
+    const QStringList eingerichtet{"false", "false", "false", "true", "true"};
+    QCOMPARE(zeile(c, funktionen, {leserolle::name(s.databaseName)}), eingerichtet);
+    QCOMPARE(leserolle::mangel(c), QString());
+
+    // A login of the program that may not create roles or set parameters.
+    const QString loginName = "schwach_" + s.databaseName.toLower();
+    const QString login = "\"" + loginName + "\"";
+    c.exec("create role " + login + " login password 'schwach'");
+    c.exec("grant select on all tables in schema public to " + login);
+    data::ServerSettings schwach = s;
+    schwach.user = loginName;
+    schwach.password = "schwach";
+    data::Connection w(schwach);
+    w.open();
+    auto fuellen = [&](QString sql) { return sql.replace("@R@", rolle).replace("@L@", login).replace("@l@", loginName); };
+    c.exec(fuellen(stoerung));
+    data::Connection& pruefer = stoerung.contains("@L@") ? w : c;
+    const QString m = leserolle::mangel(pruefer);
+    if (teil.isEmpty()) {
+        QCOMPARE(m, QString());
+    } else {
+        QVERIFY2(m.startsWith("Die freie Abfrage ist auf diesem Server nicht freigegeben: "), qPrintable(m));
+        QVERIFY2(m.contains(fuellen(teil)), qPrintable(m));
+        // Refused before the statement reaches the engine.
+        auto q = abfrage(*dm, "select kommnr from projekt");
+        q->setConnection(&pruefer);
+        try {
+            freiabfrage::lesendOeffnen(*q);
+            QFAIL("ran");
+        } catch (const data::DbError& e) {
+            QCOMPARE(e.message(), m);
+        }
+    }
+    if (!abhilfe.isEmpty()) c.exec(fuellen(abhilfe));
+    DBCheck(c, s.databaseName);
+    QCOMPARE(zeile(c, funktionen, {leserolle::name(s.databaseName)}), eingerichtet);
+    QCOMPARE(leserolle::mangel(pruefer), QString());
+    auto q = abfrage(*dm, "select kommnr from projekt");
+    q->setConnection(&pruefer);
+    freiabfrage::lesendOeffnen(*q);
+    QCOMPARE(q->recordCount(), 1);
+    q->close();
+    w.close();
+    c.exec("drop owned by " + login);
+    c.exec("drop role " + login);
+}
+
+// Backups keep working: pg_dump of the program's database as its owner (a
+// login that is no superuser) and as a member of pg_read_all_data.
+void TstFreiAbfrage::sicherung_data()
+{
+    QTest::addColumn<bool>("eigner");
+    QTest::newRow("eigner") << true;
+    QTest::newRow("pg_read_all_data") << false;
+}
+
+void TstFreiAbfrage::sicherung()
+{
+    QFETCH(bool, eigner);
+    POSTGRES_FRESH(s);
+    QStringList bins = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    std::sort(bins.begin(), bins.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    const QString pgDump = bins.isEmpty() ? QString() : "/usr/lib/postgresql/" + bins.last() + "/bin/pg_dump";
+    if (!QFile::exists(pgDump)) QSKIP("pg_dump missing");
+    auto dm = mitProjekt(s);
+    data::Connection& c = dm->Verbindung();
+    const QString name = "sicherung_" + s.databaseName.toLower();
+    const QString login = "\"" + name + "\"";
+    c.exec("create role " + login + " login password 'Sicherung-ß'");
+    if (eigner) {
+        // The database and its tables belong to the login.
+        c.exec("alter database \"" + s.databaseName + "\" owner to " + login);
+        c.exec("do $$ declare t record; begin for t in select tablename from pg_tables where schemaname = 'public' loop "
+               "execute format('alter table public.%I owner to " + name + "', t.tablename); end loop; end $$");
+    } else {
+        c.exec("grant pg_read_all_data to " + login);
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", "Sicherung-ß");
+    p.setProcessEnvironment(env);
+    p.start(pgDump, {"-h", s.host(), "-p", QString::number(s.port()), "-U", name, "-d", s.databaseName, "--no-password"});
+    QVERIFY(p.waitForFinished(120000));
+    const QString fehler = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(fehler));
+    const QString dump = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(dump.contains("CREATE TABLE public.projekt"));
+    QVERIFY(dump.contains("Küche"));
+    // The reading role keeps to reading.
+    QCOMPARE(leserolle::mangel(c), QString());
+    c.exec("alter database \"" + s.databaseName + "\" owner to current_user");
+    c.exec("reassign owned by " + login + " to current_user");
+    c.exec("drop owned by " + login);
+    c.exec("drop role " + login);
+}
+
+// Everyday reads run on both engines, and the data view shows a value as the
+// engine gives it: a text that looks like a date and time stays that text.
+void TstFreiAbfrage::alltag_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("gezeigt");  // the first row's cells, "|" between them; "*" any non-empty
+    testdb::addEngineColumn();
+    QTest::addRow("sqlite datum heute") << "select current_date as d, current_time as t, current_timestamp as z" << "*|*|*"
+                                        << "sqlite";
+    QTest::addRow("postgres datum heute") << "select current_date as d, localtime as t, current_timestamp as z" << "*|*|*"
+                                          << "postgres";
+    QTest::addRow("sqlite json") << "select '{\"a\": [1, 2], \"b\": \"Küche\"}' -> '$.a' as a, "
+                                    "'{\"a\": [1, 2], \"b\": \"Küche\"}' ->> 'b' as b"
+                                 << "[1,2]|Küche" << "sqlite";
+    QTest::addRow("postgres json") << "select ('{\"a\": [1,2], \"b\": \"Küche\"}'::json -> 'a')::text as a, "
+                                      "'{\"a\": [1, 2], \"b\": \"Küche\"}'::json ->> 'b' as b"
+                                   << "[1,2]|Küche" << "postgres";
+    QTest::addRow("sqlite datum als text") << "select datetime('2024-05-06 10:00:00', '+1 day') as d, "
+                                              "'2024-02-29T23:59' as e from projekt"
+                                           << "2024-05-07 10:00:00|2024-02-29T23:59" << "sqlite";
+    QTest::addRow("postgres datum als text") << "select to_char(timestamp '2024-05-06 10:00:00' + interval '1 day', "
+                                                "'YYYY-MM-DD HH24:MI:SS') as d, '2024-02-29T23:59' as e from projekt"
+                                             << "2024-05-07 10:00:00|2024-02-29T23:59" << "postgres";
+    // A date column of a table is a date on both engines.
+    for (const char* e : {"sqlite", "postgres"})
+        QTest::addRow("%s datum der tabelle", e) << "select datum, kommnr from blatt" << "29.02.2024 23:59:00|K1" << QString(e);
+}
+
+void TstFreiAbfrage::alltag()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, gezeigt);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    dm->Verbindung().exec("update blatt set datum = ?", {QDateTime(QDate(2024, 2, 29), QTime(23, 59))});
+    ScriptedDialogs dlg;
+    TAusgabeForm f(nullptr, dm.get());
+    QStringList zellen;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* quelle) {
+        TDatenAnsichtForm ansicht(nullptr, dm.get());
+        ansicht.setDataSource(quelle);
+        ansicht.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
+        QAbstractItemModel* m = ansicht.grid()->model();
+        for (int i = 0; i < m->columnCount(); ++i) zellen << m->index(0, i).data().toString();
+        const QString bild = qEnvironmentVariable("AUFMASS_BILD");
+        if (!bild.isEmpty()) ansicht.grab().save(bild + "_" + QTest::currentDataTag() + ".png");
+    };
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
+    auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    memo->setFocus();
+    // Typed key by key; a character without a key of its own as its text.
+    for (const QChar z : sql) {
+        if (z.unicode() < 0x80) QTest::keyClick(memo, z.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QString(z), Qt::NoModifier);
+    }
+    QCOMPARE(memo->toPlainText(), sql);
+    auto* knopf = f.findChild<QPushButton*>("SpeedButtonDaten");
+    QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center());
+    QCOMPARE(dlg.texts(), QStringList());
+    QCOMPARE(zellen.size(), gezeigt.count('|') + 1);
+    const QStringList erwartet = gezeigt.split('|');
+    for (int i = 0; i < zellen.size(); ++i) {
+        if (erwartet.at(i) == "*") QVERIFY2(!zellen.at(i).isEmpty(), qPrintable(zellen.join('|')));
+        else QCOMPARE(zellen.at(i), erwartet.at(i));
+    }
+    QVERIFY(!dm->Verbindung().inTransaction());
 }
 
 QTEST_MAIN(TstFreiAbfrage)
