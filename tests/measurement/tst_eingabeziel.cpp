@@ -13,6 +13,10 @@
 #include "core/inidaten.h"
 #include "frame/dbbgrid.h"
 #include "measurement/berechnungform.h"
+#include "measurement/blattform.h"
+#include "measurement/monteurform.h"
+#include "measurement/projektposform.h"
+#include "measurement/raumform.h"
 #include "measurement/berechnungzeileform.h"
 #include "measurement/kopieberechnung.h"
 #include "measurement/ravezuzposform.h"
@@ -305,8 +309,8 @@ private Q_SLOTS:
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
     }
 
-    // Tab and Shift+Tab in the zoom window's line panel and in the
-    // measurement-position editor's edit state: only visible, enabled inputs.
+    // Tab and Shift+Tab in the zoom window's line panel and in the record
+    // editors' edit state: only visible, enabled inputs.
     void tabFolge_data() {
         testdb::addEngineColumn();
         QTest::addColumn<QString>("fenster");
@@ -314,8 +318,10 @@ private Q_SLOTS:
         for (const QString& e : kEngines) {
             reihe(e, "Zoom Tab") << "zoom" << false;
             reihe(e, "Zoom Shift+Tab") << "zoom" << true;
-            reihe(e, "Aufmassposition Tab") << "aufpos" << false;
-            reihe(e, "Aufmassposition Shift+Tab") << "aufpos" << true;
+            for (const char* editor : {"Aufmassposition", "Blatt", "Raum", "Monteur", "Projektposition"}) {
+                reihe(e, qPrintable(QStringLiteral("%1 Tab").arg(QLatin1String(editor)))) << editor << false;
+                reihe(e, qPrintable(QStringLiteral("%1 Shift+Tab").arg(QLatin1String(editor)))) << editor << true;
+            }
         }
     }
     void tabFolge() {
@@ -329,7 +335,7 @@ private Q_SLOTS:
         zeile(dm, p.posA, 1, 2.0, 3.0, QStringLiteral("z1"));
         TKopieBerechnung kopie(nullptr, &dm);
         std::unique_ptr<TBerechnungForm> f;
-        std::unique_ptr<TRavezuzPosForm> a;
+        std::unique_ptr<TDatensatzEditor> a;
         QWidget* w = nullptr;
         if (fenster == QLatin1String("zoom")) {
             f = std::make_unique<TBerechnungForm>(nullptr, &dm);
@@ -344,7 +350,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(w));
             klicken(f->Zoom()->DBEditVorz);
         } else {
-            a = std::make_unique<TRavezuzPosForm>(nullptr, &dm);
+            if (fenster == QLatin1String("Aufmassposition")) a = std::make_unique<TRavezuzPosForm>(nullptr, &dm);
+            else if (fenster == QLatin1String("Blatt")) a = std::make_unique<TBlattForm>(nullptr, &dm);
+            else if (fenster == QLatin1String("Raum")) a = std::make_unique<TRaumForm>(nullptr, &dm);
+            else if (fenster == QLatin1String("Monteur")) a = std::make_unique<TMonteurForm>(nullptr, &dm);
+            else a = std::make_unique<TProjektPosForm>(nullptr, &dm);
             w = a.get();
             a->show();
             QApplication::setActiveWindow(w);
