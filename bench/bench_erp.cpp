@@ -2,6 +2,7 @@
 // quantities back, each beside the same rows written with bare statements in
 // one transaction (SQLite).
 #include "common/benchfixture.h"
+#include "common/konsole.h"
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
 #include "erp/erpfiles.h"
@@ -253,6 +254,7 @@ BENCHMARK(BM_UebergabeNackt)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Prints the runs as usual and, at the end, the ratios the targets name.
 class Verhaeltnisse : public benchmark::ConsoleReporter {
 public:
+    explicit Verhaeltnisse(OutputOptions optionen) : ConsoleReporter(optionen) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
@@ -283,8 +285,9 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const auto optionen = konsolenOptionen(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Verhaeltnisse reporter;
+    Verhaeltnisse reporter(optionen);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -103,6 +103,9 @@ void TRavezuzForm::aufbauen() {
     auto* links = new QScrollArea(oben);
     links->setObjectName(QStringLiteral("ScrollBoxLinks"));
     links->setFrameShape(QFrame::NoFrame);
+    // Only a frame around the fields: no Tab stop of its own, which the user
+    // could not see.
+    links->setFocusPolicy(Qt::NoFocus);
     links->setWidgetResizable(true);
     links->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     links->setWidget(linksAufbauen());

@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +259,8 @@ QWidget* TBerechnungZeileForm::zeileBauen() {
     DBEditlfdnr->setEnabled(false);
     DBEditVorz = feld(Panel2, "DBEditVorz", QStringLiteral("vorzeichen"), 0, false);
     DBEditVorz->setFixedWidth(36);
+    // "-" and "+" set the sign wherever the caret stands.
+    DBEditVorz->installEventFilter(this);
     DBEditAnz = feld(Panel2, "DBEditAnz", QStringLiteral("anzahl"), 90, true);
     DBEditLang = feld(Panel2, "DBEditLang", QStringLiteral("laenge"), 90, true);
     DBEditBreit = feld(Panel2, "DBEditBreit", QStringLiteral("breite"), 90, true);
@@ -491,6 +494,12 @@ void TBerechnungZeileForm::leisteAnpassen() {
 bool TBerechnungZeileForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ControlBar1 && event->type() == QEvent::Resize) leisteAnpassen();
     else if (watched == DBEditFormel && event->type() == QEvent::KeyRelease) formelPruefen(DBEditFormel->text());
+    else if (watched == DBEditVorz && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
+        // The field holds one character: a sign typed anywhere in it replaces it.
+        const QString t = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->text()
+                                                            : static_cast<QInputMethodEvent*>(event)->commitString();
+        if (t == QLatin1String("-") || t == QLatin1String("+")) DBEditVorz->selectAll();
+    }
     else if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
              watched != DBEditFormel) {
         // Not wanted by the cell editor (which would drop what was typed):

@@ -1,4 +1,5 @@
 #include "common/benchfixture.h"
+#include "common/konsole.h"
 
 #include "core/inidaten.h"
 #include "core/schema.h"
@@ -255,6 +256,7 @@ namespace {
 // Console output as usual; the mean real time per iteration of every run kept.
 class Sammler : public benchmark::ConsoleReporter {
 public:
+    explicit Sammler(OutputOptions optionen) : ConsoleReporter(optionen) {}
     QHash<QString, double> msJeIteration;  // the median of repetitions when there are any
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -278,6 +280,7 @@ private:
 
 int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, bool fenster) {
     std::unique_ptr<QCoreApplication> app(fenster ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    const auto optionen = konsolenOptionen(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {
@@ -286,7 +289,7 @@ int hauptprogramm(int argc, char** argv, const QList<Vergleich>& vergleiche, boo
         std::fprintf(stderr, "Aufbau fehlgeschlagen: %s\n", qPrintable(e.message()));
         return 1;
     }
-    Sammler sammler;
+    Sammler sammler(optionen);
     benchmark::RunSpecifiedBenchmarks(&sammler);
     std::printf("\n%-34s %12s %12s %8s %10s %10s\n", "Vergleich (je Einheit)", "Schicht ms", "roh ms", "Faktor",
                 "Ziel x", "Ziel ms");

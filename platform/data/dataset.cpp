@@ -648,11 +648,13 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
     return {};
 }
 
-Bookmark DataSet::bookmark() const {
+Bookmark DataSet::bookmark() const { return bookmarkAt(m_cur); }
+
+Bookmark DataSet::bookmarkAt(int row) const {
     Bookmark b;
-    if (!isActive() || m_cur < 0) return b;
-    b.row = m_cur;
-    for (int slot : keySlots()) b.key << m_rows.at(m_cur).at(slot);
+    if (!isActive() || row < 0 || row >= m_rows.size()) return b;
+    b.row = row;
+    for (int slot : keySlots()) b.key << m_rows.at(row).at(slot);
     return b;
 }
 

@@ -155,6 +155,8 @@ public:
     QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultField) const;
 
     Bookmark bookmark() const;
+    // The bookmark of any loaded row (an invalid one for a row out of range).
+    Bookmark bookmarkAt(int row) const;
     bool bookmarkValid(const Bookmark& bookmark) const { return rowOfBookmark(bookmark) >= 0; }
     void gotoBookmark(const Bookmark& bookmark);  // DbError when the row is gone
 

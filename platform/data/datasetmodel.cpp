@@ -131,7 +131,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     Field* f = fieldOfColumn(index.column());
     if (!f) return false;
     try {
-        if (index.row() != m_dataSet->recNo() && !gotoRow(index)) return false;
+        if (index.row() != m_dataSet->recNo() && !gotoRow(index.row())) return false;
         if (!m_dataSet->isEditing()) m_dataSet->edit();
         const bool text = f->dataType() == FieldType::String || f->dataType() == FieldType::Memo;
         if (value.typeId() == QMetaType::QString && !text) f->setText(value.toString());
@@ -145,13 +145,14 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
 }
 
-bool DataSetModel::gotoRow(const QModelIndex& index) {
-    // Posting or dropping the pending row may move or remove rows: the row
-    // is found again after that, not by its old number.
-    const QPersistentModelIndex target(index);
+bool DataSetModel::gotoRow(int row) {
+    // Posting or dropping the pending row may move, reload or remove rows
+    // (a rule after the post may refresh the data set): the clicked record is
+    // found again by its key after that, not by its old row number.
+    const Bookmark target = m_dataSet->bookmarkAt(row);
     m_dataSet->checkBrowseMode();
-    if (!target.isValid()) return false;
-    m_dataSet->setRecNo(target.row());
+    if (!target.isValid() || !m_dataSet->bookmarkValid(target)) return false;
+    m_dataSet->gotoBookmark(target);
     return true;
 }
 
@@ -176,14 +177,34 @@ void DataSetModel::syncViewToDataSet() {
 
 void DataSetModel::onViewCurrentChanged(const QModelIndex& current, const QModelIndex&) {
     if (m_syncing || !m_dataSet || !current.isValid() || !m_dataSet->isActive()) return;
-    if (current.row() == m_dataSet->recNo()) return;
+    const int wanted = current.row();
+    if (wanted == m_dataSet->recNo()) return;
     try {
-        gotoRow(current);
+        gotoRow(wanted);
     } catch (const Abort&) {
     } catch (const DbError& e) {
         dialogs::error(e.message());
     }
     syncViewToDataSet();
+    // A refused move, or rows that moved under the mouse while the pending
+    // row was posted: the view is still in the middle of the click and
+    // selects the row under the mouse afterwards. The highlight follows the
+    // data set's current record once the click is done.
+    if (m_dataSet && m_dataSet->recNo() != wanted)
+        QMetaObject::invokeMethod(this, &DataSetModel::selectCurrentRow, Qt::QueuedConnection);
+}
+
+void DataSetModel::selectCurrentRow() {
+    if (!m_selection || !m_dataSet) return;
+    const int r = m_dataSet->recNo();
+    if (r < 0 || r >= m_rows) return;
+    const QModelIndex cur = m_selection->currentIndex();
+    if (cur.row() == r && m_selection->isRowSelected(r)) return;
+    m_syncing = true;
+    const int col = std::max(0, cur.column());
+    m_selection->setCurrentIndex(index(r, std::min(col, std::max(0, columnCount() - 1))),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
 }
 
 }  // namespace data

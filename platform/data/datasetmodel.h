@@ -11,7 +11,9 @@
 //
 // attachView() keeps the view's current row and the data set's current row in
 // step both ways; a move that the data set refuses (a pending row that cannot
-// be posted) shows the message and puts the view back.
+// be posted) shows the message and puts the view back. The row the view moves
+// to is found again by its record's key after the pending row was posted, so
+// a post that reloads or reorders the rows still lands on the clicked record.
 #include "platform/data/dataset.h"
 
 #include <QAbstractTableModel>
@@ -49,12 +51,15 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    // Makes the row of `index` current; false when it went away meanwhile.
-    bool gotoRow(const QModelIndex& index);
+    // Makes the record of `row` current after the pending row was posted;
+    // false when that record went away meanwhile.
+    bool gotoRow(int row);
     void resolveColumns();
     void onReset();
     void syncViewToDataSet();
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    // Highlights the data set's current row alone when the view shows another.
+    void selectCurrentRow();
 
     QPointer<DataSet> m_dataSet;
     QStringList m_columns;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +140,25 @@ void LineEditBinding::refresh() {
     if (!m_edit->hasFocus()) m_edit->setCursorPosition(0);
     m_updating = false;
     m_pending = false;
+}
+
+bool LineEditBinding::eventFilter(QObject* watched, QEvent* event) {
+    const bool weiter = FieldBinding::eventFilter(watched, event);
+    if (watched == m_edit && event->type() == QEvent::FocusIn) {
+        // The line edit itself selects only for Tab and shortcuts; a command
+        // that puts the focus here counts the same. A click places the caret.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            m_edit->selectAll();
+            break;
+        default:
+            break;
+        }
+    }
+    return weiter;
 }
 
 void LineEditBinding::writeInput(Field& f) {

@@ -10,7 +10,9 @@
 // the error goes to the caller of post(). A binding belongs to its widget.
 //
 //   LineEditBinding   QLineEdit; display text, edit text while focused; empty
-//                     text gives NULL.
+//                     text gives NULL. Entered by Tab, Shift+Tab, a shortcut or
+//                     a command (not by a click) it selects its whole text,
+//                     so the first key replaces it.
 //   DateEditBinding   QLineEdit with the mask "99.99.9999"; "dd.MM.yyyy";
 //                     an empty mask gives NULL. Getting the focus (by click
 //                     or key) selects the whole text, so typing replaces it;
@@ -80,6 +82,7 @@ public:
 
 protected:
     void writeInput(Field& field) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QLineEdit* m_edit;
 };
 

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -148,6 +150,71 @@ private Q_SLOTS:
         QCOMPARE(view.currentIndex().row(), fx.line.recNo());
     }
 
+    // A mouse click on another row while a row is pending: the pending row
+    // is posted, then the clicked record is current and alone highlighted,
+    // also when the post reads the rows again or moves them under the mouse;
+    // a refused post shows its message and moves neither cursor nor highlight.
+    void rowClickAfterPendingEdit_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("fall");
+        for (const char* e : {"sqlite", "postgres"})
+            for (const char* f : {"neu gelesen", "umsortiert", "verweigert"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(e), QLatin1String(f))))
+                    << QString::fromLatin1(e) << QString::fromLatin1(f);
+    }
+    void rowClickAfterPendingEdit() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, fall);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        fx.line.close();
+        fx.line.setIndexName(QStringLiteral("IxText"));  // a, b, c
+        fx.line.open();
+        if (fall == QLatin1String("neu gelesen")) fx.line.afterPost = [](DataSet& ds) { ds.refresh(); };
+        QTableView view;
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSelectionMode(QAbstractItemView::SingleSelection);
+        DataSetModel model(&fx.line);
+        model.setColumns({QStringLiteral("text"), QStringLiteral("lfdznr")});
+        model.attachView(&view);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        fx.line.edit();
+        if (fall == QLatin1String("verweigert")) fx.line.fieldByName(QStringLiteral("aufmassposnr")).clear();
+        else if (fall == QLatin1String("umsortiert")) fx.line.fieldByName(QStringLiteral("text")).setValue(QStringLiteral("z"));  // sorts last
+        else fx.line.fieldByName(QStringLiteral("anzahl")).setValue(99.5);
+        const QRect b = view.visualRect(model.index(1, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, b.center());
+        QTest::qWait(50);
+
+        const auto markiert = [&] {
+            QList<int> zeilen;
+            for (const QModelIndex& i : view.selectionModel()->selectedIndexes())
+                if (!zeilen.contains(i.row())) zeilen << i.row();
+            return zeilen;
+        };
+        if (fall == QLatin1String("verweigert")) {
+            QCOMPARE(dialogs.messages().size(), 1);
+            QCOMPARE(fx.line.recNo(), 0);
+            QCOMPARE(fx.line.fieldByName(QStringLiteral("text")).asString(), QStringLiteral("a"));
+            QCOMPARE(markiert(), QList<int>{0});
+            QCOMPARE(view.currentIndex().row(), 0);
+            fx.line.cancel();
+            return;
+        }
+        QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(fx.line.fieldByName(QStringLiteral("text")).asString(), QStringLiteral("b"));
+        QCOMPARE(markiert(), QList<int>{fx.line.recNo()});
+        QCOMPARE(view.currentIndex().row(), fx.line.recNo());
+        QSqlQuery q = fx.conn.exec(fall == QLatin1String("umsortiert")
+                                       ? QStringLiteral("SELECT count(*) FROM line WHERE text = 'z'")
+                                       : QStringLiteral("SELECT count(*) FROM line WHERE anzahl = 99.5"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
     void bindings_data() { testdb::addEngineRows(); }
     void bindings() {
         TESTDB_FRESH(settings);
@@ -221,6 +288,66 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("1,500"));
         QCOMPARE(memo->toPlainText(), QString());
         QCOMPARE(date->text(), QStringLiteral(".."));
+    }
+
+    // A text field entered by Tab, Shift+Tab or a command (a button that puts
+    // the focus there) selects its text, so the first key replaces it; a
+    // click places the caret and the key is added there.
+    void textMarkiertBeimEintritt_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("weg");
+        QTest::addColumn<QString>("danach");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::newRow(qPrintable(en + " Tab")) << en << "Tab" << "X";
+            QTest::newRow(qPrintable(en + " Shift+Tab")) << en << "Shift+Tab" << "X";
+            QTest::newRow(qPrintable(en + " Befehl")) << en << "Befehl" << "X";
+            QTest::newRow(qPrintable(en + " Klick")) << en << "Klick" << "cX";
+        }
+    }
+    void textMarkiertBeimEintritt() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, weg);
+        QFETCH(QString, danach);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        DataSource src(&fx.line);
+        fx.line.last();  // text 'c'
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* vorher = new QLineEdit(&window);
+        auto* text = new QLineEdit(&window);
+        auto* nachher = new QLineEdit(&window);
+        auto* knopf = new QPushButton(QStringLiteral("Text"), &window);
+        knopf->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(knopf, &QPushButton::clicked, text, [text] { text->setFocus(); });
+        for (QWidget* w : {static_cast<QWidget*>(vorher), static_cast<QWidget*>(text), static_cast<QWidget*>(nachher),
+                           static_cast<QWidget*>(knopf)})
+            layout->addWidget(w);
+        new LineEditBinding(text, &src, QStringLiteral("text"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (weg == QLatin1String("Tab")) {
+            vorher->setFocus();
+            QTest::keyClick(vorher, Qt::Key_Tab);
+        } else if (weg == QLatin1String("Shift+Tab")) {
+            nachher->setFocus();
+            QTest::keyClick(nachher, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (weg == QLatin1String("Befehl")) {
+            vorher->setFocus();
+            QTest::mouseClick(knopf, Qt::LeftButton);
+        } else {
+            vorher->setFocus();
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+        }
+        QTest::qWait(30);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), 'X');
+        QCOMPARE(text->text(), danach);
+        QTest::keyClick(text, Qt::Key_Return);
+        fx.line.post();
+        QCOMPARE(fx.line.fieldByName(QStringLiteral("text")).asString(), danach);
     }
 
     // A masked date field selects its whole text when it gets the focus, by
