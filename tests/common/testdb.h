@@ -30,6 +30,31 @@ std::optional<data::ServerSettings> freshDatabase(const QString& engine, QString
 // and a late evening far ahead.
 QList<QPair<QString, QDateTime>> wallClockCases();
 
+// Wall clocks the workstation's zone skips: Berlin's 02:30 on the spring
+// night, and midnight in zones that skip it on their spring day.
+struct ZoneCase {
+    QString name;
+    QByteArray zone;  // TZ of the workstation
+    QDateTime when;   // the wall clock (see wallclock.h)
+};
+QList<ZoneCase> skippedWallClocks();
+
+// The process's (the workstation's) time zone set to `zone` while it lives,
+// Europe/Berlin again afterwards. Checks that the local clock took the zone:
+// ok() is false when `skipped` (a wall clock the zone has no local time for)
+// is still a valid local time.
+class Zeitzone {
+public:
+    explicit Zeitzone(const QByteArray& zone, const QDateTime& skipped = {});
+    ~Zeitzone();
+    bool ok() const { return m_ok; }
+    Zeitzone(const Zeitzone&) = delete;
+    Zeitzone& operator=(const Zeitzone&) = delete;
+
+private:
+    bool m_ok = true;
+};
+
 // Settings for the PostgreSQL maintenance database (for administration tests),
 // or nothing when AUFMASS_TEST_PG is not set.
 std::optional<data::ServerSettings> postgresServer();
