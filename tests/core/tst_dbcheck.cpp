@@ -10,6 +10,7 @@
 #include "platform/data/ddl.h"
 #include "platform/data/querydataset.h"
 #include "platform/dbadmin/dbadmin.h"
+#include "platform/data/wallclock.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

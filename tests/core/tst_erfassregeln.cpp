@@ -7,6 +7,7 @@
 
 #include "core/datenmodul.h"
 #include "core/erfassregeln.h"
+#include "platform/data/wallclock.h"
 
 #include <QtTest>
 

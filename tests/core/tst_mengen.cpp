@@ -6,6 +6,7 @@
 #include "testdb.h"
 
 #include "core/datenmodul.h"
+#include "platform/data/wallclock.h"
 
 #include <QDate>
 #include <QtTest>

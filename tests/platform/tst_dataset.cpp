@@ -6,6 +6,7 @@
 #include "platform/data/querydataset.h"
 #include "platform/data/storedproc.h"
 #include "platform/data/tabledataset.h"
+#include "platform/data/wallclock.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -7,6 +7,7 @@
 #include "platform/data/fieldbinding.h"
 #include "platform/data/querydataset.h"
 #include "platform/data/tabledataset.h"
+#include "platform/data/wallclock.h"
 
 #include <QLineEdit>
 #include <QtTest>
