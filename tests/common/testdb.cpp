@@ -85,13 +85,28 @@ QList<ZoneCase> skippedWallClocks() {
     };
 }
 
+void addSkippedWallClockRows() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("when");
+    for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+        for (const ZoneCase& z : skippedWallClocks())
+            QTest::addRow("%s %s", qPrintable(engine), qPrintable(z.name)) << engine << z.zone << z.when;
+}
+
 Zeitzone::Zeitzone(const QByteArray& zone, const QDateTime& skipped) {
     qputenv("TZ", zone);
     tzset();
     if (skipped.isValid()) m_ok = !QDateTime(skipped.date(), skipped.time()).isValid();
 }
 
+void Zeitzone::clockAt(const QDate& day, const QTime& time) {
+    m_clock = true;
+    data::setClock([day, time] { return QDateTime(day, time); });
+}
+
 Zeitzone::~Zeitzone() {
+    if (m_clock) data::setClock({});
     qputenv("TZ", "Europe/Berlin");
     tzset();
 }

@@ -38,9 +38,12 @@ struct ZoneCase {
     QDateTime when;   // the wall clock (see wallclock.h)
 };
 QList<ZoneCase> skippedWallClocks();
+// The columns "engine", "zone" (QByteArray) and "when" (QDateTime) with a
+// row per engine and skipped wall clock.
+void addSkippedWallClockRows();
 
 // The process's (the workstation's) time zone set to `zone` while it lives,
-// Europe/Berlin again afterwards. Checks that the local clock took the zone:
+// Europe/Berlin again afterwards (and the real clock). Checks that the local clock took the zone:
 // ok() is false when `skipped` (a wall clock the zone has no local time for)
 // is still a valid local time.
 class Zeitzone {
@@ -48,11 +51,15 @@ public:
     explicit Zeitzone(const QByteArray& zone, const QDateTime& skipped = {});
     ~Zeitzone();
     bool ok() const { return m_ok; }
+    // The workstation's clock fixed to that day at `time` (local) while this
+    // lives.
+    void clockAt(const QDate& day, const QTime& time);
     Zeitzone(const Zeitzone&) = delete;
     Zeitzone& operator=(const Zeitzone&) = delete;
 
 private:
     bool m_ok = true;
+    bool m_clock = false;
 };
 
 // Settings for the PostgreSQL maintenance database (for administration tests),

@@ -247,14 +247,7 @@ private Q_SLOTS:
 
     // A changed row is saved on a day whose midnight the workstation's zone
     // skips (the clock fixed to that day), stamped that day at 00:00.
-    void datumStempelOhneMitternacht_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QByteArray>("zone");
-        QTest::addColumn<QDateTime>("when");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
-            for (const testdb::ZoneCase& z : testdb::skippedWallClocks())
-                QTest::addRow("%s %s", qPrintable(engine), qPrintable(z.name)) << engine << z.zone << z.when;
-    }
+    void datumStempelOhneMitternacht_data() { testdb::addSkippedWallClockRows(); }
     void datumStempelOhneMitternacht() {
         TESTDB_FRESH(s);
         QFETCH(QByteArray, zone);
@@ -265,8 +258,7 @@ private Q_SLOTS:
         oeffnen(dm);
         testdb::Zeitzone zeitzone(zone, when);
         QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
-        data::setClock([&] { return QDateTime(when.date(), QTime(23, 59, 59)); });
-        const auto uhr = qScopeGuard([] { data::setClock({}); });
+        zeitzone.clockAt(when.date(), QTime(23, 59, 59));
         data::DataSet& t = *dm.TabErfass;
         t.edit();
         t.fieldByName(QStringLiteral("wert01")).setValue(2.5);

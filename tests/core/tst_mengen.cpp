@@ -191,14 +191,7 @@ private Q_SLOTS:
     // The summary on a day whose midnight the workstation's zone skips (the
     // clock fixed to that day): every row it writes is stamped that day at
     // 00:00.
-    void zusammenfassenOhneMitternacht_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QByteArray>("zone");
-        QTest::addColumn<QDateTime>("when");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
-            for (const testdb::ZoneCase& z : testdb::skippedWallClocks())
-                QTest::addRow("%s %s", qPrintable(engine), qPrintable(z.name)) << engine << z.zone << z.when;
-    }
+    void zusammenfassenOhneMitternacht_data() { testdb::addSkippedWallClockRows(); }
     void zusammenfassenOhneMitternacht() {
         TESTDB_FRESH(settings);
         QFETCH(QByteArray, zone);
@@ -207,8 +200,7 @@ private Q_SLOTS:
         TDatenModul& dm = *u.dm;
         testdb::Zeitzone zeitzone(zone, when);
         QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
-        data::setClock([&] { return QDateTime(when.date(), QTime(8, 15)); });
-        const auto uhr = qScopeGuard([] { data::setClock({}); });
+        zeitzone.clockAt(when.date(), QTime(8, 15));
         dm.Mengen_Zusammenfassen();
         QSqlQuery q = dm.Verbindung().exec(QStringLiteral(
             "select count(*), min(CAST(bearbeitet AS varchar(40))), max(CAST(bearbeitet AS varchar(40))) from posmenge "

@@ -54,14 +54,7 @@ private Q_SLOTS:
     // A sheet dated with a wall clock the workstation's zone skips (written
     // from outside, as a workstation in Berlin writes it) is printed with its
     // date after "vom:" by the command run in that zone.
-    void blattDatumOhneOrtszeit_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QByteArray>("zone");
-        QTest::addColumn<QDateTime>("when");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
-            for (const testdb::ZoneCase& z : testdb::skippedWallClocks())
-                QTest::addRow("%s %s", qPrintable(engine), qPrintable(z.name)) << engine << z.zone << z.when;
-    }
+    void blattDatumOhneOrtszeit_data() { testdb::addSkippedWallClockRows(); }
     void blattDatumOhneOrtszeit() {
         QFETCH(QByteArray, zone);
         QFETCH(QDateTime, when);

@@ -142,14 +142,7 @@ private slots:
     // 02:30 on the spring night; midnight where the zone skips it) is read on
     // every path, shown and taken by the date edit, found by a date parameter
     // and written back unchanged, with the workstation in that zone.
-    void skippedWallClock_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QByteArray>("zone");
-        QTest::addColumn<QDateTime>("when");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
-            for (const testdb::ZoneCase& z : testdb::skippedWallClocks())
-                QTest::addRow("%s %s", qPrintable(engine), qPrintable(z.name)) << engine << z.zone << z.when;
-    }
+    void skippedWallClock_data() { testdb::addSkippedWallClockRows(); }
     void skippedWallClock() {
         TESTDB_FRESH(settings);
         QFETCH(QByteArray, zone);
