@@ -56,6 +56,48 @@ struct NewLine {
     std::unique_ptr<TableDataSet> t;
 };
 
+// The two rows with the wall clock `when` (positions 1 and 2) are found by
+// the value on every path: a query's parameter (the Qt path and the single
+// statement), a table's range on the column, its filter, its master link, a
+// statement's row; each reads `expected`.
+void findsOnEveryPath(Connection& c, const QDateTime& when, const QString& expected) {
+    const QStringList beide{expected, expected};
+    for (const bool single : {false, true}) {
+        QueryDataSet q;
+        q.setConnection(&c);
+        q.setSingleStatement(single);
+        q.setSql(QStringLiteral("SELECT aufmassposnr, datum FROM line WHERE datum = :d ORDER BY aufmassposnr"));
+        q.setParam(QStringLiteral("d"), when);
+        q.open();
+        QCOMPARE(wallClocks(q), beide);
+    }
+    auto bereich = lines(c);
+    bereich->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
+    bereich->setRange({when}, {when});
+    bereich->open();
+    QCOMPARE(wallClocks(*bereich), beide);
+    auto filter = lines(c);
+    filter->setFilter(QStringLiteral("datum = ?"), {when});
+    filter->setFiltered(true);
+    filter->open();
+    QCOMPARE(wallClocks(*filter), beide);
+    QueryDataSet master;
+    master.setConnection(&c);
+    master.setSql(QStringLiteral("SELECT datum FROM line WHERE aufmassposnr = 1"));
+    master.open();
+    QCOMPARE(wallClocks(master), QStringList({expected}));
+    DataSource quelle(&master);
+    auto detail = lines(c);
+    detail->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
+    detail->setMasterSource(&quelle);
+    detail->setMasterFields(QStringLiteral("datum"));
+    detail->open();
+    QCOMPARE(wallClocks(*detail), beide);
+    QSqlQuery roh = c.exec(QStringLiteral("SELECT datum FROM line WHERE datum = ? ORDER BY aufmassposnr"), {when});
+    QVERIFY(roh.next());
+    QCOMPARE(clockText(Field::fromEngine(FieldType::DateTime, roh.value(0)).toDateTime()), expected);
+}
+
 }  // namespace
 
 class TestDateTimes : public QObject {
@@ -94,35 +136,8 @@ private slots:
         t->refresh();
         QCOMPARE(wallClocks(*t), QStringList({expected, expected}));
 
-        // Found by the value on every path: a query's parameter, a table's
-        // range on the column, its filter and its master link.
-        QueryDataSet q;
-        q.setConnection(&c);
-        q.setSql(QStringLiteral("SELECT aufmassposnr FROM line WHERE datum = :d"));
-        q.setParam(QStringLiteral("d"), when);
-        q.open();
-        QCOMPARE(q.recordCount(), 2);
-        auto bereich = lines(c);
-        bereich->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
-        bereich->setRange({when}, {when});
-        bereich->open();
-        QCOMPARE(bereich->recordCount(), 2);
-        auto filter = lines(c);
-        filter->setFilter(QStringLiteral("datum = ?"), {when});
-        filter->setFiltered(true);
-        filter->open();
-        QCOMPARE(filter->recordCount(), 2);
-        QueryDataSet master;
-        master.setConnection(&c);
-        master.setSql(QStringLiteral("SELECT datum FROM line WHERE aufmassposnr = 1"));
-        master.open();
-        DataSource quelle(&master);
-        auto detail = lines(c);
-        detail->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
-        detail->setMasterSource(&quelle);
-        detail->setMasterFields(QStringLiteral("datum"));
-        detail->open();
-        QCOMPARE(detail->recordCount(), 2);
+        findsOnEveryPath(c, when, expected);
+        if (QTest::currentTestFailed()) return;
 
         // Another session in another zone reads and writes the same wall clock.
         Connection anders(settings);
@@ -165,44 +180,8 @@ private slots:
         t->refresh();
         QCOMPARE(wallClocks(*t), QStringList({expected, expected}));
 
-        // Found by the value on every path: a query's parameter (the Qt path
-        // and the single statement), a table's range, its filter, its master
-        // link, a statement's row.
-        for (const bool single : {false, true}) {
-            QueryDataSet q;
-            q.setConnection(&c);
-            q.setSingleStatement(single);
-            q.setSql(QStringLiteral("SELECT aufmassposnr, datum FROM line WHERE datum = :d ORDER BY aufmassposnr"));
-            q.setParam(QStringLiteral("d"), when);
-            q.open();
-            QCOMPARE(wallClocks(q), QStringList({expected, expected}));
-        }
-        auto bereich = lines(c);
-        bereich->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
-        bereich->setRange({when}, {when});
-        bereich->open();
-        QCOMPARE(wallClocks(*bereich), QStringList({expected, expected}));
-        auto filter = lines(c);
-        filter->setFilter(QStringLiteral("datum = ?"), {when});
-        filter->setFiltered(true);
-        filter->open();
-        QCOMPARE(wallClocks(*filter), QStringList({expected, expected}));
-        QueryDataSet master;
-        master.setConnection(&c);
-        master.setSql(QStringLiteral("SELECT datum FROM line WHERE aufmassposnr = 1"));
-        master.open();
-        QCOMPARE(wallClocks(master), QStringList({expected}));
-        DataSource quelle(&master);
-        auto detail = lines(c);
-        detail->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
-        detail->setMasterSource(&quelle);
-        detail->setMasterFields(QStringLiteral("datum"));
-        detail->open();
-        QCOMPARE(detail->recordCount(), 2);
-        QSqlQuery roh = c.exec(QStringLiteral("SELECT datum FROM line WHERE datum = ?"), {when});
-        QVERIFY(roh.next());
-        QCOMPARE(clockText(Field::fromEngine(FieldType::DateTime, roh.value(0)).toDateTime()), expected);
-        roh.finish();
+        findsOnEveryPath(c, when, expected);
+        if (QTest::currentTestFailed()) return;
 
         // The date edit shows the day and takes it typed again: the day at
         // 00:00 goes to the engine.
