@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include "platform/data/engine.h"
 
 using namespace benchfix;
 
@@ -181,14 +182,14 @@ void einStatement(benchmark::State& state, const QString& engine, int aufpos) {
                           "WHERE a.kommnr = ? AND a.lfdblattnr = b.lfdnr AND COALESCE(b.teilrechnr, 0) >= 0 "
                           "GROUP BY a.lfdposnr, COALESCE(b.teilrechnr, 0)")
                .arg(pg ? QStringLiteral("CAST(? AS timestamp)") : QStringLiteral("?")));
-    const QDateTime heute(QDate::currentDate(), QTime(0, 0));
+    const QVariant heute = data::driverValue(data::todayMidnight());
     for (auto _ : state) {
         state.PauseTiming();
         ausfuehren(leeren);
         state.ResumeTiming();
         c.begin();
         summen.bindValue(0, QStringLiteral("P"));
-        summen.bindValue(1, pg ? QVariant(heute) : QVariant(heute.toString(Qt::ISODateWithMs)));
+        summen.bindValue(1, heute);
         summen.bindValue(2, QStringLiteral("P"));
         ausfuehren(summen);
         c.commit();

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include "platform/data/engine.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void BM_ImportNackt(benchmark::State& state) {
         QSqlQuery menge(c.database());
         menge.prepare("INSERT INTO posmenge (kommnr, lfdposnr, kennzeichen, mengenr, menge, bearbeitet) "
                       "VALUES (?, ?, ?, ?, ?, ?)");
-        const QDateTime jetzt = QDateTime::currentDateTime();
+        const QVariant jetzt = data::driverValue(data::wallClockNow());
         for (const QVariant& v : QVariantList{kKommnr, "1", "", "", jetzt}) los.addBindValue(v);
         los.exec();
         for (int i = 0; i < kPositionen; ++i) {

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include "platform/data/engine.h"
 
 using namespace benchfix;
 
@@ -47,7 +48,7 @@ void BM_MengenEinStatement(benchmark::State& state) {
                "FROM aufpos a, blatt b "
                "WHERE a.kommnr = ? AND a.lfdblattnr = b.lfdnr AND COALESCE(b.teilrechnr, 0) >= 0 "
                "GROUP BY a.lfdposnr, COALESCE(b.teilrechnr, 0)"));
-    const QDateTime heute(QDate::currentDate(), QTime(0, 0));
+    const QVariant heute = data::driverValue(data::todayMidnight());
     int zeilen = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include "platform/data/wallclock.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ Seite& netz() {
         exec(c, "insert into los (kommnr, losnr) values (?, '1')", {kKomm});
         for (int t = 1; t <= 10; ++t)
             exec(c, "insert into titel (kommnr, losnr, titelnr) values (?, '1', ?)", {kKomm, QString::number(t)});
-        const QDateTime jetzt = QDateTime::currentDateTime();
+        const QDateTime jetzt = data::wallClockNow();
         for (int p = 1; p <= kPositionen; ++p)
             c.execCached("insert into position (kommnr, losnr, titelnr, posnr, posbez1, einheit, preis, bearbeitet) "
                          "values (?, '1', ?, ?, 'Mauerwerk aus Kalksandstein', 'm²', 47.5, ?)",
@@ -117,7 +118,7 @@ struct Zurueck {
         repl::Abgleich(*netz().c, *pc->c).NetzNachNotebook(kKomm);
         data::Connection& c = *pc->c;
         c.begin();
-        const QDateTime heute(QDate::currentDate(), QTime(0, 0));
+        const QDateTime heute = data::todayMidnight();
         for (int i = 0; i < kErfass; ++i)
             c.execCached("insert into erfass (kommnr, blattnr, datum, lfdposnr, posnr, posbez1, raum01, wert01, uebergeben) "
                          "values (?, '1', ?, ?, ?, 'Mauerwerk', 'R1', ?, ?)",

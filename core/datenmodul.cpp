@@ -19,6 +19,7 @@
 #include <QMap>
 
 #include <utility>
+#include "platform/data/wallclock.h"
 
 TDatenModul* DatenModul = nullptr;
 
@@ -652,7 +653,7 @@ void TDatenModul::Mengen_Zusammenfassen(QObject*) {
     const QString kommnr = TabProjekt->fieldByName(QStringLiteral("kommnr")).asString();
     TabPosMenge->checkBrowseMode();
     // Set-based statements: a project has thousands of sums.
-    mengen::Zusammenfassen(Verbindung(), kommnr, QDate::currentDate());
+    mengen::Zusammenfassen(Verbindung(), kommnr, data::today());
     // The quantities of the current bill position again.
     umschalten(TabPosMenge, DSPosition, QStringLiteral("IxPosNr"), QStringLiteral("lfdnr"), false);
     if (TabPosMenge->isActive()) TabPosMenge->refresh();

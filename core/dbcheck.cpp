@@ -55,6 +55,7 @@ public:
         erfass();
         blatt();
         monteur();
+        datumsform();
     }
 
 private:
@@ -189,6 +190,36 @@ private:
         const QString t = QStringLiteral("MONTEUR");
         if (!exists(t)) return;
         if (column(t, QStringLiteral("name")) == 10) dbcheck::widenColumn(m_c, t, QStringLiteral("name"), 30, m_log);
+    }
+
+    // Date-times the local engine holds in the older form
+    // ("2024-03-31T02:30:00.000") get the one form of every other row
+    // ("2024-03-31 02:30:00", fractions only when there are some), so that
+    // the rows of a day compare, sort and fall into a date range alike. All
+    // columns of all tables in one transaction.
+    void datumsform() {
+        if (m_c.engine() != Engine::SQLite) return;
+        static const QString alt = QStringLiteral(
+            "(length(%1) = 19 AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]') OR "
+            "(length(%1) = 23 AND %1 GLOB "
+            "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')");
+        QList<std::pair<QString, QString>> alte;
+        for (const QString& t : data::tableNames(m_c)) {
+            if (!data::isValidIdentifier(t)) continue;
+            for (const data::CatalogColumn& c : data::tableColumns(m_c, t)) {
+                if (c.typeName != QLatin1String("timestamp") || !data::isValidIdentifier(c.name)) continue;
+                if (m_c.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, alt.arg(c.name))).next())
+                    alte << std::pair(t, c.name);
+            }
+        }
+        if (alte.isEmpty()) return;
+        data::Transaction tx(m_c);
+        for (const auto& [t, c] : alte)
+            ::run(m_c, m_log,
+                  QStringLiteral("UPDATE %1 SET %2 = substr(%2, 1, 10) || ' ' || "
+                                 "CASE WHEN substr(%2, 20) = '.000' THEN substr(%2, 12, 8) ELSE substr(%2, 12) END WHERE %3")
+                      .arg(t, c, alt.arg(c)));
+        tx.commit();
     }
 
     Connection& m_c;

@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include "platform/data/wallclock.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void TErfassRegeln::Anbinden() {
     t->beforePost = [alt = t->beforePost, this](data::DataSet& ds) {
         if (alt) alt(ds);
         if (aktiv() && ds.isModified())
-            ds.fieldByName(QStringLiteral("bearbeitet")).setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            ds.fieldByName(QStringLiteral("bearbeitet")).setValue(data::todayMidnight());
     };
     t->afterScroll = [alt = t->afterScroll, this](data::DataSet& ds) {
         if (alt) alt(ds);

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include "platform/data/wallclock.h"
 
 namespace mengen {
 
@@ -50,7 +51,7 @@ QString SummenSql() {
 
 void Zusammenfassen(data::Connection& c, const QString& kommnr, const QDate& heute) {
     const QString summen = SummenSql();
-    const QVariant bearbeitet = QDateTime(heute, QTime(0, 0));
+    const QVariant bearbeitet = data::wallClock(heute);
 
     // PostgreSQL types a value in a select list as text unless told.
     const QString tagWert =

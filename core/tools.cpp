@@ -3,6 +3,7 @@
 #include "platform/text/cp1252.h"
 
 #include "core/folders.h"
+#include "platform/data/wallclock.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QFile>
@@ -132,7 +133,7 @@ void DebugAnlegen() {
 
 void DebugSchreiben(const QString& text) {
     QFile datei(debugPfad());
-    const QByteArray zeile = logBytes(DebugZeile(QDateTime::currentDateTime(), text) + QStringLiteral("\r\n"));
+    const QByteArray zeile = logBytes(DebugZeile(data::wallClockNow(), text) + QStringLiteral("\r\n"));
     const bool ok = datei.open(QIODevice::WriteOnly | QIODevice::Append) && datei.write(zeile) == zeile.size()
                     && datei.flush();
     datei.close();

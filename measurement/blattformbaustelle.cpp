@@ -25,6 +25,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include "platform/data/wallclock.h"
 
 using baustelle::Feld;
 
@@ -65,6 +66,8 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     EditDatum = new QDateEdit(this);
     EditDatum->setObjectName(QStringLiteral("EditDatum"));
     EditDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // A day is a day in every zone, also one whose midnight the clock skips.
+    EditDatum->setTimeSpec(Qt::UTC);
     EditDatum->setCalendarPopup(true);
     form->addRow(QStringLiteral("Datum:"), EditDatum);
     form->addRow(QStringLiteral("Monteur:"), EditMonteur = eingabe(this, QStringLiteral("EditMonteur"), 30));
@@ -146,7 +149,7 @@ void TBlattFormBaustelle::FormShow() {
     if (NeuesBlatt) {
         cbPositionKopieClick();
         EditBlattNr->clear();
-        EditDatum->setDate(QDate::currentDate());
+        EditDatum->setDate(data::today());
         EditMonteur->setText(z.AktMonteur);
         EditBlattBez1->clear();
         EditBlattBez2->clear();
@@ -155,7 +158,7 @@ void TBlattFormBaustelle::FormShow() {
         TErfassRegeln::BlattFiltern(*dm->TabErfass, z.AktBlattnr);
     } else {
         EditBlattNr->setText(z.AktBlattnr);
-        EditDatum->setDate(QDate::currentDate());
+        EditDatum->setDate(data::today());
         EditMonteur->setText(z.AktMonteur);
         EditBlattBez1->setText(z.AktBlattbez1);
         EditBlattBez2->setText(z.AktBlattbez2);
@@ -246,7 +249,7 @@ void TBlattFormBaustelle::Speichern() {
 
     const TErfassZustand vorher = z;
     z.AktBlattnr = neu;
-    z.AktDatum = QDateTime(EditDatum->date(), QTime(0, 0));
+    z.AktDatum = data::wallClock(EditDatum->date());
     z.AktMonteur = EditMonteur->text();
     z.AktBlattbez1 = EditBlattBez1->text();
     z.AktBlattbez2 = EditBlattBez2->text();
@@ -258,7 +261,7 @@ void TBlattFormBaustelle::Speichern() {
         t->checkBrowseMode();
         data::Transaction tx(c);
         m_fenster.BlattkopfSchreiben(m_filterNr);
-        const QDateTime heute(QDate::currentDate(), QTime(0, 0));
+        const QDateTime heute = data::todayMidnight();
         QStringList spalten{QStringLiteral("kommnr"), QStringLiteral("blattnr"), QStringLiteral("blattbez1"),
                             QStringLiteral("blattbez2"), QStringLiteral("datum"), QStringLiteral("bearbeitet"),
                             QStringLiteral("bemerkung"), QStringLiteral("monteur")};

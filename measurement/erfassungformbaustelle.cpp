@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "platform/data/wallclock.h"
 
 using baustelle::Feld;
 
@@ -310,7 +311,7 @@ void TErfassungFormBaustelle::PositionEintragen() {
     t.fieldByName(QStringLiteral("posbez1")).setValue(Zustand_.AktPosbez1);
     t.fieldByName(QStringLiteral("posbez2")).setValue(Zustand_.AktPosbez2);
     t.fieldByName(QStringLiteral("einheit")).setValue(Zustand_.AktEinheit);
-    t.fieldByName(QStringLiteral("bearbeitet")).setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    t.fieldByName(QStringLiteral("bearbeitet")).setValue(data::todayMidnight());
     t.post();
 }
 
@@ -324,7 +325,7 @@ void TErfassungFormBaustelle::BlattkopfSchreiben(const QString& bisherigeNr) {
             .arg(b.sql),
         QVariantList{z.AktBlattnr, z.AktBlattbez1, z.AktBlattbez2,
                      z.AktDatum.isValid() ? QVariant(z.AktDatum) : QVariant(), z.AktMonteur,
-                     QDateTime(QDate::currentDate(), QTime(0, 0)), z.AktKommnr} +
+                     data::todayMidnight(), z.AktKommnr} +
             b.werte);
 }
 

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+#include "platform/data/wallclock.h"
 
 TKalenderForm* KalenderForm = nullptr;
 
@@ -43,16 +44,16 @@ void TKalenderForm::showEvent(QShowEvent* event) {
 
 void TKalenderForm::FormShow() {
     move(Ursprung);
-    QDate datum = QDate::currentDate();
+    QDate datum = data::today();
     if (dm->TabBlatt->isActive()) {
-        const QVariant v = dm->TabBlatt->fieldByName(QStringLiteral("datum")).value();
-        if (!v.isNull() && v.toDateTime().isValid()) datum = v.toDateTime().date();
+        const QDateTime v = dm->TabBlatt->fieldByName(QStringLiteral("datum")).asDateTime();
+        if (v.isValid()) datum = v.date();
     }
     MonthCalendar1->setSelectedDate(datum);
     MonthCalendar1->setCurrentPage(datum.year(), datum.month());
 }
 
 void TKalenderForm::MonthCalendar1DblClick() {
-    dm->TabBlatt->fieldByName(QStringLiteral("datum")).setValue(QDateTime(MonthCalendar1->selectedDate(), QTime(0, 0)));
+    dm->TabBlatt->fieldByName(QStringLiteral("datum")).setValue(data::wallClock(MonthCalendar1->selectedDate()));
     accept();
 }

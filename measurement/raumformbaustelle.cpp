@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "platform/data/wallclock.h"
 
 using baustelle::Feld;
 
@@ -115,7 +116,7 @@ void TRaumFormBaustelle::Speichern() {
             werte << z.AktRaum.at(k - 1) << z.AktRaumbez.at(k - 1);
         }
         const NummerBedingung b = NummerGleich(QStringLiteral("blattnr"), z.AktBlattnr);
-        werte << QDateTime(QDate::currentDate(), QTime(0, 0)) << z.AktKommnr;
+        werte << data::todayMidnight() << z.AktKommnr;
         data::Transaction tx(dm->Verbindung());
         dm->Verbindung().exec(QStringLiteral("update erfass set %1, bearbeitet = ? where kommnr = ? and %2")
                                   .arg(setzen.join(QStringLiteral(", ")), b.sql),

@@ -5,6 +5,7 @@
 #include "output/textdatei.h"
 #include "platform/data/dataset.h"
 #include "platform/text/numberformat.h"
+#include "platform/data/wallclock.h"
 
 namespace csvexport {
 namespace {
@@ -43,7 +44,7 @@ QString wertText(const QVariant& wert, data::FieldType typ)
     case data::FieldType::AutoInc: return QString::number(wert.toLongLong());
     case data::FieldType::Boolean: return wert.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
     case data::FieldType::DateTime: {
-        const QDateTime zeit = wert.toDateTime();
+        const QDateTime zeit = data::wallClock(wert.toDateTime());
         return zeit.time() == QTime(0, 0) ? text::formatDate(zeit.date()) : text::formatDateTime(zeit);
     }
     default: return gequotet(wert.toString());

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -27,10 +26,9 @@ std::optional<QString> wallClockValue(const QVariant& v) {
 }  // namespace
 
 QString wallClockText(const QDateTime& dt) {
-    // A local time the zone skips has a date and a time but no instant.
-    if (!dt.isValid()) localDateTime(dt.date(), dt.time());
-    const QTime t = dt.time();
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) +
+    const QDateTime w = wallClock(dt);
+    const QTime t = w.time();
+    return w.date().toString(QStringLiteral("yyyy-MM-dd")) +
            t.toString(t.msec() ? QStringLiteral(" HH:mm:ss.zzz") : QStringLiteral(" HH:mm:ss"));
 }
 
@@ -39,7 +37,7 @@ QDateTime wallClockOf(const QString& text) {
     // "yyyy-MM-dd", then " " or "T" and the time with optional fractions.
     const QDate date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) return {};
-    if (s.size() == 10) return QDateTime(date, QTime(0, 0));
+    if (s.size() == 10) return wallClock(date);
     if (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) return {};
     QString rest = s.mid(11);
     qsizetype dot = rest.indexOf(QLatin1Char('.'));
@@ -56,18 +54,7 @@ QDateTime wallClockOf(const QString& text) {
     QTime time = QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
     if (!time.isValid()) return {};
     time = time.addMSecs(msec);
-    return QDateTime(date, time);
-}
-
-QDateTime localDateTime(const QDate& date, const QTime& time) {
-    QDateTime dt(date, time);
-    if (dt.isValid() || !date.isValid() || !time.isValid()) return dt;
-    const QString uhrzeit = time.toString(time.second() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
-    const QString tag = date.toString(QStringLiteral("dd.MM.yyyy"));
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const bool sommer = zone.isDaylightTime(QDateTime(date, time.addSecs(2 * 3600)));
-    throw DbError(QStringLiteral("Die Uhrzeit %1 gibt es am %2 nicht (%3).")
-                      .arg(uhrzeit, tag, sommer ? QStringLiteral("Umstellung auf Sommerzeit") : QStringLiteral("Zeitumstellung")));
+    return wallClock(date, time);
 }
 
 QVariant driverValue(const QVariant& v) {
@@ -83,7 +70,12 @@ void driverRows(QSqlQuery& q, const std::function<void(QVector<QVariant>&&)>& ro
     const int ncols = q.record().count();
     while (q.next()) {
         QVector<QVariant> r(ncols);
-        for (int i = 0; i < ncols; ++i) r[i] = q.value(i);
+        for (int i = 0; i < ncols; ++i) {
+            r[i] = q.value(i);
+            // The driver's date-time in the one carrier of a wall clock.
+            if (r[i].typeId() == QMetaType::QDateTime && !r[i].isNull())
+                r[i] = wallClock(*static_cast<const QDateTime*>(r[i].constData()));
+        }
         row(std::move(r));
     }
 }
@@ -151,7 +143,7 @@ QVariant postgresValue(const char* text, int typeId) {
         // A timestamp with time zone ("...+02") is an instant, shown in local
         // time; a timestamp is its wall clock.
         if (raw.size() > 19 && (raw.lastIndexOf('+') > 10 || raw.lastIndexOf('-') > 10))
-            return QVariant(QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate).toLocalTime());
+            return QVariant(wallClock(QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate).toLocalTime()));
         return QVariant(wallClockOf(QString::fromLatin1(raw)));
     case QMetaType::QByteArray: {
         size_t n = 0;

@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 
 #include "platform/data/dberror.h"
+#include "platform/data/wallclock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,16 +43,13 @@ bool boundAsNull(const QVariant& v);
 // and are sent ("2026-07-01 12:00:00", fractions of a second only when there
 // are some), never converted between zones.
 QString wallClockText(const QDateTime& dt);
-// The date-time of an engine's text ("2026-07-01 12:00:00", "...T12:00:00.000",
-// a date alone) as the workstation's local time; invalid when it is none.
+// The wall clock (see wallclock.h) of an engine's text ("2026-07-01 12:00:00",
+// "...T12:00:00.000", a date alone); invalid when it is none.
 QDateTime wallClockOf(const QString& text);
-// The local date-time of a date and a time; a time the workstation's zone
-// skips (31.03.2024 02:30 in Berlin) raises DbError.
-QDateTime localDateTime(const QDate& date, const QTime& time);
 
 // A value as the Qt drivers are given it: a date-time as its wall-clock text
 // (the server's driver would send it converted to UTC), anything else as it
-// is. Raises DbError for a date-time that cannot be stored.
+// is.
 QVariant driverValue(const QVariant& v);
 // Binds the values to the positions of a prepared statement through
 // driverValue.
@@ -77,7 +75,7 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
                                const std::function<bool(const PGresult*)>& row);
 
 // A bound value in PostgreSQL's text form (a date-time its wall clock);
-// nothing for NULL. Raises DbError for a date-time that cannot be stored.
+// nothing for NULL.
 std::optional<QByteArray> postgresText(const QVariant& v);
 // Each row of a result in values as the Qt driver gives them (NULL as a null
 // value of the column's type).
@@ -88,8 +86,7 @@ int postgresMetaType(Oid oid);
 QVariant postgresValue(const char* text, int typeId);
 
 // Binds one value (index from 1) as the Qt driver binds it, a date-time as
-// its wall-clock text; SQLite's result code. Raises DbError for a date-time
-// that cannot be stored.
+// its wall-clock text; SQLite's result code.
 int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v);
 // Column i of the statement's current row as the Qt driver gives it: whole
 // numbers, floating point, text, bytes, or an invalid value for NULL.

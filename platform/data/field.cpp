@@ -25,14 +25,14 @@ bool isNumeric(const QVariant& v) {
 }
 
 // An engine's text of a date-time: its wall clock, else an instant in a
-// form with an offset ("...Z", "...+02:00") in local time.
+// form with an offset ("...Z", "...+02:00") at the workstation's wall clock.
 QDateTime parseEngineDateTime(const QString& s) {
     const QDateTime dt = wallClockOf(s);
     if (dt.date().isValid()) return dt;
-    return QDateTime::fromString(s.trimmed(), Qt::ISODateWithMs).toLocalTime();
+    return wallClock(QDateTime::fromString(s.trimmed(), Qt::ISODateWithMs).toLocalTime());
 }
 
-// Reads a typed date: "dd.MM.yyyy" with an optional time.
+// Reads a typed date: "dd.MM.yyyy" with an optional time, as typed.
 QDateTime parseGermanDateTime(const QString& text) {
     const QString t = text.trimmed();
     const qsizetype blank = t.indexOf(QLatin1Char(' '));
@@ -41,20 +41,21 @@ QDateTime parseGermanDateTime(const QString& text) {
         const QString rest = t.mid(blank + 1).trimmed();
         QTime time = QTime::fromString(rest, QStringLiteral("h:mm:ss"));
         if (!time.isValid()) time = QTime::fromString(rest, QStringLiteral("h:mm"));
-        // The date and the time as typed, also where the clock skips them.
-        if (date.isValid() && time.isValid()) return QDateTime(date, time);
+        if (date.isValid() && time.isValid()) return wallClock(date, time);
     }
-    const QDate d = text::parseDate(t);
-    if (d.isValid()) return QDateTime(d, QTime(0, 0));
-    return {};
+    return wallClock(text::parseDate(t));
 }
 
-// A date-time as a field holds it: NULL without a date; a local time the
-// workstation's zone skips cannot be stored and raises DbError.
-QVariant storedDateTime(const QDateTime& dt) {
-    if (!dt.date().isValid()) return {};
-    if (!dt.isValid()) return localDateTime(dt.date(), dt.time());
-    return dt;
+// A value compared as a date-time: its wall clock.
+QDateTime wallClockValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return wallClock(*static_cast<const QDateTime*>(v.constData()));
+    case QMetaType::QDate: return wallClock(v.toDate());
+    default: {
+        const QDateTime dt = wallClockOf(v.toString());
+        return dt.isValid() ? dt : wallClock(v.toDateTime());
+    }
+    }
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
     if (isNumeric(a) && isNumeric(b)) return a.toDouble() == b.toDouble();
     if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
+        return wallClockValue(a) == wallClockValue(b);
     return a.toString() == b.toString();
 }
 
@@ -98,7 +99,7 @@ int compareValues(const QVariant& a, const QVariant& b) {
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        const QDateTime x = wallClockValue(a), y = wallClockValue(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     // Bytewise on the UTF-8 form, as both engines sort text.
@@ -172,7 +173,7 @@ bool Field::asBoolean() const {
 
 QDateTime Field::asDateTime() const {
     const QVariant v = value();
-    return v.isNull() ? QDateTime() : v.toDateTime();
+    return v.isNull() ? QDateTime() : wallClockValue(v);
 }
 
 QString Field::textOf(const QVariant& v, bool display) const {
@@ -190,7 +191,7 @@ QString Field::textOf(const QVariant& v, bool display) const {
     case FieldType::Boolean:
         return v.toBool() ? m_trueText : m_falseText;
     case FieldType::DateTime: {
-        const QDateTime dt = v.toDateTime();
+        const QDateTime dt = wallClockValue(v);
         const QString& pic = display ? m_displayFormat : (m_editFormat.isEmpty() ? m_displayFormat : m_editFormat);
         if (!pic.isEmpty()) return dt.toString(qtDateFormat(pic));
         if (dt.time() == QTime(0, 0)) return text::formatDate(dt.date());
@@ -276,15 +277,18 @@ QVariant Field::convert(const QVariant& v) const {
         return v.toBool();
     }
     case FieldType::DateTime: {
-        if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-        if (v.typeId() == QMetaType::QDateTime) return storedDateTime(*static_cast<const QDateTime*>(v.constData()));
+        // NULL without a date.
+        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
+            const QDateTime dt = wallClockValue(v);
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
         if (isText) {
             const QString t = v.toString();
             if (t.trimmed().isEmpty()) return {};
             QDateTime dt = parseGermanDateTime(t);
-            if (!dt.date().isValid()) dt = parseEngineDateTime(t);
-            if (!dt.date().isValid()) throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(t));
-            return storedDateTime(dt);
+            if (!dt.isValid()) dt = parseEngineDateTime(t);
+            if (!dt.isValid()) throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(t));
+            return dt;
         }
         throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(v.toString()));
     }
@@ -316,10 +320,10 @@ QVariant Field::fromEngine(FieldType type, const QVariant& raw) {
         }
         return raw.toBool();
     case FieldType::DateTime:
-        if (raw.typeId() == QMetaType::QDateTime) return raw;
-        if (raw.typeId() == QMetaType::QDate) return QDateTime(raw.toDate(), QTime(0, 0));
         {
-            const QDateTime dt = parseEngineDateTime(raw.toString());
+            const QDateTime dt = raw.typeId() == QMetaType::QDateTime || raw.typeId() == QMetaType::QDate
+                                     ? wallClockValue(raw)
+                                     : parseEngineDateTime(raw.toString());
             return dt.isValid() ? QVariant(dt) : QVariant();
         }
     case FieldType::String:

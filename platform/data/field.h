@@ -7,7 +7,8 @@
 //
 // Values: NULL is an invalid QVariant and stays distinct from 0 and "";
 // Integer and AutoInc hold int, Float double, String and Memo QString,
-// Boolean bool, DateTime QDateTime. A String value is cut to the field's size.
+// Boolean bool, DateTime a QDateTime carrying a wall clock (see wallclock.h).
+// A String value is cut to the field's size.
 //
 // Texts: displayText() uses the display format, editText() the edit format
 // (German masks of platform/text/numberformat.h; date formats in the classic
@@ -22,6 +23,7 @@
 // lookup data set whose key equals this data set's key field (served from a
 // key -> value cache that follows the lookup data set).
 #include "platform/data/tabledef.h"
+#include "platform/data/wallclock.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -207,7 +207,7 @@ void DateEditBinding::writeInput(Field& f) {
     }
     const QDate d = text::parseDate(t);
     if (!d.isValid()) throw DbError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(t));
-    f.setValue(QDateTime(d, QTime(0, 0)));
+    f.setValue(wallClock(d));
 }
 
 // --- Memo --------------------------------------------------------------------

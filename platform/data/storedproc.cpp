@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
+#include "platform/data/wallclock.h"
 
 namespace data {
 namespace {
@@ -259,9 +260,8 @@ void StoredProc::execProc() {
         q.finish();
     } else {
         if (!def.stampColumn.isEmpty()) {
-            QDateTime now = QDateTime::currentDateTime();
-            now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-            values << now;
+            const QDateTime now = wallClockNow();
+            values << wallClock(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
         }
         QSqlQuery& q = m_connection->execCached(m_sql, values);
         result = q.lastInsertId();

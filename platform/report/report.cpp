@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <cmath>
 #include <map>
+#include "platform/data/wallclock.h"
 
 namespace report {
 
@@ -231,7 +232,7 @@ QString formatValue(const QVariant& value, const QString& mask) {
     if (data::isWholeNumberType(value.typeId())) return QString::number(value.toLongLong());
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
+        const QDateTime dt = data::wallClock(value.toDateTime());
         return dt.time() == QTime(0, 0) ? text::formatDate(dt.date()) : text::formatDateTime(dt);
     }
     case QMetaType::QDate:
@@ -673,7 +674,7 @@ Document layout(Report& report, const RowSource& rows) {
     doc.marginRight = report.marginRight;
     doc.marginBottom = report.marginBottom;
     // The print date is fixed for the whole layout.
-    const QDate date = report.printDate.isValid() ? report.printDate : QDate::currentDate();
+    const QDate date = report.printDate.isValid() ? report.printDate : data::today();
     Builder builder(report, rows, date);
     std::vector<Entry> entries = builder.stream();
     if (!report.ignoreRows && rows.count() == 0 && report.emptyMode == EmptyMode::NoPage) return doc;

@@ -1,5 +1,9 @@
 #include "testdb.h"
 
+#include "platform/data/wallclock.h"
+
+#include <ctime>
+
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>
@@ -70,6 +74,41 @@ QList<QPair<QString, QDateTime>> wallClockCases() {
         {QStringLiteral("01.07.2026 12:00"), QDateTime(QDate(2026, 7, 1), QTime(12, 0))},
         {QStringLiteral("28.12.2088 23:58:58"), QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58))},
     };
+}
+
+QList<ZoneCase> skippedWallClocks() {
+    return {
+        {QStringLiteral("Berlin 31.03.2024 02:30"), "Europe/Berlin", data::wallClock(QDate(2024, 3, 31), QTime(2, 30))},
+        {QStringLiteral("Santiago 06.09.2026 00:00"), "America/Santiago", data::wallClock(QDate(2026, 9, 6))},
+        {QStringLiteral("Beirut 29.03.2026 00:00"), "Asia/Beirut", data::wallClock(QDate(2026, 3, 29))},
+        {QStringLiteral("Havanna 08.03.2026 00:00"), "America/Havana", data::wallClock(QDate(2026, 3, 8))},
+    };
+}
+
+void addSkippedWallClockRows() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("when");
+    for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+        for (const ZoneCase& z : skippedWallClocks())
+            QTest::addRow("%s %s", qPrintable(engine), qPrintable(z.name)) << engine << z.zone << z.when;
+}
+
+Zeitzone::Zeitzone(const QByteArray& zone, const QDateTime& skipped) {
+    qputenv("TZ", zone);
+    tzset();
+    if (skipped.isValid()) m_ok = !QDateTime(skipped.date(), skipped.time()).isValid();
+}
+
+void Zeitzone::clockAt(const QDate& day, const QTime& time) {
+    m_clock = true;
+    data::setClock([day, time] { return QDateTime(day, time); });
+}
+
+Zeitzone::~Zeitzone() {
+    if (m_clock) data::setClock({});
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
 }
 
 std::optional<data::ServerSettings> postgresServer() {

@@ -30,6 +30,38 @@ std::optional<data::ServerSettings> freshDatabase(const QString& engine, QString
 // and a late evening far ahead.
 QList<QPair<QString, QDateTime>> wallClockCases();
 
+// Wall clocks the workstation's zone skips: Berlin's 02:30 on the spring
+// night, and midnight in zones that skip it on their spring day.
+struct ZoneCase {
+    QString name;
+    QByteArray zone;  // TZ of the workstation
+    QDateTime when;   // the wall clock (see wallclock.h)
+};
+QList<ZoneCase> skippedWallClocks();
+// The columns "engine", "zone" (QByteArray) and "when" (QDateTime) with a
+// row per engine and skipped wall clock.
+void addSkippedWallClockRows();
+
+// The process's (the workstation's) time zone set to `zone` while it lives,
+// Europe/Berlin again afterwards (and the real clock). Checks that the local clock took the zone:
+// ok() is false when `skipped` (a wall clock the zone has no local time for)
+// is still a valid local time.
+class Zeitzone {
+public:
+    explicit Zeitzone(const QByteArray& zone, const QDateTime& skipped = {});
+    ~Zeitzone();
+    bool ok() const { return m_ok; }
+    // The workstation's clock fixed to that day at `time` (local) while this
+    // lives.
+    void clockAt(const QDate& day, const QTime& time);
+    Zeitzone(const Zeitzone&) = delete;
+    Zeitzone& operator=(const Zeitzone&) = delete;
+
+private:
+    bool m_ok = true;
+    bool m_clock = false;
+};
+
 // Settings for the PostgreSQL maintenance database (for administration tests),
 // or nothing when AUFMASS_TEST_PG is not set.
 std::optional<data::ServerSettings> postgresServer();

@@ -8,7 +8,9 @@
 #include "core/dbcheck.h"
 #include "core/schema.h"
 #include "platform/data/ddl.h"
+#include "platform/data/querydataset.h"
 #include "platform/dbadmin/dbadmin.h"
+#include "platform/data/wallclock.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -117,6 +119,8 @@ private slots:
     void abbruchLaesstAltesLayout_data();
     void abbruchLaesstAltesLayout();
     void fehlendeDatenbank();
+    void alteDatumsform_data();
+    void alteDatumsform();
 };
 
 void TestDbCheck::migration_data() {
@@ -229,6 +233,66 @@ void TestDbCheck::fehlendeDatenbank() {
     Connection c(s);
     QVERIFY_THROWS_EXCEPTION(DbError, DBCheck(c, s.databaseName));
     QVERIFY(!QFileInfo::exists(s.sqliteFile()));
+}
+
+void TestDbCheck::alteDatumsform_data() { testdb::addEngineRows(); }
+
+// Sheets of one day written in the older local form
+// ("2024-03-31T02:30:00.000") beside ones in the current form: after the
+// checks at start-up a date range of that day finds old and new rows, in
+// order, and each row holds the one form.
+void TestDbCheck::alteDatumsform() {
+    TESTDB_FRESH(settings);
+    registrieren(settings);
+    Connection c(settings);
+    altschema::anlegen(c, schema::tables());
+    const QList<QPair<QString, QString>> zeilen{
+        {QStringLiteral("vorher"), QStringLiteral("'2024-03-30 23:59:59'")},
+        {QStringLiteral("alt 23:59:59"), QStringLiteral("'2024-03-31T23:59:59.000'")},
+        {QStringLiteral("alt 00:00"), QStringLiteral("'2024-03-31T00:00:00.000'")},
+        {QStringLiteral("alt 02:30"), QStringLiteral("'2024-03-31T02:30:00.000'")},
+        {QStringLiteral("alt 12:00,250"), QStringLiteral("'2024-03-31T12:00:00.250'")},
+        {QStringLiteral("neu 12:00"), QStringLiteral("?")},
+        {QStringLiteral("neu 00:00"), QStringLiteral("?")},
+        {QStringLiteral("danach"), QStringLiteral("'2024-04-01T00:00:00.000'")},
+    };
+    for (const auto& [nr, wert] : zeilen)
+        c.exec(QStringLiteral("INSERT INTO blatt (kommnr, blattnr, datum, bearbeitet) VALUES ('K1', ?, %1, %1)").arg(wert),
+               wert == QLatin1String("?")
+                   ? QVariantList{nr, wallClock(QDate(2024, 3, 31), nr.endsWith(QLatin1String("12:00")) ? QTime(12, 0) : QTime(0, 0)),
+                                  wallClock(QDate(2024, 3, 31))}
+                   : QVariantList{nr});
+
+    DBCheck(c, settings.databaseName);
+
+    const QStringList erwartet{QStringLiteral("alt 00:00"), QStringLiteral("neu 00:00"), QStringLiteral("alt 02:30"),
+                               QStringLiteral("neu 12:00"), QStringLiteral("alt 12:00,250"), QStringLiteral("alt 23:59:59")};
+    QueryDataSet q;
+    q.setConnection(&c);
+    q.setSql(QStringLiteral("SELECT blattnr FROM blatt WHERE datum BETWEEN :von AND :bis ORDER BY datum, lfdnr"));
+    q.setParam(QStringLiteral("von"), wallClock(QDate(2024, 3, 31)));
+    q.setParam(QStringLiteral("bis"), wallClock(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
+    q.open();
+    QStringList gefunden;
+    for (q.first(); !q.eof(); q.next()) gefunden << q.fieldByName(QStringLiteral("blattnr")).asString();
+    QCOMPARE(gefunden, erwartet);
+
+    // The one form in every date-time column.
+    QSqlQuery texte = c.exec(QStringLiteral(
+        "SELECT CAST(datum AS varchar(40)), CAST(bearbeitet AS varchar(40)) FROM blatt ORDER BY lfdnr"));
+    // PostgreSQL writes fractions without trailing zeros.
+    const QString viertel = c.engine() == Engine::SQLite ? QStringLiteral("2024-03-31 12:00:00.250")
+                                                         : QStringLiteral("2024-03-31 12:00:00.25");
+    QStringList form;
+    while (texte.next()) form << texte.value(0).toString() + QStringLiteral(" | ") + texte.value(1).toString();
+    QCOMPARE(form, QStringList({QStringLiteral("2024-03-30 23:59:59 | 2024-03-30 23:59:59"),
+                                QStringLiteral("2024-03-31 23:59:59 | 2024-03-31 23:59:59"),
+                                QStringLiteral("2024-03-31 00:00:00 | 2024-03-31 00:00:00"),
+                                QStringLiteral("2024-03-31 02:30:00 | 2024-03-31 02:30:00"),
+                                viertel + QStringLiteral(" | ") + viertel,
+                                QStringLiteral("2024-03-31 12:00:00 | 2024-03-31 00:00:00"),
+                                QStringLiteral("2024-03-31 00:00:00 | 2024-03-31 00:00:00"),
+                                QStringLiteral("2024-04-01 00:00:00 | 2024-04-01 00:00:00")}));
 }
 
 QTEST_MAIN(TestDbCheck)

@@ -7,6 +7,7 @@
 
 #include "core/datenmodul.h"
 #include "core/erfassregeln.h"
+#include "platform/data/wallclock.h"
 
 #include <QtTest>
 
@@ -242,6 +243,31 @@ private Q_SLOTS:
         q.next();
         const QDate erwartet = aendern && aktiv ? QDate::currentDate() : alt.date();
         QCOMPARE(q.value(0).toDateTime().date(), erwartet);
+    }
+
+    // A changed row is saved on a day whose midnight the workstation's zone
+    // skips (the clock fixed to that day), stamped that day at 00:00.
+    void datumStempelOhneMitternacht_data() { testdb::addSkippedWallClockRows(); }
+    void datumStempelOhneMitternacht() {
+        TESTDB_FRESH(s);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, when);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        zeilen(dm, QStringLiteral("100"), QStringLiteral("1"), 1, data::wallClock(QDate(2020, 1, 2)));
+        oeffnen(dm);
+        testdb::Zeitzone zeitzone(zone, when);
+        QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
+        zeitzone.clockAt(when.date(), QTime(23, 59, 59));
+        data::DataSet& t = *dm.TabErfass;
+        t.edit();
+        t.fieldByName(QStringLiteral("wert01")).setValue(2.5);
+        t.post();
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select CAST(bearbeitet AS varchar(40)), wert01 from erfass"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), when.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+        QCOMPARE(q.value(1).toDouble(), 2.5);
+        QCOMPARE(t.fieldByName(QStringLiteral("bearbeitet")).asDateTime(), data::wallClock(when.date()));
     }
 
     // Moving in QErfass shows only that sheet (an empty number: NULL and ""

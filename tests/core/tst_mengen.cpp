@@ -6,6 +6,7 @@
 #include "testdb.h"
 
 #include "core/datenmodul.h"
+#include "platform/data/wallclock.h"
 
 #include <QDate>
 #include <QtTest>
@@ -172,8 +173,7 @@ private Q_SLOTS:
                 QCOMPARE(m.lfdnr, u.angImport);
             }
             const bool geschrieben = m.kommnr == a && !(m.lfdposnr == u.p2 && m.mengenr == 5);
-            QCOMPARE(m.bearbeitet, geschrieben ? QDateTime(QDate::currentDate(), QTime(0, 0))
-                                               : QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
+            QCOMPARE(m.bearbeitet, geschrieben ? data::todayMidnight() : data::wallClock(QDate(2001, 2, 3)));
         }
         QCOMPARE(angP1, 1);
         QCOMPARE(nachher.size(), vorher.size() + 4);
@@ -186,6 +186,33 @@ private Q_SLOTS:
             QCOMPARE(zweiter.at(i).lfdnr, nachher.at(i).lfdnr);
             QCOMPARE(zeileText(zweiter.at(i)), zeileText(nachher.at(i)));
         }
+    }
+
+    // The summary on a day whose midnight the workstation's zone skips (the
+    // clock fixed to that day): every row it writes is stamped that day at
+    // 00:00.
+    void zusammenfassenOhneMitternacht_data() { testdb::addSkippedWallClockRows(); }
+    void zusammenfassenOhneMitternacht() {
+        TESTDB_FRESH(settings);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, when);
+        Umgebung u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        testdb::Zeitzone zeitzone(zone, when);
+        QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
+        zeitzone.clockAt(when.date(), QTime(8, 15));
+        dm.Mengen_Zusammenfassen();
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral(
+            "select count(*), min(CAST(bearbeitet AS varchar(40))), max(CAST(bearbeitet AS varchar(40))) from posmenge "
+            "where kommnr = 'A' and not (lfdposnr = ? and mengenr = 5)"), {u.p2});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
+        const QString tag = when.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        QCOMPARE(q.value(1).toString(), tag);
+        QCOMPARE(q.value(2).toString(), tag);
+        q.finish();
+        for (const Menge& m : posmenge(dm))
+            if (m.kommnr == QLatin1String("A") && m.mengenr != 5) QCOMPARE(m.bearbeitet, data::wallClock(when.date()));
     }
 
     // Supplements (bill position 0) of two projects keep a row each: every

@@ -19,6 +19,7 @@
 #include "measurement/positionformbaustelle.h"
 #include "measurement/raumformbaustelle.h"
 #include "measurement/treeformbaustelle.h"
+#include "platform/data/wallclock.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -435,6 +436,51 @@ private Q_SLOTS:
         taste(u->w.get(), Qt::Key_F5);
         QCOMPARE(u->w->Zustand_.AktBlattnr, QStringLiteral("A-1234567890123"));
         QCOMPARE(u->dm->TabErfass->recordCount(), 3);
+    }
+
+    // F4 on a day whose midnight the workstation's zone skips (the clock
+    // fixed to that day): the sheet dialog's date shows the day, takes it
+    // typed, and the sheet's rows are dated that day.
+    void blattDatumOhneMitternacht_data() { testdb::addSkippedWallClockRows(); }
+    void blattDatumOhneMitternacht() {
+        TESTDB_FRESH(s);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, when);
+        auto u = aufbauen(s);
+        for (int i = 0; i < 3; ++i) erfass(*u->dm, zeile(QStringLiteral("A"), u->p10, QStringLiteral("10")));
+        testdb::Zeitzone zeitzone(zone, when);
+        QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
+        zeitzone.clockAt(when.date(), QTime(8, 0));
+        fensterOeffnen(*u);
+        ScriptedDialogs d;
+        const QString tag = when.toString(QStringLiteral("dd.MM.yyyy"));
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            auto* datum = kind<QDateEdit>(dlg, "EditDatum");
+            QCOMPARE(datum->date(), when.date());
+            QCOMPARE(datum->text(), tag);
+            if (qEnvironmentVariableIsSet("AUFMASS_SCREENSHOTS"))
+                dlg.grab().save(QStringLiteral("/tmp/blattform_%1.png").arg(QString::fromLatin1(zone).replace(u'/', u'_')));
+            // Typed over another date, section by section (year, month, day).
+            datum->setDate(QDate(2020, 1, 2));
+            datum->setFocus();
+            for (const auto& [von, laenge] : {std::pair(6, 4), std::pair(3, 2), std::pair(0, 2)}) {
+                QTest::keyClick(datum, Qt::Key_Home);
+                for (int i = 0; i < von; ++i) QTest::keyClick(datum, Qt::Key_Right);
+                for (int i = 0; i < laenge; ++i) QTest::keyClick(datum, Qt::Key_Right, Qt::ShiftModifier);
+                QTest::keyClicks(datum, tag.mid(von, laenge));
+            }
+            QCOMPARE(datum->text(), tag);
+            QCOMPARE(datum->date(), when.date());
+            klick(dlg, "OKBtn");
+        };
+        taste(u->w.get(), Qt::Key_F4);
+        QVERIFY(d.texts().isEmpty());
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select count(*) from erfass where blattnr = 'A' and datum = ? and bearbeitet = ?"),
+                        {data::wallClock(when.date()), data::wallClock(when.date())}),
+                 3);
+        QCOMPARE(anzahl(*u->dm, QStringLiteral("select count(*) from erfass where CAST(datum AS varchar(40)) = ?"),
+                        {when.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))}),
+                 3);
     }
 
     // F5 with both boxes unchecked and number 7: an empty sheet; the next row

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +49,34 @@ private Q_SLOTS:
                                                         QStringLiteral("241"), {}, &seiten, &fehler);
         QVERIFY(keins.isEmpty());
         QVERIFY2(fehler.contains(QStringLiteral("Das Projekt \"241\" gibt es nicht.")), qPrintable(fehler));
+    }
+
+    // A sheet dated with a wall clock the workstation's zone skips (written
+    // from outside, as a workstation in Berlin writes it) is printed with its
+    // date after "vom:" by the command run in that zone.
+    void blattDatumOhneOrtszeit_data() { testdb::addSkippedWallClockRows(); }
+    void blattDatumOhneOrtszeit() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, when);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH(s);
+        auto dm = berichtprojekt::datenModul(s);
+        dm->Verbindung().exec(QStringLiteral("update blatt set datum = '%1' where kommnr = 'K1'")
+                                  .arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        testdb::Zeitzone zeitzone(zone, when);
+        QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
+        QTemporaryDir dir;
+        int seiten = 0;
+        QString fehler;
+        const QString text = berichtprojekt::pdfBefehl(dir.path(), QStringLiteral("TPrintRavezuzlisteForm"),
+                                                       QStringLiteral("K1"), {QStringLiteral("--blatt")}, &seiten,
+                                                       &fehler);
+        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
+        const QRegularExpression vom(QStringLiteral("vom:\\s*(\\S*)"));
+        QStringList daten;
+        for (auto it = vom.globalMatch(text); it.hasNext();) daten << it.next().captured(1);
+        QVERIFY2(!daten.isEmpty(), qPrintable(text));
+        for (const QString& d : std::as_const(daten)) QCOMPARE(d, when.toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     // The command without options prints what the dialog's preview prints

@@ -6,6 +6,7 @@
 #include "platform/data/querydataset.h"
 #include "platform/data/storedproc.h"
 #include "platform/data/tabledataset.h"
+#include "platform/data/wallclock.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -209,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(t->fieldByName(QStringLiteral("text")).asString(), QString());
         QVERIFY(t->fieldByName(QStringLiteral("lfdznr")).isNull());
         QCOMPARE(t->fieldByName(QStringLiteral("flag")).value(), QVariant(true));
-        QCOMPARE(t->fieldByName(QStringLiteral("datum")).asDateTime(), when);
+        QCOMPARE(t->fieldByName(QStringLiteral("datum")).asDateTime(), wallClock(when));
         QCOMPARE(t->fieldByName(QStringLiteral("datum")).displayText(), QStringLiteral("29.02.2024 13:45:10"));
         QCOMPARE(t->fieldByName(QStringLiteral("bemerkung")).asString(), lang);
         QVERIFY(t->locate(QStringLiteral("aufmassposnr"), {2}));
@@ -243,7 +244,7 @@ private Q_SLOTS:
         Field& d = q.addDataField(QStringLiteral("datum"), FieldType::DateTime);
         d.setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
         QCOMPARE(d.textOf(QDateTime(QDate(2024, 3, 5), QTime(8, 0)), true), QStringLiteral("05.03.2024"));
-        QCOMPARE(d.convert(QStringLiteral("05.03.2024")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QCOMPARE(d.convert(QStringLiteral("05.03.2024")).toDateTime(), wallClock(QDate(2024, 3, 5)));
         Field& s = q.addDataField(QStringLiteral("vorzeichen"), FieldType::String, 1);
         s.setDefaultExpression(QStringLiteral("'+'"));
         QCOMPARE(s.defaultValue(), QVariant(QStringLiteral("+")));
@@ -647,7 +648,7 @@ private Q_SLOTS:
         QCOMPARE(q.recordCount(), 1);
         QCOMPARE(q.fieldByName(QStringLiteral("lfdznr")).dataType(), FieldType::Integer);
         QCOMPARE(q.fieldByName(QStringLiteral("datum")).dataType(), FieldType::DateTime);
-        QCOMPARE(q.fieldByName(QStringLiteral("datum")).asDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(q.fieldByName(QStringLiteral("datum")).asDateTime(), wallClock(QDate(2024, 1, 2), QTime(3, 4, 5)));
         QVERIFY(!q.canModify());
         QVERIFY_THROWS_EXCEPTION(DbError, q.edit());
 
@@ -727,7 +728,7 @@ private Q_SLOTS:
         // The stamp is the workstation's clock on both engines (the server's
         // in the session's zone).
         const QDateTime stempel = Field::fromEngine(FieldType::DateTime, q.value(2)).toDateTime();
-        QVERIFY2(qAbs(stempel.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(stempel.toString()));
+        QVERIFY2(qAbs(stempel.secsTo(wallClockNow())) < 60, qPrintable(stempel.toString()));
         // The installed description serves a component without its own.
         StoredProc plain;
         plain.setConnection(&db.conn);

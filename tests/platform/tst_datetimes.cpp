@@ -1,12 +1,15 @@
 // Date-times on both engines with the workstation in Berlin and the server in
-// another zone: every path stores and finds the wall clock as typed; a local
-// time that does not exist is refused.
+// another zone: every path stores and finds the wall clock as typed, also
+// one the workstation's zone skips.
 #include "datasetfixture.h"
 #include "testdb.h"
 
+#include "platform/data/fieldbinding.h"
 #include "platform/data/querydataset.h"
 #include "platform/data/tabledataset.h"
+#include "platform/data/wallclock.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 #include <ctime>
@@ -53,7 +56,47 @@ struct NewLine {
     std::unique_ptr<TableDataSet> t;
 };
 
-const QString kLuecke = QStringLiteral("Die Uhrzeit 02:30 gibt es am 31.03.2024 nicht (Umstellung auf Sommerzeit).");
+// The two rows with the wall clock `when` (positions 1 and 2) are found by
+// the value on every path: a query's parameter (the Qt path and the single
+// statement), a table's range on the column, its filter, its master link, a
+// statement's row; each reads `expected`.
+void findsOnEveryPath(Connection& c, const QDateTime& when, const QString& expected) {
+    const QStringList beide{expected, expected};
+    for (const bool single : {false, true}) {
+        QueryDataSet q;
+        q.setConnection(&c);
+        q.setSingleStatement(single);
+        q.setSql(QStringLiteral("SELECT aufmassposnr, datum FROM line WHERE datum = :d ORDER BY aufmassposnr"));
+        q.setParam(QStringLiteral("d"), when);
+        q.open();
+        QCOMPARE(wallClocks(q), beide);
+    }
+    auto bereich = lines(c);
+    bereich->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
+    bereich->setRange({when}, {when});
+    bereich->open();
+    QCOMPARE(wallClocks(*bereich), beide);
+    auto filter = lines(c);
+    filter->setFilter(QStringLiteral("datum = ?"), {when});
+    filter->setFiltered(true);
+    filter->open();
+    QCOMPARE(wallClocks(*filter), beide);
+    QueryDataSet master;
+    master.setConnection(&c);
+    master.setSql(QStringLiteral("SELECT datum FROM line WHERE aufmassposnr = 1"));
+    master.open();
+    QCOMPARE(wallClocks(master), QStringList({expected}));
+    DataSource quelle(&master);
+    auto detail = lines(c);
+    detail->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
+    detail->setMasterSource(&quelle);
+    detail->setMasterFields(QStringLiteral("datum"));
+    detail->open();
+    QCOMPARE(wallClocks(*detail), beide);
+    QSqlQuery roh = c.exec(QStringLiteral("SELECT datum FROM line WHERE datum = ? ORDER BY aufmassposnr"), {when});
+    QVERIFY(roh.next());
+    QCOMPARE(clockText(Field::fromEngine(FieldType::DateTime, roh.value(0)).toDateTime()), expected);
+}
 
 }  // namespace
 
@@ -93,35 +136,8 @@ private slots:
         t->refresh();
         QCOMPARE(wallClocks(*t), QStringList({expected, expected}));
 
-        // Found by the value on every path: a query's parameter, a table's
-        // range on the column, its filter and its master link.
-        QueryDataSet q;
-        q.setConnection(&c);
-        q.setSql(QStringLiteral("SELECT aufmassposnr FROM line WHERE datum = :d"));
-        q.setParam(QStringLiteral("d"), when);
-        q.open();
-        QCOMPARE(q.recordCount(), 2);
-        auto bereich = lines(c);
-        bereich->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
-        bereich->setRange({when}, {when});
-        bereich->open();
-        QCOMPARE(bereich->recordCount(), 2);
-        auto filter = lines(c);
-        filter->setFilter(QStringLiteral("datum = ?"), {when});
-        filter->setFiltered(true);
-        filter->open();
-        QCOMPARE(filter->recordCount(), 2);
-        QueryDataSet master;
-        master.setConnection(&c);
-        master.setSql(QStringLiteral("SELECT datum FROM line WHERE aufmassposnr = 1"));
-        master.open();
-        DataSource quelle(&master);
-        auto detail = lines(c);
-        detail->setIndexFieldNames(QStringLiteral("datum;lfdnr"));
-        detail->setMasterSource(&quelle);
-        detail->setMasterFields(QStringLiteral("datum"));
-        detail->open();
-        QCOMPARE(detail->recordCount(), 2);
+        findsOnEveryPath(c, when, expected);
+        if (QTest::currentTestFailed()) return;
 
         // Another session in another zone reads and writes the same wall clock.
         Connection anders(settings);
@@ -137,31 +153,59 @@ private slots:
         QCOMPARE(text(c, spalte, {3}), typed);
     }
 
-    // A local time the clock skips is refused, typed or set, and never goes
-    // to the engine as NULL.
-    void skippedHourIsRefused_data() { testdb::addEngineRows(); }
-    void skippedHourIsRefused() {
+    // A wall clock the workstation's zone has no local time for (Berlin's
+    // 02:30 on the spring night; midnight where the zone skips it) is read on
+    // every path, shown and taken by the date edit, found by a date parameter
+    // and written back unchanged, with the workstation in that zone.
+    void skippedWallClock_data() { testdb::addSkippedWallClockRows(); }
+    void skippedWallClock() {
         TESTDB_FRESH(settings);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, when);
+        const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString expected = clockText(when);
         NewLine neu(settings);
         Connection& c = neu.c;
         TableDataSet* t = neu.t.get();
-        Field& datum = t->fieldByName(QStringLiteral("datum"));
-        const QDateTime luecke(QDate(2024, 3, 31), QTime(2, 30));
-        for (const std::function<void()>& setzen : std::initializer_list<std::function<void()>>{
-                 [&] { datum.setValue(luecke); },
-                 [&] { datum.setText(QStringLiteral("31.03.2024 02:30")); },
-                 [&] { datum.setText(QStringLiteral("2024-03-31 02:30:00")); },
-                 [&] { c.exec(QStringLiteral("INSERT INTO line (aufmassposnr, datum) VALUES (?, ?)"), {2, luecke}); }}) {
-            try {
-                setzen();
-                QFAIL("Kein Fehler");
-            } catch (const DbError& e) {
-                QCOMPARE(e.message(), kLuecke);
-            }
-        }
+        testdb::Zeitzone zeitzone(zone, when);
+        QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
+
+        // Typed into a data set, seen from outside as typed; written from
+        // outside (the Berlin workstation's sheet), read by the program.
+        t->fieldByName(QStringLiteral("datum")).setText(when.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
         t->post();
-        QCOMPARE(text(c, QStringLiteral("SELECT count(*) FROM line")), QStringLiteral("1"));
-        QVERIFY(t->fieldByName(QStringLiteral("datum")).isNull());
+        const QString spalte = QStringLiteral("SELECT CAST(datum AS varchar(40)) FROM line WHERE aufmassposnr = ?");
+        QCOMPARE(text(c, spalte, {1}), typed);
+        c.exec(QStringLiteral("INSERT INTO line (aufmassposnr, datum) VALUES (2, '%1')").arg(typed));
+        t->refresh();
+        QCOMPARE(wallClocks(*t), QStringList({expected, expected}));
+
+        findsOnEveryPath(c, when, expected);
+        if (QTest::currentTestFailed()) return;
+
+        // The date edit shows the day and takes it typed again: the day at
+        // 00:00 goes to the engine.
+        t->first();
+        DataSource src(t);
+        QWidget fenster;
+        auto* datum = new QLineEdit(&fenster);
+        datum->setObjectName(QStringLiteral("datum"));
+        new DateEditBinding(datum, &src, QStringLiteral("datum"));
+        fenster.show();
+        QCOMPARE(datum->text(), when.toString(QStringLiteral("dd.MM.yyyy")));
+        datum->setFocus();
+        datum->setCursorPosition(0);
+        QTest::keyClicks(datum, when.toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(datum, Qt::Key_Return);
+        t->post();
+        QCOMPARE(text(c, spalte, {1}), when.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+        QCOMPARE(datum->text(), when.toString(QStringLiteral("dd.MM.yyyy")));
+        // The row written from outside: unchanged by reading and posting.
+        t->last();
+        t->edit();
+        t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("Ä"));
+        t->post();
+        QCOMPARE(text(c, spalte, {2}), typed);
     }
 
     // The server's clock in the session is the workstation's, also where the

@@ -171,6 +171,26 @@ private slots:
         for (const auto& [name, wann] : faelle)
             QCOMPARE(text(*p->netz, "select cast(datum as varchar(40)) from erfass where blattbez1 = ?", {name}),
                      wann.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+        // A wall clock the workstation's zone skips, written from outside,
+        // crosses both ways unchanged with the workstation in that zone.
+        for (const testdb::ZoneCase& z : testdb::skippedWallClocks()) {
+            const QString getippt = z.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            p->netz->exec(QStringLiteral("insert into blatt (kommnr, blattnr, bezeichnung1, datum, bearbeitet) "
+                                         "values ('4711', ?, ?, '%1', '%1')").arg(getippt),
+                          {z.name.left(15), z.name});
+            testdb::Zeitzone zeitzone(z.zone, z.when);
+            QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
+            a.NetzNachNotebook(QStringLiteral("4711"));
+            QCOMPARE(text(*p->pc, "select cast(datum as varchar(40)) || '/' || cast(bearbeitet as varchar(40)) from blatt "
+                                  "where bezeichnung1 = ?",
+                          {z.name}),
+                     getippt + QLatin1Char('/') + getippt);
+            const int nr = erfassZeile(*p->pc, "4711", 0, "", false);
+            p->pc->exec("update erfass set datum = ?, blattbez1 = ? where lfdnr = ?", {z.when, z.name, nr});
+            a.NotebookNachNetz(QStringLiteral("4711"));
+            QCOMPARE(text(*p->netz, "select cast(datum as varchar(40)) from erfass where blattbez1 = ?", {z.name}), getippt);
+        }
     }
 
     void falschePositionStopptAlles_data() { addEnginePairs(); }

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QTextStream>
 #include <exception>
+#include "platform/data/wallclock.h"
 
 namespace {
 int usage() {
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     QString sqlDatei;
     AusgabeOptionen o;
     berichte::voreinstellungenFuer(klasse, o, nullptr);
-    QDate datum = QDate::currentDate();
+    QDate datum = data::today();
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         auto wert = [&]() { return args.isEmpty() ? QString() : args.takeFirst(); };
