@@ -138,7 +138,14 @@ QVariant postgresValue(const char* text, int typeId) {
         return QVariant(QMetaType(QMetaType::Double));
     }
     case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
-    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(raw), Qt::ISODate));
+    case QMetaType::QTime: {
+        // A time with time zone ("10:00:00.5+01") is the session's wall
+        // clock, which is the workstation's: its offset is left off.
+        qsizetype ende = raw.size();
+        for (qsizetype i = 1; i < raw.size(); ++i)
+            if (raw.at(i) == '+' || raw.at(i) == '-') { ende = i; break; }
+        return QVariant(QTime::fromString(QString::fromLatin1(raw.left(ende)), Qt::ISODate));
+    }
     case QMetaType::QDateTime:
         // A timestamp with time zone ("...+02") is an instant, shown in local
         // time; a timestamp is its wall clock.

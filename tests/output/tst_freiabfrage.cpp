@@ -795,7 +795,7 @@ void TstFreiAbfrage::alltag_data()
     testdb::addEngineColumn();
     QTest::addRow("sqlite datum heute") << "select current_date as d, current_time as t, current_timestamp as z" << "*|*|*"
                                         << "sqlite";
-    QTest::addRow("postgres datum heute") << "select current_date as d, localtime as t, current_timestamp as z" << "*|*|*"
+    QTest::addRow("postgres datum heute") << "select current_date as d, current_time as t, current_timestamp as z" << "*|*|*"
                                           << "postgres";
     QTest::addRow("sqlite json") << "select '{\"a\": [1, 2], \"b\": \"Küche\"}' -> '$.a' as a, "
                                     "'{\"a\": [1, 2], \"b\": \"Küche\"}' ->> 'b' as b"
