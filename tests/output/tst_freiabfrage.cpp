@@ -14,6 +14,7 @@
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
 #include "output/textdatei.h"
+#include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
 
 #include <QListWidget>
@@ -23,7 +24,11 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -83,6 +88,8 @@ private slots:
     void grenze();
     void rolle();
     void rolleFehlt();
+    void lesart_data();
+    void lesart();
 };
 
 // The check alone, on the text as each engine reads it.
@@ -91,10 +98,15 @@ void TstFreiAbfrage::pruefen_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("meldung");  // "" passes; a text ending in "…" is a prefix
+    QTest::addColumn<QStringList>("parameter");
     const int pg = int(Engine::PostgreSQL), lite = int(Engine::SQLite);
     const QString einzeln = "Es ist nur eine einzelne Abfrage (SELECT) erlaubt.";
     const QString kommentarOffen = "Die Abfrage enthält einen Kommentar /* … */, der nicht abgeschlossen ist.";
-    auto row = [](const char* n, const QString& sql, int e, const QString& m) { QTest::newRow(n) << sql << e << m; };
+    auto row = [](const char* n, const QString& sql, int e, const QString& m) { QTest::newRow(n) << sql << e << m << QStringList(); };
+    // With the report command's parameters.
+    auto mit = [](const char* n, const QString& sql, int e, const QString& m) {
+        QTest::newRow(n) << sql << e << m << QStringList{"kommnr", "von", "bis"};
+    };
     row("pg verschachtelt", "select 1 /* /* */ ' */ ; commit; delete from projekt; -- '", pg, einzeln);
     row("pg verschachtelt zu", "select 1 /* a /* b */ c */ from projekt", pg, "");
     row("pg verschachtelt offen", "select 1 /* a /* b */ c", pg, kommentarOffen);
@@ -166,6 +178,35 @@ void TstFreiAbfrage::pruefen_data()
     row("pg alltag", "select now(), to_char(now(), 'YYYY'), string_agg(kommnr, ','), row_number() over () from projekt", pg, "");
     row("sqlite alltag", "select strftime('%Y', 'now'), group_concat(kommnr), ifnull(1, 2), instr('ab', 'b') from projekt", lite, "");
     row("sqlite ohne pg-funktion", "select pg_sleep(1)", lite, "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    // Every variable form of SQLite's own reading is a parameter; a tail
+    // "(…)" belongs to it, also a quote inside.
+    const QString keineWerte = "Eine freie Abfrage erhält keine Werte für Parameter.";
+    row("sqlite :1", "select :1", lite, "Die Abfrage enthält Parameter (:1). " + keineWerte);
+    row("sqlite :$", "select :$", lite, "Die Abfrage enthält Parameter (:$). " + keineWerte);
+    row("sqlite ?nnn", "select ?7", lite, "Die Abfrage enthält Parameter (?7). " + keineWerte);
+    row("sqlite ::", "select @::x, $::y, #::z", lite, "Die Abfrage enthält Parameter (@::x, $::y, #::z). " + keineWerte);
+    row("sqlite tcl", "select :1('), randomblob(5) as r, :2(')", lite,
+        "Die Abfrage enthält Parameter (:1('), :2(')). " + keineWerte);
+    row("sqlite tcl katalog", "select @::x(') from sqlite_master where @::y(')", lite,
+        "Die Abfrage enthält Parameter (@::x('), @::y(')). " + keineWerte);
+    row("sqlite tcl extension", "select $::a('), load_extension(1), #::b(')", lite,
+        "Die Abfrage enthält Parameter ($::a('), #::b(')). " + keineWerte);
+    row("pg :1 kein parameter", "select :1", pg, "");
+    mit("sqlite tcl mit werten", "select kommnr from projekt where kommnr = :kommnr(') or randomblob(5) or :von(')", lite,
+        "Die Abfrage enthält Parameter (:kommnr('), :von(')), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("sqlite mit werten", "select kommnr from projekt where kommnr = :KOMMNR and :von <= :bis", lite, "");
+    // A ":name" glued to the word before it is none of the program's: the
+    // server would read "x$1$a$" as one name, and what followed as code.
+    mit("pg angeklebt", "select kommnr as x:kommnr$a$, pg_sleep(3), current_user, (select count(*) from pg_roles), $1, "
+                        "$a$ -- $a$\nfrom projekt",
+        pg, "Die Abfrage enthält Parameter ($1), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("pg angeklebt ohne $1", "select kommnr as x:kommnr$a$, pg_sleep(3), $a$ -- $a$\nfrom projekt", pg,
+        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    mit("sqlite angeklebt", "select kommnr as x:kommnr$a$ from projekt", lite,
+        "Die Abfrage enthält Parameter (:kommnr$a$), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("pg dollar im parameter", "select kommnr from projekt where kommnr = :kommnr$$ and pg_sleep(1) is null -- $$", pg,
+        "Die Abfrage enthält Parameter (:kommnr$$), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("pg mit werten", "select kommnr from projekt where kommnr = :kommnr and :von <= :bis::text", pg, "");
     // A tag almost repeated: the search for its end stays linear.
     const QString tag = "$" + QString(20000, u'a') + "$";
     row("langer tag", "select " + tag + QString(20000, u'a') + "b" + tag, pg, "");
@@ -176,7 +217,8 @@ void TstFreiAbfrage::pruefen()
     QFETCH(QString, sql);
     QFETCH(int, engine);
     QFETCH(QString, meldung);
-    QCOMPARE(freiabfrage::pruefen(sql, Engine(engine)), meldung);
+    QFETCH(QStringList, parameter);
+    QCOMPARE(freiabfrage::pruefen(sql, Engine(engine), parameter), meldung);
 }
 
 // Every statement the dialog composes, saved and given to the PDF command,
@@ -333,6 +375,20 @@ void TstFreiAbfrage::werkzeug_data()
         QTest::addRow("%s funktion", e) << " and (pg_advisory_lock(4711) is not null) " << 1
                                         << "Die Funktion „pg_advisory_lock“ ist in einer freien Abfrage nicht erlaubt."
                                         << false << QString(e);
+        // A ":name" glued to a word is no parameter: the server would read
+        // "x$1$a$" as one name and the dollar text after it as code.
+        const bool lite = QString(e) == "sqlite";
+        QTest::addRow("%s angeklebter parameter", e)
+            << " and exists (select 1 as x:kommnr$a$, pg_sleep(3), $a$ -- $a$\n) " << 1
+            << (lite ? "Die Abfrage enthält Parameter (:kommnr$a$, $a$), für die es keine Werte gibt."
+                     : "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.")
+            << false << QString(e);
+        // SQLite reads a tail "(…)" as part of the parameter, a quote too.
+        QTest::addRow("%s variable mit klammer", e)
+            << " and (a.posnr = :kommnr(') or randomblob(5) is null or a.posnr = :von(')) " << 1
+            << (lite ? "Die Abfrage enthält Parameter (:kommnr('), :von(')), für die es keine Werte gibt."
+                     : "Die Abfrage enthält einen Syntaxfehler.")
+            << false << QString(e);
         QTest::addRow("%s fremder parameter", e) << " and (a.posnr = :posnr) " << 1
                                                  << "Die Abfrage enthält Parameter (:posnr), für die es keine Werte gibt."
                                                  << false << QString(e);
@@ -539,6 +595,180 @@ void TstFreiAbfrage::rolleFehlt()
     w.close();
     c.exec("drop owned by \"" + login + "\"");
     c.exec("drop role \"" + login + "\"");
+}
+
+namespace {
+
+// What the engine itself reads in a statement while preparing it; nothing
+// of it runs.
+struct MotorLesart {
+    bool genommen = false;    // prepared without an error
+    bool parameter = false;   // it reads a parameter
+    QStringList namen;        // SQLite: its named parameters as written
+    QStringList funktionen;   // the functions it calls (lower case)
+    QStringList tabellen;     // the tables it reads (lower case)
+};
+
+// SQLite: the authorizer's calls while preparing.
+MotorLesart sqliteLiest(data::Connection& c, const QString& text)
+{
+    sqlite3* h = data::driverHandle<sqlite3>(c.database(), "sqlite3*");
+    MotorLesart m;
+    auto mit = [](void* p, int aktion, const char* a, const char* b, const char*, const char*) -> int {
+        auto* m = static_cast<MotorLesart*>(p);
+        if (aktion == SQLITE_FUNCTION && b) m->funktionen << QString::fromUtf8(b).toLower();
+        if (aktion == SQLITE_READ && a) m->tabellen << QString::fromUtf8(a).toLower();
+        return SQLITE_OK;
+    };
+    sqlite3_set_authorizer(h, mit, &m);
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare16_v2(h, text.utf16(), int(text.size() * 2), &st, nullptr);
+    sqlite3_set_authorizer(h, nullptr, nullptr);
+    m.genommen = rc == SQLITE_OK && st;
+    if (st) {
+        const int n = sqlite3_bind_parameter_count(st);
+        m.parameter = n > 0;
+        for (int i = 1; i <= n; ++i)
+            if (const char* name = sqlite3_bind_parameter_name(st, i)) m.namen << QString::fromUtf8(name);
+        sqlite3_finalize(st);
+    }
+    return m;
+}
+
+// PostgreSQL: the parse tree of the statement prepared on a connection of
+// its own (debug_print_parse, sent to the client), its functions and
+// relations looked up by their numbers. Casts and functions the grammar
+// calls for SQL syntax (TRIM, AT TIME ZONE) are left out.
+MotorLesart postgresLiest(const data::ServerSettings& s, const QString& text)
+{
+    data::Connection c(s);
+    c.open();
+    PGconn* pg = data::driverHandle<PGconn>(c.database(), "pg_conn*");
+    QStringList baeume;
+    PQsetNoticeReceiver(
+        pg,
+        [](void* p, const PGresult* r) {
+            const char* titel = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+            const char* baum = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL);
+            if (titel && baum && qstrcmp(titel, "parse tree:") == 0) static_cast<QStringList*>(p)->append(QString::fromUtf8(baum));
+        },
+        &baeume);
+    PQclear(PQexec(pg, "SET client_min_messages = log"));
+    PQclear(PQexec(pg, "SET debug_print_parse = on"));
+    MotorLesart m;
+    PGresult* r = PQprepare(pg, "", text.toUtf8().constData(), 0, nullptr);
+    const QByteArray zustand = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    m.genommen = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    // A parameter of no known type is one, too.
+    m.parameter = zustand == "42P18";
+    if (m.genommen) {
+        PGresult* d = PQdescribePrepared(pg, "");
+        m.parameter = PQnparams(d) > 0;
+        PQclear(d);
+    }
+    PQclear(PQexec(pg, "SET debug_print_parse = off"));
+    PQsetNoticeReceiver(pg, [](void*, const PGresult*) {}, nullptr);
+    const QString baum = baeume.join('\n');
+    auto nummern = [&](const QString& muster) {
+        QStringList out;
+        QRegularExpressionMatchIterator i = QRegularExpression(muster).globalMatch(baum);
+        while (i.hasNext()) out << i.next().captured(1);
+        return out;
+    };
+    const QStringList funktionen = nummern(R"(\{FUNCEXPR\s+:funcid (\d+)[^{}]*?:funcformat 0\b)") +
+                                   nummern(R"(\{AGGREF\s+:aggfnoid (\d+))") + nummern(R"(\{WINDOWFUNC\s+:winfnoid (\d+))");
+    const QStringList relationen = nummern(R"(:relid (\d+))");
+    auto namen = [&](const QString& katalog, const QString& spalte, const QStringList& oids) {
+        QStringList out;
+        if (oids.isEmpty()) return out;
+        QSqlQuery q = c.exec(QString("select lower(%1) from %2 where oid in (%3)").arg(spalte, katalog, oids.join(',')));
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+    m.funktionen = namen("pg_proc", "proname", funktionen);
+    m.tabellen = namen("pg_class", "relname", relationen);
+    return m;
+}
+
+QStringList klein(const QStringList& l)
+{
+    QStringList out;
+    for (const QString& s : l) out << s.toLower().section('.', -1);
+    return out;
+}
+
+}  // namespace
+
+// The check's reading and the engine's agree: every function the engine
+// calls is one the check read as a call (SQLite's operators written as
+// words, such as LIKE, among its words), every table the engine reads is a
+// name the check read, and both see a parameter or neither. Ordinary,
+// hostile and the parameter and name forms of both engines, with what the
+// lexer's fuzzing found.
+void TstFreiAbfrage::lesart_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("genommen");  // whether the engine takes it: 1 yes, 0 no, -1 either
+    QTest::addColumn<QString>("ruft");   // a function the engine reports where it takes it
+    testdb::addEngineColumn();
+    struct R { const char* n; QString sql; int lite, pg; const char* ruft = ""; };
+    const QString nul(QChar(0));
+    const QList<R> rows = {
+        {"alltag", "select kommnr, upper(bezeichn), count(*) over () from projekt where kommnr = cast(:kommnr as text)", 1, 1, "upper"},
+        {"join", "select p.kommnr, count(*) from projekt p join blatt b on b.kommnr = p.kommnr group by p.kommnr", 1, 1, "count"},
+        {"with", "with recursive z(n) as (select 1 union all select n + 1 from z where n < 3) select sum(n) from z", 1, 1, "sum"},
+        {"texte und kommentare", "select 'pg_sleep(1)' as a, \"kommnr\" /* load_extension(1) */ from projekt -- randomblob(1)", 1, 1},
+        {"like", "select kommnr from projekt where kommnr like 'K%' and kommnr glob 'K*'", 1, 0, "like"},
+        {"schema", "select pg_catalog.pg_sleep(0)", 0, 1, "pg_sleep"},
+        {"unicode name", "select U&\"pg\\005fsleep\"(0)", 0, 1, "pg_sleep"},
+        {"fortsetzung", "select E'a'\n'\\'', pg_sleep(0) as f --'", -1, 1, "pg_sleep"},
+        {"zahl mit e", "select 1e'\\', pg_sleep(0) --'", -1, 0},
+        // SQLite's variable forms.
+        {":1", "select :1", 1, 0},
+        {":$", "select :$", 1, 0},
+        {"@::x", "select @::x", 1, 0},
+        {"$::x", "select $::x", 1, 0},
+        {"#::x", "select #::x", 1, 0},
+        {"?nnn und andere", "select ?5, ?, @a, $b, #c", 1, 0},
+        {"tcl mit hochkomma", "select :1('), randomblob(5) as r, :2(')", 1, 0, "randomblob"},
+        {"tcl katalog", "select @::x(') from sqlite_master where @::y(')", 1, 0},
+        {"tcl extension", "select $::a('), load_extension(1), #::b(')", 1, 0, "load_extension"},
+        {"eckige klammer", "select 1 as [a'], randomblob(1) -- ']", 1, 0, "randomblob"},
+        {"blob", "select x'41', randomblob(1)", 1, 0, "randomblob"},
+        // "$" in names and parameters.
+        {"angeklebt", "select kommnr as x:kommnr$a$, pg_sleep(3), current_user, (select count(*) from pg_roles), $1, "
+                      "$a$ -- $a$\nfrom projekt", 0, 0},
+        {"dollar im namen", "select 1 as x$1$a$, pg_sleep(0), $a$ -- $a$", 0, 1, "pg_sleep"},
+        {"dollar im parameter", "select cast(:a$$ as text), $$ -- $$", 1, 1},
+        {"nul", "select 1" + nul + ", load_extension(1), pg_sleep(0)", 1, 1},
+    };
+    for (const char* e : {"sqlite", "postgres"})
+        for (const R& r : rows)
+            QTest::addRow("%s %s", e, r.n) << r.sql << (QString(e) == "sqlite" ? r.lite : r.pg) << QString(r.ruft) << QString(e);
+}
+
+void TstFreiAbfrage::lesart()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, genommen);
+    QFETCH(QString, ruft);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    const bool pg = s.engine() == Engine::PostgreSQL;
+    const freiabfrage::Lesart l = freiabfrage::lesen(sql, s.engine());
+    QVERIFY2(l.fehler.isEmpty(), qPrintable(l.fehler));
+    const MotorLesart m = pg ? postgresLiest(s, l.text) : sqliteLiest(dm->Verbindung(), l.text);
+    if (genommen >= 0) QCOMPARE(m.genommen || m.parameter, bool(genommen));
+    if (!m.genommen && !m.parameter) return;  // refused by the engine: nothing of it runs
+    if (!ruft.isEmpty()) QVERIFY2(m.funktionen.contains(ruft), qPrintable(m.funktionen.join(',')));
+    QCOMPARE(m.parameter, !l.parameter.isEmpty());
+    for (const QString& n : m.namen) QVERIFY2(l.parameter.contains(n), qPrintable(n));
+    const QStringList aufrufe = klein(l.aufrufe), namen = klein(l.namen) + aufrufe;
+    static const QStringList operatoren{"like", "glob", "match", "regexp"};
+    for (const QString& f : m.funktionen)
+        QVERIFY2(aufrufe.contains(f) || (operatoren.contains(f) && namen.contains(f)), qPrintable(f));
+    for (const QString& t : m.tabellen) QVERIFY2(namen.contains(t), qPrintable(t));
 }
 
 QTEST_MAIN(TstFreiAbfrage)
