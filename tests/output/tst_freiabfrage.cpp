@@ -3,6 +3,7 @@
 // writes, the time limit, the German refusals; and the report-to-PDF
 // command's statement file, checked and read in the dialog's code page.
 #include "datenmodulfixture.h"
+#include "lesartvergleich.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 
@@ -24,10 +25,8 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QtTest>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -289,6 +288,11 @@ void TstFreiAbfrage::nurLesen_data()
         QTest::addRow("%s delete", e) << "delete from projekt"
                                       << "Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen." << QString(e);
         QTest::addRow("%s syntax", e) << "select from where" << "Die Abfrage enthält einen Syntaxfehler." << QString(e);
+        // A parameter form of the engine's own, with no value for it.
+        QTest::addRow("%s parameter", e) << "select :1"
+                                         << (QString(e) == "sqlite" ? "Die Abfrage konnte nicht ausgeführt werden."
+                                                                    : "Die Abfrage enthält einen Syntaxfehler.")
+                                         << QString(e);
         QTest::addRow("%s tabelle fehlt", e)
             << "select * from gibtsnicht"
             << "Die Abfrage nennt eine Tabelle, Spalte oder Funktion, die es nicht gibt oder die so nicht passt." << QString(e);
@@ -351,7 +355,7 @@ void TstFreiAbfrage::zeitlimit()
 // the free statement's checks, only reading.
 void TstFreiAbfrage::werkzeug_data()
 {
-    QTest::addColumn<QString>("zusatz");  // inserted before "order by"
+    QTest::addColumn<QString>("zusatz");  // inserted before "order by"; one beginning with "select" is the whole file
     QTest::addColumn<int>("ende");        // exit code
     QTest::addColumn<QString>("ausgabe");  // in the PDF's text, or on stderr
     QTest::addColumn<bool>("utf8");         // the file in UTF-8 with its byte order mark
@@ -376,12 +380,15 @@ void TstFreiAbfrage::werkzeug_data()
                                         << "Die Funktion „pg_advisory_lock“ ist in einer freien Abfrage nicht erlaubt."
                                         << false << QString(e);
         // A ":name" glued to a word is no parameter: the server would read
-        // "x$1$a$" as one name and the dollar text after it as code.
+        // "x$1$a$" as one name, the dollar text after it as code, and "$1"
+        // as the project number (the whole statement file).
         const bool lite = QString(e) == "sqlite";
         QTest::addRow("%s angeklebter parameter", e)
-            << " and exists (select 1 as x:kommnr$a$, pg_sleep(3), $a$ -- $a$\n) " << 1
-            << (lite ? "Die Abfrage enthält Parameter (:kommnr$a$, $a$), für die es keine Werte gibt."
-                     : "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.")
+            << "select kommnr as x:kommnr$a$, pg_sleep(3), current_user, (select count(*) from pg_roles), $1, $a$ -- $a$\n"
+               "from projekt"
+            << 1
+            << (lite ? "Die Abfrage enthält Parameter (:kommnr$a$, $1, $a$), für die es keine Werte gibt."
+                     : "Die Abfrage enthält Parameter ($1), für die es keine Werte gibt.")
             << false << QString(e);
         // SQLite reads a tail "(…)" as part of the parameter, a quote too.
         QTest::addRow("%s variable mit klammer", e)
@@ -412,7 +419,9 @@ void TstFreiAbfrage::werkzeug()
     AusgabeOptionen o;
     berichtssql::zusammensetzen(o);
     const berichtssql::Teile& t = berichtssql::teile();
-    const QString sql = " select " + t.select + " from " + t.tabellen + "\nwhere " + t.bedingung + zusatz + "\norder by " + t.sortierung;
+    const QString sql = zusatz.startsWith("select ")
+                            ? zusatz
+                            : " select " + t.select + " from " + t.tabellen + "\nwhere " + t.bedingung + zusatz + "\norder by " + t.sortierung;
     const QString datei = dir.filePath("abfrage.TXT");
     if (utf8) {
         QFile f(datei);
@@ -597,109 +606,6 @@ void TstFreiAbfrage::rolleFehlt()
     c.exec("drop role \"" + login + "\"");
 }
 
-namespace {
-
-// What the engine itself reads in a statement while preparing it; nothing
-// of it runs.
-struct MotorLesart {
-    bool genommen = false;    // prepared without an error
-    bool parameter = false;   // it reads a parameter
-    QStringList namen;        // SQLite: its named parameters as written
-    QStringList funktionen;   // the functions it calls (lower case)
-    QStringList tabellen;     // the tables it reads (lower case)
-};
-
-// SQLite: the authorizer's calls while preparing.
-MotorLesart sqliteLiest(data::Connection& c, const QString& text)
-{
-    sqlite3* h = data::driverHandle<sqlite3>(c.database(), "sqlite3*");
-    MotorLesart m;
-    auto mit = [](void* p, int aktion, const char* a, const char* b, const char*, const char*) -> int {
-        auto* m = static_cast<MotorLesart*>(p);
-        if (aktion == SQLITE_FUNCTION && b) m->funktionen << QString::fromUtf8(b).toLower();
-        if (aktion == SQLITE_READ && a) m->tabellen << QString::fromUtf8(a).toLower();
-        return SQLITE_OK;
-    };
-    sqlite3_set_authorizer(h, mit, &m);
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare16_v2(h, text.utf16(), int(text.size() * 2), &st, nullptr);
-    sqlite3_set_authorizer(h, nullptr, nullptr);
-    m.genommen = rc == SQLITE_OK && st;
-    if (st) {
-        const int n = sqlite3_bind_parameter_count(st);
-        m.parameter = n > 0;
-        for (int i = 1; i <= n; ++i)
-            if (const char* name = sqlite3_bind_parameter_name(st, i)) m.namen << QString::fromUtf8(name);
-        sqlite3_finalize(st);
-    }
-    return m;
-}
-
-// PostgreSQL: the parse tree of the statement prepared on a connection of
-// its own (debug_print_parse, sent to the client), its functions and
-// relations looked up by their numbers. Casts and functions the grammar
-// calls for SQL syntax (TRIM, AT TIME ZONE) are left out.
-MotorLesart postgresLiest(const data::ServerSettings& s, const QString& text)
-{
-    data::Connection c(s);
-    c.open();
-    PGconn* pg = data::driverHandle<PGconn>(c.database(), "pg_conn*");
-    QStringList baeume;
-    PQsetNoticeReceiver(
-        pg,
-        [](void* p, const PGresult* r) {
-            const char* titel = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-            const char* baum = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL);
-            if (titel && baum && qstrcmp(titel, "parse tree:") == 0) static_cast<QStringList*>(p)->append(QString::fromUtf8(baum));
-        },
-        &baeume);
-    PQclear(PQexec(pg, "SET client_min_messages = log"));
-    PQclear(PQexec(pg, "SET debug_print_parse = on"));
-    MotorLesart m;
-    PGresult* r = PQprepare(pg, "", text.toUtf8().constData(), 0, nullptr);
-    const QByteArray zustand = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    m.genommen = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    // A parameter of no known type is one, too.
-    m.parameter = zustand == "42P18";
-    if (m.genommen) {
-        PGresult* d = PQdescribePrepared(pg, "");
-        m.parameter = PQnparams(d) > 0;
-        PQclear(d);
-    }
-    PQclear(PQexec(pg, "SET debug_print_parse = off"));
-    PQsetNoticeReceiver(pg, [](void*, const PGresult*) {}, nullptr);
-    const QString baum = baeume.join('\n');
-    auto nummern = [&](const QString& muster) {
-        QStringList out;
-        QRegularExpressionMatchIterator i = QRegularExpression(muster).globalMatch(baum);
-        while (i.hasNext()) out << i.next().captured(1);
-        return out;
-    };
-    const QStringList funktionen = nummern(R"(\{FUNCEXPR\s+:funcid (\d+)[^{}]*?:funcformat 0\b)") +
-                                   nummern(R"(\{AGGREF\s+:aggfnoid (\d+))") + nummern(R"(\{WINDOWFUNC\s+:winfnoid (\d+))");
-    const QStringList relationen = nummern(R"(:relid (\d+))");
-    auto namen = [&](const QString& katalog, const QString& spalte, const QStringList& oids) {
-        QStringList out;
-        if (oids.isEmpty()) return out;
-        QSqlQuery q = c.exec(QString("select lower(%1) from %2 where oid in (%3)").arg(spalte, katalog, oids.join(',')));
-        while (q.next()) out << q.value(0).toString();
-        return out;
-    };
-    m.funktionen = namen("pg_proc", "proname", funktionen);
-    m.tabellen = namen("pg_class", "relname", relationen);
-    return m;
-}
-
-QStringList klein(const QStringList& l)
-{
-    QStringList out;
-    for (const QString& s : l) out << s.toLower().section('.', -1);
-    return out;
-}
-
-}  // namespace
-
 // The check's reading and the engine's agree: every function the engine
 // calls is one the check read as a call (SQLite's operators written as
 // words, such as LIKE, among its words), every table the engine reads is a
@@ -720,6 +626,8 @@ void TstFreiAbfrage::lesart_data()
         {"with", "with recursive z(n) as (select 1 union all select n + 1 from z where n < 3) select sum(n) from z", 1, 1, "sum"},
         {"texte und kommentare", "select 'pg_sleep(1)' as a, \"kommnr\" /* load_extension(1) */ from projekt -- randomblob(1)", 1, 1},
         {"like", "select kommnr from projekt where kommnr like 'K%' and kommnr glob 'K*'", 1, 0, "like"},
+        {"operatoren", "select current_date, current_timestamp, '{\"a\":1}' -> '$.a', '[1]' ->> 0", 1, -1},
+        {"katalog", "select name from sqlite_schema", 1, 0},
         {"schema", "select pg_catalog.pg_sleep(0)", 0, 1, "pg_sleep"},
         {"unicode name", "select U&\"pg\\005fsleep\"(0)", 0, 1, "pg_sleep"},
         {"fortsetzung", "select E'a'\n'\\'', pg_sleep(0) as f --'", -1, 1, "pg_sleep"},
@@ -758,17 +666,14 @@ void TstFreiAbfrage::lesart()
     const bool pg = s.engine() == Engine::PostgreSQL;
     const freiabfrage::Lesart l = freiabfrage::lesen(sql, s.engine());
     QVERIFY2(l.fehler.isEmpty(), qPrintable(l.fehler));
-    const MotorLesart m = pg ? postgresLiest(s, l.text) : sqliteLiest(dm->Verbindung(), l.text);
+    const lesartvergleich::MotorLesart m =
+        pg ? lesartvergleich::postgresLiest(s, l.text)
+           : lesartvergleich::sqliteLiest(data::driverHandle<sqlite3>(dm->Verbindung().database(), "sqlite3*"), l.text);
     if (genommen >= 0) QCOMPARE(m.genommen || m.parameter, bool(genommen));
     if (!m.genommen && !m.parameter) return;  // refused by the engine: nothing of it runs
     if (!ruft.isEmpty()) QVERIFY2(m.funktionen.contains(ruft), qPrintable(m.funktionen.join(',')));
-    QCOMPARE(m.parameter, !l.parameter.isEmpty());
-    for (const QString& n : m.namen) QVERIFY2(l.parameter.contains(n), qPrintable(n));
-    const QStringList aufrufe = klein(l.aufrufe), namen = klein(l.namen) + aufrufe;
-    static const QStringList operatoren{"like", "glob", "match", "regexp"};
-    for (const QString& f : m.funktionen)
-        QVERIFY2(aufrufe.contains(f) || (operatoren.contains(f) && namen.contains(f)), qPrintable(f));
-    for (const QString& t : m.tabellen) QVERIFY2(namen.contains(t), qPrintable(t));
+    const QString abweichung = lesartvergleich::abweichung(l, m);
+    QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
 }
 
 QTEST_MAIN(TstFreiAbfrage)
