@@ -6,8 +6,10 @@
 //   cursor's query (the server takes nothing else for it); on the local
 //   engine under an authorizer that lets it select, read the database's
 //   tables and call the functions of the list, with query_only set;
-// - the check reads the text the way the engine does (comments, quotes,
-//   continued texts and names of that engine) and lets pass one statement
+// - the check reads the very text the engine receives (the program's
+//   parameters already in the engine's form, by the conversion the data set
+//   uses), the way the engine reads it (comments, quotes, continued texts,
+//   names and every parameter form of that engine), and lets pass one statement
 //   that begins with SELECT or WITH, calls only functions of the engine's
 //   list, names none of the engine's catalogues and no writing word, and is
 //   at most 64 KiB long; its refusal names what it refused;

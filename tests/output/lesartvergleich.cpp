@@ -1,9 +1,6 @@
 #include "lesartvergleich.h"
 
-#include "platform/data/engine.h"
-
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -43,9 +40,29 @@ MotorLesart sqliteLiest(sqlite3* h, const QString& text)
     MotorLesart m;
     sqlite3_set_authorizer(h, &mitschreiben, &m);
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare16_v2(h, text.utf16(), int(text.size() * 2), &st, nullptr);
-    sqlite3_set_authorizer(h, nullptr, nullptr);
+    const void* rest = nullptr;
+    const int rc = sqlite3_prepare16_v2(h, text.utf16(), int(text.size() * 2), &st, &rest);
     m.genommen = rc == SQLITE_OK && st;
+    // The engine prepares the first statement only; a second one is never
+    // run (the data set refuses it), and is not compared.
+    if (m.genommen) {
+        const auto* ende = reinterpret_cast<const char16_t*>(text.utf16()) + text.size();
+        const auto* weiter = static_cast<const char16_t*>(rest);
+        while (m.genommen && weiter < ende) {
+            sqlite3_stmt* zweite = nullptr;
+            const void* danach = nullptr;
+            const int rc2 = sqlite3_prepare16_v2(h, weiter, int((ende - weiter) * 2), &zweite, &danach);
+            if (zweite) sqlite3_finalize(zweite);
+            m.genommen = rc2 == SQLITE_OK && !zweite;
+            if (static_cast<const char16_t*>(danach) <= weiter) break;
+            weiter = static_cast<const char16_t*>(danach);
+        }
+    }
+    sqlite3_set_authorizer(h, nullptr, nullptr);
+    if (st && !m.genommen) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     if (st) {
         const int n = sqlite3_bind_parameter_count(st);
         m.parameter = n > 0;
@@ -56,11 +73,8 @@ MotorLesart sqliteLiest(sqlite3* h, const QString& text)
     return m;
 }
 
-MotorLesart postgresLiest(const data::ServerSettings& s, const QString& text)
+MotorLesart postgresLiest(PGconn* pg, const QString& text)
 {
-    data::Connection c(s);
-    c.open();
-    PGconn* pg = data::driverHandle<PGconn>(c.database(), "pg_conn*");
     QStringList baeume;
     PQsetNoticeReceiver(
         pg,
@@ -85,6 +99,7 @@ MotorLesart postgresLiest(const data::ServerSettings& s, const QString& text)
         PQclear(d);
     }
     PQclear(PQexec(pg, "SET debug_print_parse = off"));
+    PQclear(PQexec(pg, "RESET client_min_messages"));
     PQsetNoticeReceiver(pg, [](void*, const PGresult*) {}, nullptr);
     const QString baum = baeume.join(QLatin1Char('\n'));
     auto nummern = [&](const char* muster) {
@@ -98,9 +113,12 @@ MotorLesart postgresLiest(const data::ServerSettings& s, const QString& text)
     auto namen = [&](const char* katalog, const char* spalte, const QStringList& oids) {
         QStringList out;
         if (oids.isEmpty()) return out;
-        QSqlQuery q = c.exec(QStringLiteral("select lower(%1) from %2 where oid in (%3)")
-                                 .arg(QLatin1String(spalte), QLatin1String(katalog), oids.join(QLatin1Char(','))));
-        while (q.next()) out << q.value(0).toString();
+        const QByteArray sql = QStringLiteral("select lower(%1) from %2 where oid in (%3)")
+                                   .arg(QLatin1String(spalte), QLatin1String(katalog), oids.join(QLatin1Char(',')))
+                                   .toUtf8();
+        PGresult* q = PQexec(pg, sql.constData());
+        for (int i = 0; i < PQntuples(q); ++i) out << QString::fromUtf8(PQgetvalue(q, i, 0));
+        PQclear(q);
         return out;
     };
     m.funktionen = namen("pg_proc", "proname", funktionen);
@@ -118,10 +136,13 @@ QString abweichung(const freiabfrage::Lesart& l, const MotorLesart& m)
     static const QStringList geschrieben{QStringLiteral("like"), QStringLiteral("glob"), QStringLiteral("match"),
                                          QStringLiteral("regexp"), QStringLiteral("current_date"),
                                          QStringLiteral("current_time"), QStringLiteral("current_timestamp")};
-    for (const QString& f : m.funktionen)
-        if (!aufrufe.contains(f) && !(geschrieben.contains(f) && woerter.contains(f)) && f != QLatin1String("->") &&
-            f != QLatin1String("->>"))
-            return QStringLiteral("function %1").arg(f);
+    for (const QString& f : m.funktionen) {
+        if (aufrufe.contains(f) || (geschrieben.contains(f) && woerter.contains(f))) continue;
+        // Operators, and PostgreSQL's SIMILAR TO.
+        if (f == QLatin1String("->") || f == QLatin1String("->>")) continue;
+        if (f == QLatin1String("similar_to_escape") && woerter.contains(QLatin1String("similar"))) continue;
+        return QStringLiteral("function %1").arg(f);
+    }
     static const QStringList katalog{QStringLiteral("sqlite_master"), QStringLiteral("sqlite_schema"),
                                      QStringLiteral("sqlite_temp_master"), QStringLiteral("sqlite_temp_schema")};
     for (const QString& t : m.tabellen) {

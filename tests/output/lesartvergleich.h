@@ -4,17 +4,17 @@
 // runs), and where the check read it otherwise. Serves the reading table of
 // tst_freiabfrage and the lexer's fuzzing (fuzz/).
 #include "output/freiabfrage.h"
-#include "platform/data/connection.h"
 
 #include <QString>
 #include <QStringList>
 
 struct sqlite3;
+struct pg_conn;
 
 namespace lesartvergleich {
 
 struct MotorLesart {
-    bool genommen = false;   // prepared without an error
+    bool genommen = false;   // prepared without an error, one statement
     bool parameter = false;  // it reads a parameter
     QStringList namen;       // SQLite: its named parameters as written
     QStringList funktionen;  // the functions it calls (lower case)
@@ -25,11 +25,12 @@ struct MotorLesart {
 // reading and calling is denied (some PRAGMAs act while prepared).
 MotorLesart sqliteLiest(sqlite3* h, const QString& text);
 
-// PostgreSQL: the parse tree of the statement prepared on a connection of its
-// own (debug_print_parse, sent to the client), its functions and relations
-// looked up by their numbers. Casts and the functions the grammar calls for
-// SQL syntax (TRIM, AT TIME ZONE) are left out.
-MotorLesart postgresLiest(const data::ServerSettings& s, const QString& text);
+// PostgreSQL: the parse tree of the statement prepared as the unnamed
+// statement (debug_print_parse, sent to the client; the login may set it),
+// its functions and relations looked up by their numbers. Casts and the
+// functions the grammar calls for SQL syntax (TRIM, AT TIME ZONE) are left
+// out.
+MotorLesart postgresLiest(pg_conn* pg, const QString& text);
 
 // Where the check's reading and the engine's differ, or an empty text: every
 // function the engine calls is one the check read as a call (those written

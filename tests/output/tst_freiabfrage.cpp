@@ -666,8 +666,11 @@ void TstFreiAbfrage::lesart()
     const bool pg = s.engine() == Engine::PostgreSQL;
     const freiabfrage::Lesart l = freiabfrage::lesen(sql, s.engine());
     QVERIFY2(l.fehler.isEmpty(), qPrintable(l.fehler));
+    // PostgreSQL on a connection of its own.
+    data::Connection eigene(s);
+    eigene.open();
     const lesartvergleich::MotorLesart m =
-        pg ? lesartvergleich::postgresLiest(s, l.text)
+        pg ? lesartvergleich::postgresLiest(data::driverHandle<pg_conn>(eigene.database(), "pg_conn*"), l.text)
            : lesartvergleich::sqliteLiest(data::driverHandle<sqlite3>(dm->Verbindung().database(), "sqlite3*"), l.text);
     if (genommen >= 0) QCOMPARE(m.genommen || m.parameter, bool(genommen));
     if (!m.genommen && !m.parameter) return;  // refused by the engine: nothing of it runs
