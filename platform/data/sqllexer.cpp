@@ -318,7 +318,7 @@ Reading lex(const QString& statement, Engine engine)
                 } else if (d == QLatin1Char('(') && zeichen > 0) {
                     ++j;
                     while (j < n && !ascii(s.at(j), " \t\n\v\f\r") && s.at(j) != QLatin1Char(')')) ++j;
-                    if (j < n) ++j;
+                    if (j < n && s.at(j) == QLatin1Char(')')) ++j;
                     else illegal = true;
                     plain = false;
                     break;
