@@ -650,6 +650,10 @@ void TstFreiAbfrage::lesart_data()
         {"dollar im namen", "select 1 as x$1$a$, pg_sleep(0), $a$ -- $a$", 0, 1, "pg_sleep"},
         {"dollar im parameter", "select cast(:a$$ as text), $$ -- $$", 1, 1},
         {"nul", "select 1" + nul + ", load_extension(1), pg_sleep(0)", 1, 1},
+        // Found by fuzzing: a second statement the engine never prepares;
+        // a variable's tail right after a keyword.
+        {"gefunden zweite anweisung", "select 1 ;s [a'], randomblob(1) , randomb#b\uFFFD, randomblob(2) -domblob(2) ---- ']", 0, 0},
+        {"gefunden tail", "select:a('), #b(')", 1, 0},
     };
     for (const char* e : {"sqlite", "postgres"})
         for (const R& r : rows)
