@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -200,36 +201,57 @@ const QStringList& erlaubteFunktionen(data::Engine engine)
     return engine == data::Engine::PostgreSQL ? postgres : sqlite;
 }
 
-QString pruefen(const QString& sql, data::Engine engine, const QStringList& parameter)
-{
-    if (sql.size() > kHoechstLaenge)
-        return QStringLiteral("Die Abfrage ist zu lang: erlaubt sind höchstens %1 Zeichen (64 KB).").arg(kHoechstLaenge);
-    const data::sql::Reading g = data::sql::lex(sql, engine);
-    if (!g.error.isEmpty()) return g.error;
-    std::vector<Token> t = g.tokens;
-    if (!t.empty() && ist(t, t.size() - 1, Art::Symbol, ";")) t.pop_back();
-    if (t.empty()) return QStringLiteral("Es ist keine Abfrage angegeben.");
-    for (const Token& k : t)
-        if (k.kind == Art::Symbol && k.text == QLatin1String(";"))
-            return QStringLiteral("Es ist nur eine einzelne Abfrage (SELECT) erlaubt.");
-    if (!ist(t, 0, Art::Word, "select") && !ist(t, 0, Art::Word, "with"))
-        return QStringLiteral("Es sind nur lesende Abfragen erlaubt, die mit SELECT oder WITH beginnen.");
+namespace {
 
-    QStringList fremd;
-    QSet<QString> gesehen;
-    for (const Token& k : t)
-        if (k.kind == Art::Parameter && !(k.text.startsWith(QLatin1Char(':')) && parameter.contains(k.text.mid(1), Qt::CaseInsensitive)) &&
-            !gesehen.contains(k.text.toLower())) {
-            gesehen.insert(k.text.toLower());
-            fremd << k.text;
+// A name of the statement as the check reads it.
+struct Stelle {
+    enum Art { Aufruf, Name, Bezeichnung } art;  // a call; a name; a keyword, type or alias before "("
+    QString name;                                 // as written, "schema.f" for a function of a schema
+    size_t k;                                     // its token
+};
+
+struct Gelesen {
+    QString text;                           // as the engine receives it
+    QString fehler;                         // a comment, text or name left open
+    std::vector<Token> t;                   // without a closing ";"
+    QList<QPair<QString, bool>> parameter;  // as written; whether the program's own, read where it was put
+    std::vector<Stelle> stellen;
+};
+
+// The statement as the engine receives it, read as the engine reads it: the
+// program's parameters are put in the engine's form by the same conversion
+// the data set uses, and the converted text is read again. A placeholder the
+// engine would not read as one parameter at its place is no parameter of the
+// program.
+Gelesen lesenIntern(const QString& sql, data::Engine engine)
+{
+    Gelesen g;
+    const data::sql::Placeholders p = data::sql::placeholders(sql, engine);
+    g.text = p.text;
+    data::sql::Reading r = data::sql::lex(p.text, engine);
+    g.fehler = r.error;
+    g.t = std::move(r.tokens);
+    std::vector<Token>& t = g.t;
+    if (!t.empty() && ist(t, t.size() - 1, Art::Symbol, ";")) t.pop_back();
+
+    std::vector<bool> gelesen(p.at.size(), false);
+    for (const Token& k : t) {
+        if (k.kind != Art::Parameter) continue;
+        const auto stelle = std::find(p.at.begin(), p.at.end(), k.begin);
+        if (stelle != p.at.end()) {
+            const size_t i = size_t(stelle - p.at.begin());
+            const QString platzhalter =
+                engine == data::Engine::PostgreSQL ? QLatin1Char('$') + QString::number(i + 1) : QStringLiteral("?");
+            if (k.text == platzhalter) {
+                gelesen[i] = true;
+                g.parameter << qMakePair(QLatin1Char(':') + p.names.at(qsizetype(i)), true);
+                continue;
+            }
         }
-    if (!fremd.isEmpty()) {
-        if (parameter.isEmpty())
-            return QStringLiteral("Die Abfrage enthält Parameter (%1). Eine freie Abfrage erhält keine Werte für Parameter.")
-                .arg(fremd.join(QStringLiteral(", ")));
-        return QStringLiteral("Die Abfrage enthält Parameter (%1), für die es keine Werte gibt. Erlaubt sind :%2.")
-            .arg(fremd.join(QStringLiteral(", ")), parameter.join(QStringLiteral(", :")));
+        g.parameter << qMakePair(k.text, false);
     }
+    for (size_t i = 0; i < gelesen.size(); ++i)
+        if (!gelesen[i]) g.parameter << qMakePair(QLatin1Char(':') + p.names.at(qsizetype(i)), false);
 
     // The matching ")" of each "(", and the "(" of each ")".
     std::vector<qsizetype> paar(t.size(), -1), auf(t.size(), -1);
@@ -243,54 +265,107 @@ QString pruefen(const QString& sql, data::Engine engine, const QStringList& para
         }
     }
 
-    const QStringList& funktionen = erlaubteFunktionen(engine);
     for (size_t k = 0; k < t.size(); ++k) {
         const Token& tok = t[k];
         if (tok.kind != Art::Word && tok.kind != Art::Name) continue;
-        const QString name = tok.text;
+        const QString& name = tok.text;
         const bool wort = tok.kind == Art::Word;
-        if (ist(t, k + 1, Art::Symbol, "(")) {
-            const bool vorPunkt = k > 0 && ist(t, k - 1, Art::Symbol, ".");
-            if (vorPunkt) {
-                // A function of a schema is never one of the plain ones.
-                return funktionVerboten((k > 1 ? t[k - 2].text + QLatin1Char('.') : QString()) + name);
-            }
-            if (wort && schluesselwoerter().contains(name.toLower())) continue;
-            // A type after AS or "::" (numeric(10,2)), or columns of an alias.
-            if (k > 0 && (ist(t, k - 1, Art::Word, "as") || ist(t, k - 1, Art::Symbol, "::"))) continue;
-            if (aliasSpalten(t, k, auf)) continue;
-            // The name and columns of a WITH query: "name (a, b) AS (SELECT",
-            // plain names inside, a query after it (never a function's
-            // arguments with a column definition list after it).
-            if (k > 0 && (ist(t, k - 1, Art::Word, "with") || ist(t, k - 1, Art::Word, "recursive") ||
-                          ist(t, k - 1, Art::Symbol, ","))) {
-                const qsizetype zu = paar[k + 1];
-                bool namen = zu > 0;
-                for (qsizetype m = qsizetype(k) + 2; namen && m < zu; ++m)
-                    namen = t[size_t(m)].kind == Art::Name || (t[size_t(m)].kind == Art::Word && (m - qsizetype(k)) % 2 == 0) ||
-                            (ist(t, size_t(m), Art::Symbol, ",") && (m - qsizetype(k)) % 2 == 1);
-                if (namen && ist(t, size_t(zu) + 1, Art::Word, "as")) {
-                    size_t m = size_t(zu) + 2;
-                    if (ist(t, m, Art::Word, "not")) ++m;
-                    if (ist(t, m, Art::Word, "materialized")) ++m;
-                    if (ist(t, m, Art::Symbol, "(") &&
-                        (ist(t, m + 1, Art::Word, "select") || ist(t, m + 1, Art::Word, "with") ||
-                         ist(t, m + 1, Art::Word, "values") || ist(t, m + 1, Art::Symbol, "(")))
-                        continue;
-                }
-            }
-            if (!funktionen.contains(name.toLower())) return funktionVerboten(name);
+        if (!ist(t, k + 1, Art::Symbol, "(")) {
+            g.stellen.push_back({Stelle::Name, name, k});
             continue;
         }
-        if (verwaltungsName(name))
-            return QStringLiteral("Der Name „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(name);
-        if (wort && schreibwoerter().contains(name.toLower()))
-            return QStringLiteral("Das Wort „%1“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.").arg(name);
+        // A function of a schema is never one of the plain ones.
+        if (k > 0 && ist(t, k - 1, Art::Symbol, ".")) {
+            g.stellen.push_back({Stelle::Aufruf, (k > 1 ? t[k - 2].text + QLatin1Char('.') : QString()) + name, k});
+            continue;
+        }
+        bool bezeichnung = wort && schluesselwoerter().contains(name.toLower());
+        // A type after AS or "::" (numeric(10,2)), or columns of an alias.
+        bezeichnung = bezeichnung || (k > 0 && (ist(t, k - 1, Art::Word, "as") || ist(t, k - 1, Art::Symbol, "::")));
+        bezeichnung = bezeichnung || aliasSpalten(t, k, auf);
+        // The name and columns of a WITH query: "name (a, b) AS (SELECT",
+        // plain names inside, a query after it (never a function's
+        // arguments with a column definition list after it).
+        if (!bezeichnung && k > 0 &&
+            (ist(t, k - 1, Art::Word, "with") || ist(t, k - 1, Art::Word, "recursive") || ist(t, k - 1, Art::Symbol, ","))) {
+            const qsizetype zu = paar[k + 1];
+            bool namen = zu > 0;
+            for (qsizetype m = qsizetype(k) + 2; namen && m < zu; ++m)
+                namen = t[size_t(m)].kind == Art::Name || (t[size_t(m)].kind == Art::Word && (m - qsizetype(k)) % 2 == 0) ||
+                        (ist(t, size_t(m), Art::Symbol, ",") && (m - qsizetype(k)) % 2 == 1);
+            if (namen && ist(t, size_t(zu) + 1, Art::Word, "as")) {
+                size_t m = size_t(zu) + 2;
+                if (ist(t, m, Art::Word, "not")) ++m;
+                if (ist(t, m, Art::Word, "materialized")) ++m;
+                bezeichnung = ist(t, m, Art::Symbol, "(") &&
+                              (ist(t, m + 1, Art::Word, "select") || ist(t, m + 1, Art::Word, "with") ||
+                               ist(t, m + 1, Art::Word, "values") || ist(t, m + 1, Art::Symbol, "("));
+            }
+        }
+        g.stellen.push_back({bezeichnung ? Stelle::Bezeichnung : Stelle::Aufruf, name, k});
+    }
+    return g;
+}
+
+}  // namespace
+
+Lesart lesen(const QString& sql, data::Engine engine)
+{
+    const Gelesen g = lesenIntern(sql, engine);
+    Lesart l;
+    l.text = g.text;
+    l.fehler = g.fehler;
+    for (const auto& p : g.parameter) l.parameter << p.first;
+    for (const Stelle& s : g.stellen) (s.art == Stelle::Aufruf ? l.aufrufe : l.namen) << s.name;
+    return l;
+}
+
+QString pruefen(const QString& sql, data::Engine engine, const QStringList& parameter)
+{
+    if (sql.size() > kHoechstLaenge)
+        return QStringLiteral("Die Abfrage ist zu lang: erlaubt sind höchstens %1 Zeichen (64 KB).").arg(kHoechstLaenge);
+    const Gelesen g = lesenIntern(sql, engine);
+    if (!g.fehler.isEmpty()) return g.fehler;
+    const std::vector<Token>& t = g.t;
+    if (t.empty()) return QStringLiteral("Es ist keine Abfrage angegeben.");
+    for (const Token& k : t)
+        if (k.kind == Art::Symbol && k.text == QLatin1String(";"))
+            return QStringLiteral("Es ist nur eine einzelne Abfrage (SELECT) erlaubt.");
+    if (!ist(t, 0, Art::Word, "select") && !ist(t, 0, Art::Word, "with"))
+        return QStringLiteral("Es sind nur lesende Abfragen erlaubt, die mit SELECT oder WITH beginnen.");
+
+    QStringList fremd;
+    QSet<QString> gesehen;
+    for (const auto& [text, eigener] : g.parameter)
+        if (!(eigener && parameter.contains(text.mid(1), Qt::CaseInsensitive)) && !gesehen.contains(text.toLower())) {
+            gesehen.insert(text.toLower());
+            fremd << text;
+        }
+    if (!fremd.isEmpty()) {
+        if (parameter.isEmpty())
+            return QStringLiteral("Die Abfrage enthält Parameter (%1). Eine freie Abfrage erhält keine Werte für Parameter.")
+                .arg(fremd.join(QStringLiteral(", ")));
+        return QStringLiteral("Die Abfrage enthält Parameter (%1), für die es keine Werte gibt. Erlaubt sind :%2.")
+            .arg(fremd.join(QStringLiteral(", ")), parameter.join(QStringLiteral(", :")));
+    }
+
+    const QStringList& funktionen = erlaubteFunktionen(engine);
+    for (const Stelle& s : g.stellen) {
+        if (s.art == Stelle::Aufruf) {
+            if (!funktionen.contains(s.name.toLower())) return funktionVerboten(s.name);
+            continue;
+        }
+        if (s.art != Stelle::Name) continue;
+        const bool wort = t[s.k].kind == Art::Word;
+        if (verwaltungsName(s.name))
+            return QStringLiteral("Der Name „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(s.name);
+        if (wort && schreibwoerter().contains(s.name.toLower()))
+            return QStringLiteral("Das Wort „%1“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.").arg(s.name);
         // Row locks: FOR SHARE, FOR KEY SHARE (FOR UPDATE is refused above).
-        if (wort && name.compare(QLatin1String("for"), Qt::CaseInsensitive) == 0 &&
-            (ist(t, k + 1, Art::Word, "share") || ist(t, k + 1, Art::Word, "key") || ist(t, k + 1, Art::Word, "no")))
+        if (wort && s.name.compare(QLatin1String("for"), Qt::CaseInsensitive) == 0 &&
+            (ist(t, s.k + 1, Art::Word, "share") || ist(t, s.k + 1, Art::Word, "key") || ist(t, s.k + 1, Art::Word, "no")))
             return QStringLiteral("Das Sperren von Zeilen (%1 %2) ist in einer freien Abfrage nicht erlaubt.")
-                .arg(name, t[k + 1].text);
+                .arg(s.name, t[s.k + 1].text);
     }
     return QString();
 }

@@ -6,8 +6,10 @@
 //   cursor's query (the server takes nothing else for it); on the local
 //   engine under an authorizer that lets it select, read the database's
 //   tables and call the functions of the list, with query_only set;
-// - the check reads the text the way the engine does (comments, quotes,
-//   continued texts and names of that engine) and lets pass one statement
+// - the check reads the very text the engine receives (the program's
+//   parameters already in the engine's form, by the conversion the data set
+//   uses), the way the engine reads it (comments, quotes, continued texts,
+//   names and every parameter form of that engine), and lets pass one statement
 //   that begins with SELECT or WITH, calls only functions of the engine's
 //   list, names none of the engine's catalogues and no writing word, and is
 //   at most 64 KiB long; its refusal names what it refused;
@@ -41,8 +43,21 @@ constexpr qint64 kHoechstBytes = 200LL * 1024 * 1024;
 QString grenzeMeldung();
 
 // The German refusal for the statement on the engine, or an empty text when
-// it may run. Parameters (":name") are refused unless named in `parameter`.
+// it may run. The program's parameters (":name") are refused unless named in
+// `parameter`, every other parameter form of the engine always. The check
+// reads the text the engine receives: after the program's parameters have
+// been put in the engine's form, as the data set puts them.
 QString pruefen(const QString& sql, data::Engine engine, const QStringList& parameter = {});
+
+// What the check reads in a statement (on the text the engine receives).
+struct Lesart {
+    QString text;           // the statement as the engine receives it
+    QString fehler;         // a comment, text or name left open
+    QStringList aufrufe;    // the functions it calls, as written ("s.f" for one of a schema)
+    QStringList namen;      // every other word and quoted name outside texts and comments
+    QStringList parameter;  // its parameters as written (":name" for the program's)
+};
+Lesart lesen(const QString& sql, data::Engine engine);
 
 // The time limit of a statement in seconds (60 unless set otherwise).
 int zeitlimit();

@@ -155,22 +155,12 @@ void QueryDataSet::parse() const {
         return;
     }
     // Only a ":name" outside texts, quoted names and comments is a
-    // parameter; it becomes "?" (Qt's drivers) or "$1", "$2" … (PostgreSQL).
-    m_engineSql.clear();
-    m_numberedSql.clear();
-    qsizetype from = 0;
-    for (const sql::Token& k : t) {
-        if (k.kind != sql::TokenKind::Parameter || !k.text.startsWith(QLatin1Char(':'))) continue;
-        const QStringView before = QStringView(m_sql).mid(from, k.begin - from);
-        m_placeholders << k.text.mid(1);
-        m_engineSql += before;
-        m_engineSql += QLatin1Char('?');
-        m_numberedSql += before;
-        m_numberedSql += QLatin1Char('$') + QString::number(m_placeholders.size());
-        from = k.end;
-    }
-    m_engineSql += QStringView(m_sql).mid(from);
-    m_numberedSql += QStringView(m_sql).mid(from);
+    // parameter; it becomes "?" (Qt's drivers) or "$1", "$2" … (PostgreSQL),
+    // the same text the free statement's check reads.
+    sql::Placeholders p = sql::placeholders(m_sql, m_parsedFor);
+    m_placeholders = p.names;
+    m_engineSql = std::move(p.marked);
+    m_numberedSql = std::move(p.text);
 }
 
 void QueryDataSet::ensureParsed() const {
@@ -322,7 +312,17 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
     if (m_queryOnly && !sqlite3_stmt_readonly(roh))
         throw DbError(QStringLiteral("Die Anweisung würde die Datenbank ändern."), QString::number(SQLITE_READONLY));
     const QVariantList values = boundValues();
-    for (int i = 0; i < values.size() && i < sqlite3_bind_parameter_count(roh); ++i)
+    // The engine reads every parameter form of its own ("?7", ":1", "@x",
+    // "$a(…)"); one the program put no value for would run as NULL.
+    if (const int count = sqlite3_bind_parameter_count(roh); count != values.size()) {
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            if (const char* name = sqlite3_bind_parameter_name(roh, i)) names << QString::fromUtf8(name);
+        throw DbError(QStringLiteral("Die Abfrage enthält Parameter (%1), für die es keine Werte gibt.")
+                          .arg(names.isEmpty() ? QStringLiteral("?") : names.join(QStringLiteral(", "))),
+                      QString::number(SQLITE_RANGE));
+    }
+    for (int i = 0; i < values.size(); ++i)
         if (const int rc = sqliteBind(roh, i + 1, values.at(i)); rc != SQLITE_OK)
             throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
 

@@ -131,22 +131,56 @@ QString numberedPlaceholders(const QString& sql)
     for (const Token& t : lex(sql, Engine::PostgreSQL).tokens) {
         if (t.kind != TokenKind::Symbol || t.text != QLatin1String("?")) continue;
         out += QStringView(sql).mid(from, t.begin - from);
+        // "$1" right after a name or number, or before a name character,
+        // would be read as part of that name ("x$1", "$11"): a blank keeps
+        // them apart, as "?" kept them.
+        if (t.begin > 0 && namePart(sql.at(t.begin - 1))) out += QLatin1Char(' ');
         out += QLatin1Char('$') + QString::number(++n);
+        if (t.end < sql.size() && namePart(sql.at(t.end))) out += QLatin1Char(' ');
         from = t.end;
     }
     out += QStringView(sql).mid(from);
     return out;
 }
 
-Reading lex(const QString& s, Engine engine)
+Placeholders placeholders(const QString& sql, Engine engine)
 {
     const bool pg = engine == Engine::PostgreSQL;
+    Placeholders p;
+    qsizetype from = 0;
+    for (const Token& t : lex(sql, engine).tokens) {
+        if (t.kind != TokenKind::Parameter || !t.program) continue;
+        const QStringView before = QStringView(sql).mid(from, t.begin - from);
+        p.names << t.text.mid(1);
+        p.text += before;
+        p.marked += before;
+        p.at.push_back(p.text.size());
+        p.text += pg ? QLatin1Char('$') + QString::number(p.names.size()) : QStringLiteral("?");
+        p.marked += QLatin1Char('?');
+        from = t.end;
+    }
+    p.text += QStringView(sql).mid(from);
+    p.marked += QStringView(sql).mid(from);
+    return p;
+}
+
+Reading lex(const QString& statement, Engine engine)
+{
+    const bool pg = engine == Engine::PostgreSQL;
+    // Both engines take the text up to its first NUL character: SQLite's
+    // UTF-16 interface ends it there, libpq sends a C string.
+    const qsizetype nul = statement.indexOf(QChar(0));
+    const QString s = nul < 0 ? statement : statement.left(nul);
     Reading r;
     const qsizetype n = s.size();
     auto at = [&](qsizetype i) { return i < n ? s.at(i) : QChar(); };
     auto token = [&](TokenKind kind, const QString& text, qsizetype begin, qsizetype end) {
         r.tokens.push_back({kind, text, begin, end});
     };
+    // A ":name" right after a character that can belong to a name or a
+    // number ("x:name", "1:name", "$:name") is no parameter of the program:
+    // its placeholder would be read together with it ("x$1", "$$1").
+    auto glued = [&](qsizetype i) { return i > 0 && namePart(s.at(i - 1)); };
     auto open = [&](const QString& what) {
         r.error = QStringLiteral("Die Abfrage enthält %1, der nicht abgeschlossen ist.").arg(what);
     };
@@ -261,13 +295,10 @@ Reading lex(const QString& s, Engine engine)
                 continue;
             }
         }
-        if (!pg && (ascii(c, "$@#") && namePart(at(i + 1)))) {
-            qsizetype j = i + 1;
-            while (j < n && namePart(s.at(j))) ++j;
-            token(TokenKind::Parameter, s.mid(i, j - i), i, j);
-            i = j;
-            continue;
-        }
+        // SQLite's variables: "?NNN"; "$", "@", "#" or ":" with name
+        // characters (at least one), "::" between them, and after a name
+        // a tail "(…)" up to a blank or ")". A ":name" of plain name
+        // characters is also the program's parameter.
         if (!pg && c == QLatin1Char('?')) {
             qsizetype j = i + 1;
             while (digit(at(j))) ++j;
@@ -275,17 +306,55 @@ Reading lex(const QString& s, Engine engine)
             i = j;
             continue;
         }
-        // The program's own parameters (":name"); "::" is a cast.
-        if (c == QLatin1Char(':')) {
+        if (!pg && ascii(c, "$@#:")) {
+            qsizetype j = i + 1;
+            int zeichen = 0;
+            bool plain = true, illegal = false;
+            while (j < n) {
+                const QChar d = s.at(j);
+                if (namePart(d)) {
+                    ++zeichen;
+                    ++j;
+                } else if (d == QLatin1Char('(') && zeichen > 0) {
+                    ++j;
+                    while (j < n && !ascii(s.at(j), " \t\n\v\f\r") && s.at(j) != QLatin1Char(')')) ++j;
+                    if (j < n && s.at(j) == QLatin1Char(')')) ++j;
+                    else illegal = true;
+                    plain = false;
+                    break;
+                } else if (d == QLatin1Char(':') && at(j + 1) == QLatin1Char(':')) {
+                    j += 2;
+                    plain = false;
+                } else {
+                    break;
+                }
+            }
+            // Without a name character the engine takes no variable and
+            // stops with an error.
+            if (zeichen == 0 || illegal) {
+                token(TokenKind::Symbol, s.mid(i, j - i), i, j);
+            } else {
+                token(TokenKind::Parameter, s.mid(i, j - i), i, j);
+                r.tokens.back().program = c == QLatin1Char(':') && plain && nameStart(s.at(i + 1)) && !glued(i);
+            }
+            i = j;
+            continue;
+        }
+        if (pg && c == QLatin1Char(':')) {
+            // "::" is a cast.
             if (at(i + 1) == QLatin1Char(':')) {
                 token(TokenKind::Symbol, QStringLiteral("::"), i, i + 2);
                 i += 2;
                 continue;
             }
-            if (at(i + 1).isLetter() || at(i + 1) == QLatin1Char('_')) {
-                qsizetype j = i + 1;
-                while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_'))) ++j;
+            // The program's parameter: all the name characters PostgreSQL
+            // would read after its "$1" ("$" among them), so that "$1" ends
+            // where the name ended.
+            if (nameStart(at(i + 1)) && !glued(i)) {
+                qsizetype j = i + 2;
+                while (j < n && namePart(s.at(j))) ++j;
                 token(TokenKind::Parameter, s.mid(i, j - i), i, j);
+                r.tokens.back().program = true;
                 i = j;
                 continue;
             }

@@ -774,6 +774,11 @@ void TstAusgabeForm::feindlich_data()
         {"backtick", "select `x'`; delete from projekt; --'", "postgres"},
         {"eckige klammer", "select [x']; delete from projekt; --']", "postgres"},
         {"parameter", "select $1", ""},
+        // SQLite's own variable forms: none has a value, none runs.
+        {"parameter zahl", "select :1", ""},
+        {"parameter klammer", "select :1('), randomblob(5) as r, :2(')", ""},
+        {"parameter katalog", "select @::x(') from sqlite_master where @::y(')", ""},
+        {"parameter extension", "select $::a('), load_extension('@D@/x'), #::b(')", ""},
         {"viele kommentare", "select 1 " + QString("/*").repeated(30000), ""},
         // A text continued after a line break keeps the first part's escapes.
         {"fortsetzung datei", "select E'a'\n'\\'', pg_read_file($$@S@$$) as f --'", ""},

@@ -3,6 +3,7 @@
 // writes, the time limit, the German refusals; and the report-to-PDF
 // command's statement file, checked and read in the dialog's code page.
 #include "datenmodulfixture.h"
+#include "lesartvergleich.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
 
@@ -16,6 +17,7 @@
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
 #include "output/textdatei.h"
+#include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
 
 #include <QListWidget>
@@ -26,6 +28,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -94,6 +98,8 @@ private slots:
     void sicherung();
     void alltag_data();
     void alltag();
+    void lesart_data();
+    void lesart();
 };
 
 // The check alone, on the text as each engine reads it.
@@ -102,10 +108,15 @@ void TstFreiAbfrage::pruefen_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("meldung");  // "" passes; a text ending in "…" is a prefix
+    QTest::addColumn<QStringList>("parameter");
     const int pg = int(Engine::PostgreSQL), lite = int(Engine::SQLite);
     const QString einzeln = "Es ist nur eine einzelne Abfrage (SELECT) erlaubt.";
     const QString kommentarOffen = "Die Abfrage enthält einen Kommentar /* … */, der nicht abgeschlossen ist.";
-    auto row = [](const char* n, const QString& sql, int e, const QString& m) { QTest::newRow(n) << sql << e << m; };
+    auto row = [](const char* n, const QString& sql, int e, const QString& m) { QTest::newRow(n) << sql << e << m << QStringList(); };
+    // With the report command's parameters.
+    auto mit = [](const char* n, const QString& sql, int e, const QString& m) {
+        QTest::newRow(n) << sql << e << m << QStringList{"kommnr", "von", "bis"};
+    };
     row("pg verschachtelt", "select 1 /* /* */ ' */ ; commit; delete from projekt; -- '", pg, einzeln);
     row("pg verschachtelt zu", "select 1 /* a /* b */ c */ from projekt", pg, "");
     row("pg verschachtelt offen", "select 1 /* a /* b */ c", pg, kommentarOffen);
@@ -177,6 +188,35 @@ void TstFreiAbfrage::pruefen_data()
     row("pg alltag", "select now(), to_char(now(), 'YYYY'), string_agg(kommnr, ','), row_number() over () from projekt", pg, "");
     row("sqlite alltag", "select strftime('%Y', 'now'), group_concat(kommnr), ifnull(1, 2), instr('ab', 'b') from projekt", lite, "");
     row("sqlite ohne pg-funktion", "select pg_sleep(1)", lite, "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    // Every variable form of SQLite's own reading is a parameter; a tail
+    // "(…)" belongs to it, also a quote inside.
+    const QString keineWerte = "Eine freie Abfrage erhält keine Werte für Parameter.";
+    row("sqlite :1", "select :1", lite, "Die Abfrage enthält Parameter (:1). " + keineWerte);
+    row("sqlite :$", "select :$", lite, "Die Abfrage enthält Parameter (:$). " + keineWerte);
+    row("sqlite ?nnn", "select ?7", lite, "Die Abfrage enthält Parameter (?7). " + keineWerte);
+    row("sqlite ::", "select @::x, $::y, #::z", lite, "Die Abfrage enthält Parameter (@::x, $::y, #::z). " + keineWerte);
+    row("sqlite tcl", "select :1('), randomblob(5) as r, :2(')", lite,
+        "Die Abfrage enthält Parameter (:1('), :2(')). " + keineWerte);
+    row("sqlite tcl katalog", "select @::x(') from sqlite_master where @::y(')", lite,
+        "Die Abfrage enthält Parameter (@::x('), @::y(')). " + keineWerte);
+    row("sqlite tcl extension", "select $::a('), load_extension(1), #::b(')", lite,
+        "Die Abfrage enthält Parameter ($::a('), #::b(')). " + keineWerte);
+    row("pg :1 kein parameter", "select :1", pg, "");
+    mit("sqlite tcl mit werten", "select kommnr from projekt where kommnr = :kommnr(') or randomblob(5) or :von(')", lite,
+        "Die Abfrage enthält Parameter (:kommnr('), :von(')), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("sqlite mit werten", "select kommnr from projekt where kommnr = :KOMMNR and :von <= :bis", lite, "");
+    // A ":name" glued to the word before it is none of the program's: the
+    // server would read "x$1$a$" as one name, and what followed as code.
+    mit("pg angeklebt", "select kommnr as x:kommnr$a$, pg_sleep(3), current_user, (select count(*) from pg_roles), $1, "
+                        "$a$ -- $a$\nfrom projekt",
+        pg, "Die Abfrage enthält Parameter ($1), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("pg angeklebt ohne $1", "select kommnr as x:kommnr$a$, pg_sleep(3), $a$ -- $a$\nfrom projekt", pg,
+        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    mit("sqlite angeklebt", "select kommnr as x:kommnr$a$ from projekt", lite,
+        "Die Abfrage enthält Parameter (:kommnr$a$), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("pg dollar im parameter", "select kommnr from projekt where kommnr = :kommnr$$ and pg_sleep(1) is null -- $$", pg,
+        "Die Abfrage enthält Parameter (:kommnr$$), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+    mit("pg mit werten", "select kommnr from projekt where kommnr = :kommnr and :von <= :bis::text", pg, "");
     // A tag almost repeated: the search for its end stays linear.
     const QString tag = "$" + QString(20000, u'a') + "$";
     row("langer tag", "select " + tag + QString(20000, u'a') + "b" + tag, pg, "");
@@ -187,7 +227,8 @@ void TstFreiAbfrage::pruefen()
     QFETCH(QString, sql);
     QFETCH(int, engine);
     QFETCH(QString, meldung);
-    QCOMPARE(freiabfrage::pruefen(sql, Engine(engine)), meldung);
+    QFETCH(QStringList, parameter);
+    QCOMPARE(freiabfrage::pruefen(sql, Engine(engine), parameter), meldung);
 }
 
 // Every statement the dialog composes, saved and given to the PDF command,
@@ -258,6 +299,11 @@ void TstFreiAbfrage::nurLesen_data()
         QTest::addRow("%s delete", e) << "delete from projekt"
                                       << "Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen." << QString(e);
         QTest::addRow("%s syntax", e) << "select from where" << "Die Abfrage enthält einen Syntaxfehler." << QString(e);
+        // A parameter form of the engine's own, with no value for it.
+        QTest::addRow("%s parameter", e) << "select :1"
+                                         << (QString(e) == "sqlite" ? "Die Abfrage konnte nicht ausgeführt werden."
+                                                                    : "Die Abfrage enthält einen Syntaxfehler.")
+                                         << QString(e);
         QTest::addRow("%s tabelle fehlt", e)
             << "select * from gibtsnicht"
             << "Die Abfrage nennt eine Tabelle, Spalte oder Funktion, die es nicht gibt oder die so nicht passt." << QString(e);
@@ -320,7 +366,7 @@ void TstFreiAbfrage::zeitlimit()
 // the free statement's checks, only reading.
 void TstFreiAbfrage::werkzeug_data()
 {
-    QTest::addColumn<QString>("zusatz");  // inserted before "order by"
+    QTest::addColumn<QString>("zusatz");  // inserted before "order by"; one beginning with "select" is the whole file
     QTest::addColumn<int>("ende");        // exit code
     QTest::addColumn<QString>("ausgabe");  // in the PDF's text, or on stderr
     QTest::addColumn<bool>("utf8");         // the file in UTF-8 with its byte order mark
@@ -344,6 +390,23 @@ void TstFreiAbfrage::werkzeug_data()
         QTest::addRow("%s funktion", e) << " and (pg_advisory_lock(4711) is not null) " << 1
                                         << "Die Funktion „pg_advisory_lock“ ist in einer freien Abfrage nicht erlaubt."
                                         << false << QString(e);
+        // A ":name" glued to a word is no parameter: the server would read
+        // "x$1$a$" as one name, the dollar text after it as code, and "$1"
+        // as the project number (the whole statement file).
+        const bool lite = QString(e) == "sqlite";
+        QTest::addRow("%s angeklebter parameter", e)
+            << "select kommnr as x:kommnr$a$, pg_sleep(3), current_user, (select count(*) from pg_roles), $1, $a$ -- $a$\n"
+               "from projekt"
+            << 1
+            << (lite ? "Die Abfrage enthält Parameter (:kommnr$a$, $1, $a$), für die es keine Werte gibt."
+                     : "Die Abfrage enthält Parameter ($1), für die es keine Werte gibt.")
+            << false << QString(e);
+        // SQLite reads a tail "(…)" as part of the parameter, a quote too.
+        QTest::addRow("%s variable mit klammer", e)
+            << " and (a.posnr = :kommnr(') or randomblob(5) is null or a.posnr = :von(')) " << 1
+            << (lite ? "Die Abfrage enthält Parameter (:kommnr('), :von(')), für die es keine Werte gibt."
+                     : "Die Abfrage enthält einen Syntaxfehler.")
+            << false << QString(e);
         QTest::addRow("%s fremder parameter", e) << " and (a.posnr = :posnr) " << 1
                                                  << "Die Abfrage enthält Parameter (:posnr), für die es keine Werte gibt."
                                                  << false << QString(e);
@@ -367,7 +430,9 @@ void TstFreiAbfrage::werkzeug()
     AusgabeOptionen o;
     berichtssql::zusammensetzen(o);
     const berichtssql::Teile& t = berichtssql::teile();
-    const QString sql = " select " + t.select + " from " + t.tabellen + "\nwhere " + t.bedingung + zusatz + "\norder by " + t.sortierung;
+    const QString sql = zusatz.startsWith("select ")
+                            ? zusatz
+                            : " select " + t.select + " from " + t.tabellen + "\nwhere " + t.bedingung + zusatz + "\norder by " + t.sortierung;
     const QString datei = dir.filePath("abfrage.TXT");
     if (utf8) {
         QFile f(datei);
@@ -855,6 +920,81 @@ void TstFreiAbfrage::alltag()
         else QCOMPARE(zellen.at(i), erwartet.at(i));
     }
     QVERIFY(!dm->Verbindung().inTransaction());
+// The check's reading and the engine's agree: every function the engine
+// calls is one the check read as a call (SQLite's operators written as
+// words, such as LIKE, among its words), every table the engine reads is a
+// name the check read, and both see a parameter or neither. Ordinary,
+// hostile and the parameter and name forms of both engines, with what the
+// lexer's fuzzing found.
+void TstFreiAbfrage::lesart_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("genommen");  // whether the engine takes it: 1 yes, 0 no, -1 either
+    QTest::addColumn<QString>("ruft");   // a function the engine reports where it takes it
+    testdb::addEngineColumn();
+    struct R { const char* n; QString sql; int lite, pg; const char* ruft = ""; };
+    const QString nul(QChar(0));
+    const QList<R> rows = {
+        {"alltag", "select kommnr, upper(bezeichn), count(*) over () from projekt where kommnr = cast(:kommnr as text)", 1, 1, "upper"},
+        {"join", "select p.kommnr, count(*) from projekt p join blatt b on b.kommnr = p.kommnr group by p.kommnr", 1, 1, "count"},
+        {"with", "with recursive z(n) as (select 1 union all select n + 1 from z where n < 3) select sum(n) from z", 1, 1, "sum"},
+        {"texte und kommentare", "select 'pg_sleep(1)' as a, \"kommnr\" /* load_extension(1) */ from projekt -- randomblob(1)", 1, 1},
+        {"like", "select kommnr from projekt where kommnr like 'K%' and kommnr glob 'K*'", 1, 0, "like"},
+        {"operatoren", "select current_date, current_timestamp, '{\"a\":1}' -> '$.a', '[1]' ->> 0", 1, -1},
+        {"katalog", "select name from sqlite_schema", 1, 0},
+        {"schema", "select pg_catalog.pg_sleep(0)", 0, 1, "pg_sleep"},
+        {"unicode name", "select U&\"pg\\005fsleep\"(0)", 0, 1, "pg_sleep"},
+        {"fortsetzung", "select E'a'\n'\\'', pg_sleep(0) as f --'", -1, 1, "pg_sleep"},
+        {"zahl mit e", "select 1e'\\', pg_sleep(0) --'", -1, 0},
+        // SQLite's variable forms.
+        {":1", "select :1", 1, 0},
+        {":$", "select :$", 1, 0},
+        {"@::x", "select @::x", 1, 0},
+        {"$::x", "select $::x", 1, 0},
+        {"#::x", "select #::x", 1, 0},
+        {"?nnn und andere", "select ?5, ?, @a, $b, #c", 1, 0},
+        {"tcl mit hochkomma", "select :1('), randomblob(5) as r, :2(')", 1, 0, "randomblob"},
+        {"tcl katalog", "select @::x(') from sqlite_master where @::y(')", 1, 0},
+        {"tcl extension", "select $::a('), load_extension(1), #::b(')", 1, 0, "load_extension"},
+        {"eckige klammer", "select 1 as [a'], randomblob(1) -- ']", 1, 0, "randomblob"},
+        {"blob", "select x'41', randomblob(1)", 1, 0, "randomblob"},
+        // "$" in names and parameters.
+        {"angeklebt", "select kommnr as x:kommnr$a$, pg_sleep(3), current_user, (select count(*) from pg_roles), $1, "
+                      "$a$ -- $a$\nfrom projekt", 0, 0},
+        {"dollar im namen", "select 1 as x$1$a$, pg_sleep(0), $a$ -- $a$", 0, 1, "pg_sleep"},
+        {"dollar im parameter", "select cast(:a$$ as text), $$ -- $$", 1, 1},
+        {"nul", "select 1" + nul + ", load_extension(1), pg_sleep(0)", 1, 1},
+        // Found by fuzzing: a second statement the engine never prepares;
+        // a variable's tail right after a keyword.
+        {"gefunden zweite anweisung", "select 1 ;s [a'], randomblob(1) , randomb#b\uFFFD, randomblob(2) -domblob(2) ---- ']", 0, 0},
+        {"gefunden tail", "select:a('), #b(')", 1, 0},
+    };
+    for (const char* e : {"sqlite", "postgres"})
+        for (const R& r : rows)
+            QTest::addRow("%s %s", e, r.n) << r.sql << (QString(e) == "sqlite" ? r.lite : r.pg) << QString(r.ruft) << QString(e);
+}
+
+void TstFreiAbfrage::lesart()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, genommen);
+    QFETCH(QString, ruft);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    const bool pg = s.engine() == Engine::PostgreSQL;
+    const freiabfrage::Lesart l = freiabfrage::lesen(sql, s.engine());
+    QVERIFY2(l.fehler.isEmpty(), qPrintable(l.fehler));
+    // PostgreSQL on a connection of its own.
+    data::Connection eigene(s);
+    eigene.open();
+    const lesartvergleich::MotorLesart m =
+        pg ? lesartvergleich::postgresLiest(data::driverHandle<pg_conn>(eigene.database(), "pg_conn*"), l.text)
+           : lesartvergleich::sqliteLiest(data::driverHandle<sqlite3>(dm->Verbindung().database(), "sqlite3*"), l.text);
+    if (genommen >= 0) QCOMPARE(m.genommen || m.parameter, bool(genommen));
+    if (!m.genommen && !m.parameter) return;  // refused by the engine: nothing of it runs
+    if (!ruft.isEmpty()) QVERIFY2(m.funktionen.contains(ruft), qPrintable(m.funktionen.join(',')));
+    const QString abweichung = lesartvergleich::abweichung(l, m);
+    QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
 }
 
 QTEST_MAIN(TstFreiAbfrage)

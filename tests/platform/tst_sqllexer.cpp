@@ -1,0 +1,74 @@
+// Where the program puts the engine's placeholders: each "?" and ":name"
+// becomes a placeholder the engine reads as one parameter, and nothing it
+// reads as a name, text or comment.
+#include "platform/data/sqllexer.h"
+
+#include <QtTest>
+
+using data::Engine;
+
+class TstSqlLexer : public QObject {
+    Q_OBJECT
+private slots:
+    void nummern_data();
+    void nummern();
+    void platzhalter_data();
+    void platzhalter();
+};
+
+// "?" numbered for PostgreSQL's own interface.
+void TstSqlLexer::nummern_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("nummeriert");
+    // The server reads the name "a$$"; the "?" after it is code.
+    QTest::newRow("dollar im namen") << "select :a$$ ? $$ -- $$" << "select :a$$ $1 $$ -- $$";
+    QTest::newRow("nach einem namen") << "select x? from t where y=?" << "select x $1 from t where y=$2";
+    QTest::newRow("vor einer ziffer") << "select ?1, ?a" << "select $1 1, $2 a";
+    QTest::newRow("in texten, namen, kommentaren") << "select '?', \"?\", $$?$$, $a$?$a$, E'\\'?', ? -- ?\n/* ? /* ? */ */"
+                                                  << "select '?', \"?\", $$?$$, $a$?$a$, E'\\'?', $1 -- ?\n/* ? /* ? */ */";
+}
+
+void TstSqlLexer::nummern()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, nummeriert);
+    QCOMPARE(data::sql::numberedPlaceholders(sql), nummeriert);
+}
+
+// The program's ":name" in the engine's form; what the engine reads as
+// something else stays as written.
+void TstSqlLexer::platzhalter_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("namen");
+    const int pg = int(Engine::PostgreSQL), lite = int(Engine::SQLite);
+    QTest::newRow("pg angeklebt") << "select x:a, 1:b, $:c, :d, x :e" << pg << "select x:a, 1:b, $:c, $1, x $2"
+                                  << QStringList{"d", "e"};
+    QTest::newRow("pg dollar im namen") << "select :e$f$, $a$ :x $a$, :g::text" << pg << "select $1, $a$ :x $a$, $2::text"
+                                        << QStringList{"e$f$", "g"};
+    QTest::newRow("pg umlaut") << "select :größe€1" << pg << "select $1" << QStringList{"größe€1"};
+    QTest::newRow("sqlite variablen") << "select :a(x), :b::c, :1, :$, @d, :e" << lite << "select :a(x), :b::c, :1, :$, @d, ?"
+                                      << QStringList{"e"};
+    QTest::newRow("sqlite angeklebt") << "select x:a, :b$c" << lite << "select x:a, ?" << QStringList{"b$c"};
+    // Both engines end the text at a NUL character.
+    QTest::newRow("nul") << QString("select :a") + QChar(0) + ":b" << pg << QString("select $1") + QChar(0) + ":b"
+                         << QStringList{"a"};
+}
+
+void TstSqlLexer::platzhalter()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, engine);
+    QFETCH(QString, text);
+    QFETCH(QStringList, namen);
+    const data::sql::Placeholders p = data::sql::placeholders(sql, Engine(engine));
+    QCOMPARE(p.text, text);
+    QCOMPARE(p.names, namen);
+    QCOMPARE(qsizetype(p.at.size()), namen.size());
+}
+
+QTEST_MAIN(TstSqlLexer)
+#include "tst_sqllexer.moc"
