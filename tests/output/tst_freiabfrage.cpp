@@ -920,6 +920,8 @@ void TstFreiAbfrage::alltag()
         else QCOMPARE(zellen.at(i), erwartet.at(i));
     }
     QVERIFY(!dm->Verbindung().inTransaction());
+}
+
 // The check's reading and the engine's agree: every function the engine
 // calls is one the check read as a call (SQLite's operators written as
 // words, such as LIKE, among its words), every table the engine reads is a
