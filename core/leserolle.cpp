@@ -32,6 +32,11 @@ const QStringList& sicherungsRollen() {
     return r;
 }
 
+// Gives set_config back to the roles that dump databases.
+QString sicherungGewaehren() {
+    return QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(kSetConfig, sicherungsRollen().join(QStringLiteral(", ")));
+}
+
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
 // What the server says of the role and the login, in one reading.
@@ -141,7 +146,7 @@ void einrichtenMit(const Stand& s, const std::function<void(const QString&)>& ru
     const bool einstellen = !s.vorhanden || s.einstellen;
     if (einstellen) run(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(kSetConfig));
     if (einstellen || s.sicherungOhne)
-        run(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(kSetConfig, sicherungsRollen().join(QStringLiteral(", "))));
+        run(sicherungGewaehren());
     for (const QString& f : s.vorhanden ? s.bleibend : bleibendeFunktionen())
         run(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(f));
 }
@@ -181,7 +186,7 @@ QString mangel(Connection& c) {
                               "CREATE ROLE %2 NOLOGIN;\nGRANT SELECT ON ALL TABLES IN SCHEMA public TO %2;")
                    .arg(s.rolle, rolle) +
                entziehen(QStringList(kSetConfig) + bleibendeFunktionen()) +
-               QStringLiteral("\nGRANT EXECUTE ON FUNCTION %1 TO %2;").arg(kSetConfig, sicherungsRollen().join(QStringLiteral(", "))) +
+               QLatin1Char('\n') + sicherungGewaehren() + QLatin1Char(';') +
                QStringLiteral("\nGRANT %1 TO %2;").arg(rolle, login) + (s.grenzeSetzen ? QString() : grenze);
     QStringList zuViel = s.zuViel;
     if (!s.mitgliedIn.isEmpty()) zuViel << QStringLiteral("Mitglied in %1").arg(s.mitgliedIn);
@@ -194,7 +199,7 @@ QString mangel(Connection& c) {
                                        "das abstellen:")
                             .arg(s.rolle) +
                entziehen({kSetConfig}) +
-               QStringLiteral("\nGRANT EXECUTE ON FUNCTION %1 TO %2;").arg(kSetConfig, sicherungsRollen().join(QStringLiteral(", ")));
+               QLatin1Char('\n') + sicherungGewaehren() + QLatin1Char(';');
     if (!s.bleibend.isEmpty()) {
         QStringList namen;
         for (const QString& f : s.bleibend) namen << f.section(QLatin1Char('.'), 1);
