@@ -196,9 +196,12 @@ private:
     // ("2024-03-31T02:30:00.000") get the one form of every other row
     // ("2024-03-31 02:30:00", fractions only when there are some), so that
     // the rows of a day compare, sort and fall into a date range alike. All
-    // columns of all tables in one transaction.
+    // columns of all tables in one transaction. Done once: the database's
+    // user_version then says so, and later starts read no table for it.
     void datumsform() {
         if (m_c.engine() != Engine::SQLite) return;
+        QSqlQuery version = m_c.exec(QStringLiteral("PRAGMA user_version"));
+        if (version.next() && version.value(0).toInt() >= kEineDatumsform) return;
         static const QString alt = QStringLiteral(
             "(length(%1) = 19 AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]') OR "
             "(length(%1) = 23 AND %1 GLOB "
@@ -212,15 +215,20 @@ private:
                     alte << std::pair(t, c.name);
             }
         }
-        if (alte.isEmpty()) return;
         data::Transaction tx(m_c);
         for (const auto& [t, c] : alte)
             ::run(m_c, m_log,
                   QStringLiteral("UPDATE %1 SET %2 = substr(%2, 1, 10) || ' ' || "
                                  "CASE WHEN substr(%2, 20) = '.000' THEN substr(%2, 12, 8) ELSE substr(%2, 12) END WHERE %3")
                       .arg(t, c, alt.arg(c)));
+        // A mark of the file, no change of its layout: not logged.
+        m_c.exec(QStringLiteral("PRAGMA user_version = %1").arg(kEineDatumsform));
         tx.commit();
     }
+
+    // The local engine's user_version from which its date-times are all in
+    // the one form.
+    static constexpr int kEineDatumsform = 1;
 
     Connection& m_c;
     DBCheckProtokoll m_log;
