@@ -970,6 +970,14 @@ void TstFreiAbfrage::lesart_data()
         // a variable's tail right after a keyword.
         {"gefunden zweite anweisung", "select 1 ;s [a'], randomblob(1) , randomb#b\uFFFD, randomblob(2) -domblob(2) ---- ']", 0, 0},
         {"gefunden tail", "select:a('), #b(')", 1, 0},
+        // ":" before a text with its prefix: the server reads ":" and the
+        // text, SQLite the variable and then the text (an alias here).
+        {"doppelpunkt vor e-text", "select 1 where :E'\\' = ? --'", 0, 0},
+        {"doppelpunkt vor e-text im ausschnitt", "select (array[1, 2, 3])[:E'\\' = ? --'::text::int] as a", 0, 1},
+        {"doppelpunkt vor texten im ausschnitt", "select (array['a'])[:e'?'::text::int], (array['a'])[:U&'?'::text::int], "
+                                                 "(array['a'])[:N'?'::text::int], (array['a'])[:B'1'::text::int], "
+                                                 "(array['a'])[:x'1'::text::int], (array['a'])[:U&\"lock\"] from projekt", 0, 1},
+        {"variable vor text", "select :X'41', :E'?', x'42' as b", 1, 0},
     };
     for (const char* e : {"sqlite", "postgres"})
         for (const R& r : rows)
@@ -992,6 +1000,12 @@ void TstFreiAbfrage::lesart()
     const lesartvergleich::MotorLesart m =
         pg ? lesartvergleich::postgresLiest(data::driverHandle<pg_conn>(eigene.database(), "pg_conn*"), l.text)
            : lesartvergleich::sqliteLiest(data::driverHandle<sqlite3>(dm->Verbindung().database(), "sqlite3*"), l.text);
+    // The "?" the program numbers for the server are the server's own.
+    if (pg && l.parameter.isEmpty()) {
+        const QString nummern =
+            lesartvergleich::nummernAbweichung(data::driverHandle<pg_conn>(eigene.database(), "pg_conn*"), l.text);
+        QVERIFY2(nummern.isEmpty(), qPrintable(nummern));
+    }
     if (genommen >= 0) QCOMPARE(m.genommen || m.parameter, bool(genommen));
     if (!m.genommen && !m.parameter) return;  // refused by the engine: nothing of it runs
     if (!ruft.isEmpty()) QVERIFY2(m.funktionen.contains(ruft), qPrintable(m.funktionen.join(',')));
