@@ -13,9 +13,28 @@
 namespace lesartvergleich {
 namespace {
 
+struct Mitschrift {
+    MotorLesart* m;
+    bool einrichtung = false;  // a table-valued function's table is being set up
+};
+
 int mitschreiben(void* p, int aktion, const char* a, const char* b, const char*, const char*)
 {
-    auto* m = static_cast<MotorLesart*>(p);
+    auto* s = static_cast<Mitschrift*>(p);
+    MotorLesart* m = s->m;
+    // Setting up a table-valued function's table on its first use: the
+    // engine asks to change its catalogue, then reads its ROWID. Neither is
+    // the statement's reading.
+    const bool katalog = a && qstrcmp(a, "sqlite_master") == 0;
+    if (aktion == SQLITE_UPDATE && katalog) {
+        s->einrichtung = true;
+        return SQLITE_OK;
+    }
+    if (s->einrichtung && aktion == SQLITE_READ && katalog && qstrcmp(b, "ROWID") == 0) {
+        s->einrichtung = false;
+        return SQLITE_OK;
+    }
+    s->einrichtung = false;
     switch (aktion) {
     case SQLITE_FUNCTION:
         if (b) m->funktionen << QString::fromUtf8(b).toLower();
@@ -43,7 +62,8 @@ QStringList klein(const QStringList& l)
 MotorLesart sqliteLiest(sqlite3* h, const QString& text)
 {
     MotorLesart m;
-    sqlite3_set_authorizer(h, &mitschreiben, &m);
+    Mitschrift schrift{&m};
+    sqlite3_set_authorizer(h, &mitschreiben, &schrift);
     sqlite3_stmt* st = nullptr;
     const void* rest = nullptr;
     const int rc = sqlite3_prepare16_v2(h, text.utf16(), int(text.size() * 2), &st, &rest);
