@@ -2,6 +2,7 @@
 
 #include "core/leserolle.h"
 #include "platform/data/connection.h"
+#include "platform/data/ddl.h"
 #include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
 #include "platform/data/sqllexer.h"
@@ -686,7 +687,7 @@ void postgresLesen(data::Connection& c, data::QueryDataSet& abfrage)
         // Its temporary files (sorts, hashes) end at the bound; the login
         // sets it (the role may not), and the rollback takes it back.
         c.exec(QStringLiteral("SET LOCAL temp_file_limit = %1").arg(g_zwischenspeicher));
-        c.exec(QStringLiteral("SET LOCAL ROLE \"%1\"").arg(QString(rolle).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        c.exec(QStringLiteral("SET LOCAL ROLE ") + data::quotedIdentifier(rolle));
         abfrage.open();
     } catch (...) {
         c.rollback();

@@ -17,6 +17,7 @@
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
 #include "output/textdatei.h"
+#include "platform/data/ddl.h"
 #include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
 
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -96,6 +99,8 @@ private slots:
     void bleibend();
     void mangel_data();
     void mangel();
+    void allesAufEinmal_data();
+    void allesAufEinmal();
     void sicherung_data();
     void sicherung();
     void alltag_data();
@@ -891,6 +896,84 @@ void TstFreiAbfrage::mangel()
     w.close();
     c.exec("drop owned by " + login);
     c.exec("drop role " + login);
+}
+
+// Where several things keep the free statement from running, one refusal
+// names them all with every statement an administrator must run; run exactly
+// as they stand, they let the statement run.
+void TstFreiAbfrage::allesAufEinmal_data()
+{
+    QTest::addColumn<QStringList>("stoerungen");  // run by the superuser; @R@ the role
+    QTest::addColumn<QStringList>("gruende");     // each named; @r@ the role, @l@ the login
+    const QStringList anmeldung{"die Anmeldung „@l@“ darf die Rolle „@r@“ nicht annehmen",
+                                "die Anmeldung „@l@“ darf den Zwischenspeicher der Abfrage auf dem Server nicht begrenzen "
+                                "(temp_file_limit)"};
+    QTest::newRow("anmeldung ohne rolle und grenze") << QStringList() << anmeldung;
+    QTest::newRow("rolle darf zu viel")
+        << QStringList{"alter role @R@ createdb", "grant pg_read_all_data, pg_monitor to @R@",
+                       "grant execute on function set_config(text, text, boolean) to public",
+                       "grant execute on function setseed(double precision) to public",
+                       "grant execute on function pg_logical_emit_message(boolean, text, bytea) to public"}
+        << QStringList{"die Rolle „@r@“ darf mehr als lesen (CREATEDB, Mitglied in pg_monitor, pg_read_all_data)",
+                       "die Rolle „@r@“ darf mit set_config ihre Rolle wechseln",
+                       "die Rolle „@r@“ darf Funktionen aufrufen, deren Wirkung über die Abfrage hinaus bleibt "
+                       "(pg_logical_emit_message(boolean, text, bytea), setseed(double precision))"} +
+               anmeldung;
+}
+
+void TstFreiAbfrage::allesAufEinmal()
+{
+    QFETCH(QStringList, stoerungen);
+    QFETCH(QStringList, gruende);
+    POSTGRES_FRESH(s);
+    auto dm = mitProjekt(s);
+    data::Connection& c = dm->Verbindung();
+    const QString rolleName = leserolle::name(s.databaseName);
+    const QString rolle = "\"" + rolleName + "\"";
+    // A login of an administrator's naming, that may read the tables and no more.
+    const QString loginName = "Bau-Admin \"Süd\" " + s.databaseName.toLower();
+    const QString login = data::quotedIdentifier(loginName);
+    c.exec("create role " + login + " login password 'schwach'");
+    c.exec("grant select on all tables in schema public to " + login);
+    auto weg = qScopeGuard([&] {
+        c.exec("drop owned by " + login);
+        c.exec("drop role " + login);
+    });
+    for (QString sql : stoerungen) c.exec(sql.replace("@R@", rolle));
+    data::ServerSettings schwach = s;
+    schwach.user = loginName;
+    schwach.password = "schwach";
+    data::Connection w(schwach);
+    w.open();
+
+    const QString m = leserolle::mangel(w);
+    QVERIFY2(m.startsWith("Die freie Abfrage ist auf diesem Server nicht freigegeben:\n"), qPrintable(m));
+    for (QString g : gruende) {
+        g.replace("@r@", rolleName).replace("@l@", loginName);
+        QVERIFY2(m.contains("– " + g), qPrintable(m + "\n---\n" + g));
+    }
+    QCOMPARE(m.count("\n– "), gruende.size());
+    auto q = abfrage(*dm, "select kommnr from projekt");
+    q->setConnection(&w);
+    try {
+        freiabfrage::lesendOeffnen(*q);
+        QFAIL("ran");
+    } catch (const data::DbError& e) {
+        QCOMPARE(e.message(), m);
+    }
+
+    // An administrator runs the statements as they stand, once.
+    const QStringList zeilen = m.split('\n');
+    QStringList anweisungen;
+    for (const QString& z : zeilen)
+        if (QRegularExpression("^(GRANT|REVOKE|ALTER|CREATE) .*;$").match(z).hasMatch()) anweisungen << z;
+    QVERIFY2(!anweisungen.isEmpty(), qPrintable(m));
+    for (const QString& a : std::as_const(anweisungen)) c.exec(a);
+    QCOMPARE(leserolle::mangel(w), QString());
+    freiabfrage::lesendOeffnen(*q);
+    QCOMPARE(q->recordCount(), 1);
+    q->close();
+    w.close();
 }
 
 // Backups keep working: pg_dump of the program's database as its owner (a
