@@ -5,7 +5,9 @@
 #include "baustellefixture.h"
 #include "datenmodulfixture.h"
 #include "scripteddialogs.h"
+#include "tastatur.h"
 #include "testdb.h"
+#include "zeilenfixture.h"
 
 #include "core/datenmodul.h"
 #include "core/erfassregeln.h"
@@ -20,6 +22,7 @@
 #include "measurement/raumformbaustelle.h"
 #include "measurement/treeformbaustelle.h"
 #include "platform/data/wallclock.h"
+#include "platform/text/numberformat.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -513,6 +516,47 @@ private Q_SLOTS:
         };
         taste(u->w.get(), Qt::Key_F5);
         QCOMPARE(u->w->grid()->spaltenTitel(QStringLiteral("wert01")).trimmed(), QString());
+    }
+
+    // A value typed into a value column with more decimals than the column
+    // shows: the cell shows it rounded and ERFASS holds exactly that.
+    void wertWieGezeigt_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<QString>("gezeigt");
+        QTest::addColumn<double>("gespeichert");
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "four decimals") << "1,2345" << "1,235" << 1.235;
+            zeilenfixture::reihe(e, "negative half") << "-2,0005" << "-2,001" << -2.001;
+            zeilenfixture::reihe(e, "carry at the edge") << "999999999,9995" << "1.000.000.000,000" << 1e9;
+            zeilenfixture::reihe(e, "to zero") << "-0,0004" << "0,000" << 0.0;
+        }
+    }
+    void wertWieGezeigt() {
+        TESTDB_FRESH(s);
+        QFETCH(QString, eingabe);
+        QFETCH(QString, gezeigt);
+        QFETCH(double, gespeichert);
+        auto u = aufbauen(s);
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.raum = {{1, QStringLiteral("EG")}};
+        const int lfdnr = erfass(*u->dm, a);
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        TDBBGrid* grid = u->w->grid();
+        const QModelIndex zelle = grid->model()->index(0, 3);  // wert01, under "EG"
+        QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("EG"));
+        tastatur::klicken(grid->viewport(), grid->visualRect(zelle).center());
+        tastatur::tippen(eingabe);
+        tastatur::taste(Qt::Key_Return);
+        QCOMPARE(zelle.data().toString(), gezeigt);
+        tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        QSqlQuery q = u->dm->Verbindung().exec(QStringLiteral("select wert01 from erfass where lfdnr = ?"), {lfdnr});
+        QVERIFY(q.next());
+        // Exactly, not within QCOMPARE's tolerance for doubles.
+        QVERIFY2(q.value(0).toDouble() == gespeichert, qPrintable(q.value(0).toString()));
+        QCOMPARE(text::formatFloat(text::kMaskMenge, q.value(0).toDouble()), gezeigt);
     }
 
     // The room slots: OK writes them into the state and into every row of the
