@@ -625,6 +625,68 @@ private slots:
             w.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/projektpos_preis.png");
     }
 
+    // A memo is stored as typed: the blank a new fitter's remark gets (or one
+    // that a position's note holds) stays only while nobody types into it,
+    // wherever the click put the caret.
+    void memoWieGetippt_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("klickRechts");
+        QTest::addColumn<QString>("gespeichert");
+        for (const QString& en : zeilenfixture::kEngines) {
+            reihe(en, "new fitter, click left") << "MonteurForm" << "Polier" << false << "Polier";
+            reihe(en, "new fitter, click right") << "MonteurForm" << "Polier" << true << "Polier";
+            reihe(en, "new fitter, untouched") << "MonteurForm" << "" << true << " ";
+            reihe(en, "bill position, click left") << "ProjektPosForm" << "Fliesen" << false << "Fliesen";
+            reihe(en, "bill position, click right") << "ProjektPosForm" << "Fliesen" << true << "Fliesen";
+            reihe(en, "bill position, untouched") << "ProjektPosForm" << "" << true << " ";
+            reihe(en, "bill position, blanks typed") << "ProjektPosForm" << "  Öl  " << true << "  Öl  ";
+        }
+    }
+    void memoWieGetippt() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, editor);
+        QFETCH(QString, text);
+        QFETCH(bool, klickRechts);
+        QFETCH(QString, gespeichert);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.Verbindung().exec("update position set bemerkung = ' ' where lfdnr = ?", {u.pos1});
+        dm.TabPosition->refresh();
+        ScriptedDialogs dialoge;
+        std::unique_ptr<TDatensatzEditor> w;
+        QPlainTextEdit* memo = nullptr;
+        if (editor == "MonteurForm") {
+            auto* m = new TMonteurForm(nullptr, &dm);
+            memo = m->DBMemoMonteur;
+            w.reset(m);
+        } else {
+            auto* p = new TProjektPosForm(nullptr, &dm);
+            memo = p->DBMemo1;
+            w.reset(p);
+        }
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        if (editor == "MonteurForm") {
+            tastatur::klicken(w->SpeedButtonNeu);
+            tastatur::tippen(QStringLiteral("Kern"));
+        } else {
+            QVERIFY(dm.TabPosition->locate("lfdnr", {u.pos1}));
+            tastatur::klicken(w->SpeedButtonBearbeiten);
+        }
+        QWidget* flaeche = memo->viewport();
+        tastatur::klicken(flaeche, klickRechts ? QPoint(flaeche->width() - 4, 6) : QPoint(2, 6));
+        tastatur::tippen(text);
+        tastatur::klicken(w->SpeedButtonSpeichern);
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        const QString sql = editor == "MonteurForm"
+                                ? QStringLiteral("select bemerkung from monteur where lfdnr = (select max(lfdnr) from monteur)")
+                                : QStringLiteral("select bemerkung from position where lfdnr = %1").arg(u.pos1);
+        QCOMPARE(edfix::wert(dm, sql).toString(), gespeichert);
+    }
+
     // The wheel over the bill-position grid moves one record per step; the grid does not edit.
     void rad_data() { testdb::addEngineRows(); }
     void rad() {
