@@ -559,6 +559,38 @@ private Q_SLOTS:
         QCOMPARE(text::formatFloat(text::kMaskMenge, q.value(0).toDouble()), gezeigt);
     }
 
+    // "Projekt:" in the header keeps the project after a new sheet (that has
+    // no row yet), by F5 and by the button.
+    void kopfNachBlattNeu_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("perTaste");
+        for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::addRow("F5 %s", qPrintable(e)) << e << true;
+            QTest::addRow("button %s", qPrintable(e)) << e << false;
+        }
+    }
+    void kopfNachBlattNeu() {
+        TESTDB_FRESH(s);
+        QFETCH(bool, perTaste);
+        auto u = aufbauen(s);
+        erfass(*u->dm, zeile(QStringLiteral("A"), u->p10, QStringLiteral("10")));
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        auto* projekt = kind<QLabel>(*u->w, "DBTextKommnr");
+        QCOMPARE(projekt->text(), QStringLiteral("100"));
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("Ö-7"));
+            klick(dlg, "OKBtn");
+        };
+        if (perTaste) tastatur::taste(Qt::Key_F5);
+        else tastatur::klicken(kind<QPushButton>(*u->w, "BtnBlattNeu"));
+        QCOMPARE(u->gezeigt.last(), QStringLiteral("BlattFormBaustelle"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), QStringLiteral("Ö-7"));
+        QCOMPARE(u->dm->TabErfass->recordCount(), 0);
+        QCOMPARE(projekt->text(), QStringLiteral("100"));
+    }
+
     // The room slots: OK writes them into the state and into every row of the
     // sheet (values stay), F2 fills the slot of the current grid row from the
     // room picker, Esc asks whether to keep the input.
