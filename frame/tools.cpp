@@ -1,11 +1,33 @@
 #include "frame/tools.h"
 #include "frame/dbbgrid.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace {
+
+// Rows as high as their font needs, whatever font an item has (bold nodes).
+class SchrifthoeheDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        s.setHeight(std::max(s.height(), ZeilenhoeheFuer(o.font)));
+        return s;
+    }
+};
+
+}  // namespace
 
 QTreeWidgetItem* KnotenSuchen(QTreeWidget* baum, QTreeWidgetItem* eltern, const QString& text) {
     const int anzahl = eltern ? eltern->childCount() : baum->topLevelItemCount();
@@ -70,3 +92,17 @@ int AlleZeilenMarkieren(TDBBGrid* grid, bool markieren) {
     }
     return int(zeilen.size());
 }
+
+int ZeilenhoeheFuer(const QFont& schrift) {
+    const QFontMetrics fm(schrift);
+    // The highest marks above capitals and the deepest descenders.
+    const QRect oben = fm.tightBoundingRect(QStringLiteral("ÄÖÜÉÈÂÅ"));
+    const QRect unten = fm.tightBoundingRect(QStringLiteral("gjpqyÇ"));
+    const int ueber = std::max(0, -oben.top() - fm.ascent());
+    const int unter = std::max(0, unten.bottom() + 1 - fm.descent());
+    // Centred: what reaches out on one side needs as much room on the other;
+    // one pixel to spare on each side.
+    return fm.height() + 2 * std::max(ueber, unter) + 2;
+}
+
+void ZeilenhoeheAnpassen(QAbstractItemView* ansicht) { ansicht->setItemDelegate(new SchrifthoeheDelegate(ansicht)); }

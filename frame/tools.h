@@ -1,11 +1,13 @@
 #pragma once
-// Widget helpers shared by the windows: tree paths, button bars and marking
-// every row of a grid.
+// Widget helpers shared by the windows: tree paths and row heights, button
+// bars and marking every row of a grid.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class QAbstractItemView;
 class QBoxLayout;
+class QFont;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -34,3 +36,11 @@ QToolButton* LeistenKnopf(QWidget* fenster, QBoxLayout* leiste, const char* name
 // Selects (Markieren) or deselects every row of the grid's data set and
 // answers the number of rows; the data set is left after its last row.
 int AlleZeilenMarkieren(TDBBGrid* grid, bool markieren);
+
+// The height a row of text in `schrift` needs so that every glyph of a German
+// text, the dots and accents above capitals („Ö“, „É“) and the descenders
+// included, lies within the row when the text is centred in it.
+int ZeilenhoeheFuer(const QFont& schrift);
+// Makes every row of the view at least as high as its font needs (see above);
+// the trees' own rows are only as high as the font's ascent and descent.
+void ZeilenhoeheAnpassen(QAbstractItemView* ansicht);

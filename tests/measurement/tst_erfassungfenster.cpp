@@ -7,6 +7,7 @@
 #include "scripteddialogs.h"
 #include "tastatur.h"
 #include "testdb.h"
+#include "zeilenbild.h"
 #include "zeilenfixture.h"
 
 #include "core/datenmodul.h"
@@ -697,6 +698,68 @@ private Q_SLOTS:
         };
         taste(u->w.get(), Qt::Key_F6);
         QCOMPARE(anzahl(*u->dm, QStringLiteral("select lfdposnr from erfass")), u->p30);
+    }
+
+    // The trees of the position picker (each page) and of the sheet overview
+    // (bold sheet nodes): every row as high as its text needs, the dots of a
+    // capital „Ö“ and the tails of „g“ not cut.
+    void baumZeilenhoehe_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("stufen");  // picker: 2 Lose and titles, 1 titles only, 0 neither; -1 the overview
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "picker Lose") << 2;
+            zeilenfixture::reihe(e, "picker titles") << 1;
+            zeilenfixture::reihe(e, "picker flat") << 0;
+            zeilenfixture::reihe(e, "sheet overview") << -1;
+        }
+    }
+    void baumZeilenhoehe() {
+        TESTDB_FRESH(s);
+        QFETCH(int, stufen);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        dm.Verbindung().exec(
+            QStringLiteral("update position set posbez1 = 'Innenputz Öl', posbez2 = 'Jägerzaun' where lfdnr = ?"), {u->p20});
+        dm.Verbindung().exec(QStringLiteral("update los set losbez1 = 'Äußeres Gerüst' where losnr = '2'"));
+        dm.Verbindung().exec(QStringLiteral("update titel set titelbez1 = 'Öffnungen' where losnr = '2'"));
+        if (stufen < 2) dm.Verbindung().exec(QStringLiteral("delete from los"));
+        if (stufen < 1) dm.Verbindung().exec(QStringLiteral("delete from titel"));
+        for (const char* b : {"Öl-1", "Ägypten"}) erfass(dm, zeile(QString::fromUtf8(b), u->p10, QStringLiteral("10")));
+        dm.Verbindung().exec(QStringLiteral("update erfass set blattbez1 = 'Östlicher Flügel'"));
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        QStringList geprueft;
+        const auto pruefen = [&geprueft](QDialog& dlg, QTreeWidget* t) {
+            dlg.resize(900, 480);
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            t->expandAll();
+            QTest::qWait(50);
+            for (QTreeWidgetItemIterator it(t); *it; ++it) {
+                if (*it == t->currentItem()) continue;
+                for (int c = 0; c < t->columnCount(); ++c) {
+                    const QString text = (*it)->text(c);
+                    if (!text.contains(QRegularExpression(QStringLiteral("[ÄÖÜ]")))) continue;
+                    QCOMPARE(zeilenbild::fehlendeZeilen(t, t->indexFromItem(*it, c)), 0);
+                    geprueft << text;
+                }
+            }
+        };
+        if (stufen >= 0) {
+            u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) {
+                pruefen(dlg, static_cast<TPositionFormBaustelle&>(dlg).aktuellerBaum());
+            };
+            tastatur::taste(Qt::Key_F6);
+            QVERIFY(geprueft.contains(QStringLiteral("Innenputz Öl")));
+            if (stufen == 2) QVERIFY(geprueft.contains(QStringLiteral("Äußeres Gerüst")));
+            if (stufen >= 1) QVERIFY(geprueft.contains(QStringLiteral("Öffnungen")));
+        } else {
+            u->skript[QStringLiteral("TreeFormBaustelle")] = [&](QDialog& dlg) {
+                pruefen(dlg, dlg.findChild<QTreeWidget*>(QStringLiteral("DCInfoGrid1")));
+            };
+            tastatur::taste(Qt::Key_F10);
+            QVERIFY2(geprueft.contains(QStringLiteral("Östlicher Flügel")), qPrintable(geprueft.join('|')));
+        }
     }
 
     // The overview: Del on a sheet removes only this project's rows of it
