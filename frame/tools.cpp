@@ -4,7 +4,9 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -106,3 +108,50 @@ int ZeilenhoeheFuer(const QFont& schrift) {
 }
 
 void ZeilenhoeheAnpassen(QAbstractItemView* ansicht) { ansicht->setItemDelegate(new SchrifthoeheDelegate(ansicht)); }
+
+namespace {
+
+const QScreen* bildschirm(const QWidget* fenster) {
+    if (const QScreen* s = fenster->screen()) return s;
+    return QGuiApplication::primaryScreen();
+}
+
+// Where a window whose outer frame is `rahmen` lies when it is moved, and
+// shrunk where it is larger, into the area `verfuegbar`.
+QRect inBereich(const QRect& rahmen, const QRect& verfuegbar) {
+    QRect r(rahmen.topLeft(), rahmen.size().boundedTo(verfuegbar.size()));
+    if (r.right() > verfuegbar.right()) r.moveRight(verfuegbar.right());
+    if (r.bottom() > verfuegbar.bottom()) r.moveBottom(verfuegbar.bottom());
+    if (r.left() < verfuegbar.left()) r.moveLeft(verfuegbar.left());
+    if (r.top() < verfuegbar.top()) r.moveTop(verfuegbar.top());
+    return r;
+}
+
+void platzieren(QWidget* fenster, QPoint linksOben, const QScreen* s) {
+    if (!s) {
+        fenster->move(linksOben);
+        return;
+    }
+    // The frame's thickness as far as it is known (before the first showing
+    // on some desktops it is not).
+    const QSize rand = fenster->frameGeometry().size() - fenster->size();
+    const QRect r = inBereich(QRect(linksOben, fenster->size() + rand), s->availableGeometry());
+    const QSize innen = r.size() - rand;
+    if (innen != fenster->size()) fenster->resize(innen.expandedTo(fenster->minimumSize()));
+    fenster->move(r.topLeft());
+}
+
+}  // namespace
+
+void FensterPlatzieren(QWidget* fenster, QPoint linksOben) {
+    const QScreen* s = QGuiApplication::screenAt(linksOben);
+    platzieren(fenster, linksOben, s ? s : bildschirm(fenster));
+}
+
+void FensterZentrieren(QWidget* fenster) {
+    const QScreen* s = bildschirm(fenster);
+    if (!s) return;
+    QRect r = fenster->frameGeometry();
+    r.moveCenter(s->availableGeometry().center());
+    platzieren(fenster, r.topLeft(), s);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Widget helpers shared by the windows: tree paths and row heights, button
-// bars and marking every row of a grid.
+// bars, marking every row of a grid, and placing windows on the screen.
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,3 +45,10 @@ int ZeilenhoeheFuer(const QFont& schrift);
 // Makes every row of the view at least as high as its font needs (see above);
 // the trees' own rows are only as high as the font's ascent and descent.
 void ZeilenhoeheAnpassen(QAbstractItemView* ansicht);
+
+// Places a window (its outer frame's top left at `linksOben`) so that it lies
+// wholly within the available area of the screen there: moved back inside,
+// and made smaller where it is larger than that area.
+void FensterPlatzieren(QWidget* fenster, QPoint linksOben);
+// Centres a window on the available area of its screen, within that area.
+void FensterZentrieren(QWidget* fenster);
