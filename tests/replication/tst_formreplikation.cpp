@@ -9,6 +9,7 @@
 #include "replication/datenmodul.h"
 #include "replication/formreplikation.h"
 #include "scripteddialogs.h"
+#include "testbildschirm.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -217,6 +218,10 @@ int gewaehren(data::Connection& admin, const QString& meldung) {
 
 class TestFormReplikation : public QObject {
     Q_OBJECT
+public:
+    // The window at its designed size (834 x 626) needs a desktop's screen.
+    static void initMain() { testbildschirm::einrichten(1280, 1024); }
+
 private slots:
     void startLoginUndKopien() {
         QTemporaryDir ordner;
