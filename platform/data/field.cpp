@@ -6,8 +6,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace data {
 namespace {
@@ -23,6 +25,45 @@ bool isNumeric(const QVariant& v) {
     default:
         return isWholeNumberType(v.typeId());
     }
+}
+
+// A whole number within 64 bits: a value of a whole-number type (or a
+// logical one), or a finite double rounded half away from zero; nothing else.
+std::optional<qlonglong> wholeOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool: return qlonglong(v.toBool());
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u > qulonglong(LLONG_MAX)) return std::nullopt;
+        return qlonglong(u);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = std::round(v.toDouble());
+        // -2^63 is the smallest qlonglong, 2^63 the first double beyond it.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::nullopt;
+        return qlonglong(d);
+    }
+    default:
+        if (isWholeNumberType(v.typeId())) return v.toLongLong();
+        return std::nullopt;
+    }
+}
+
+bool fitsInt(qlonglong n) { return n >= INT_MIN && n <= INT_MAX; }
+
+// Two whole numbers compared exactly (a double holds 53 bits only); nothing
+// when either is no value of a whole-number type.
+std::optional<int> compareWhole(const QVariant& a, const QVariant& b) {
+    if (!isWholeNumberType(a.typeId()) || !isWholeNumberType(b.typeId())) return std::nullopt;
+    const std::optional<qlonglong> x = wholeOf(a), y = wholeOf(b);
+    if (!x || !y) return std::nullopt;
+    return *x < *y ? -1 : (*x > *y ? 1 : 0);
+}
+
+// Refuses a value that an Integer field cannot take.
+[[noreturn]] void noInteger(const QVariant& v) {
+    throw DbError(QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(v.toString()));
 }
 
 // An engine's text of a date-time: its wall clock, else an instant in a
@@ -84,8 +125,11 @@ QString qtDateFormat(const QString& picture) {
     return out;
 }
 
+QVariant wholeNumber(qlonglong n) { return fitsInt(n) ? QVariant(int(n)) : QVariant(n); }
+
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (const std::optional<int> c = compareWhole(a, b)) return *c == 0;
     if (isNumeric(a) && isNumeric(b)) return a.toDouble() == b.toDouble();
     if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
         return wallClockValue(a) == wallClockValue(b);
@@ -95,6 +139,7 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 int compareValues(const QVariant& a, const QVariant& b) {
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (const std::optional<int> c = compareWhole(a, b)) return *c;
     if (isNumeric(a) && isNumeric(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -158,8 +203,11 @@ QString Field::asString() const {
 int Field::asInteger() const {
     const QVariant v = value();
     if (v.isNull()) return 0;
-    if (m_type == FieldType::Float) return int(std::llround(v.toDouble()));
-    return v.toInt();
+    // A number beyond 32 bits is refused rather than wrapped into another one.
+    const std::optional<qlonglong> n = wholeOf(v);
+    if (n && fitsInt(*n)) return int(*n);
+    if (!n && !isNumeric(v)) return v.toInt();
+    noInteger(v);
 }
 
 double Field::asFloat() const {
@@ -188,7 +236,8 @@ QString Field::textOf(const QVariant& v, bool display) const {
     }
     case FieldType::Integer:
     case FieldType::AutoInc:
-        return QString::number(v.toInt());
+        if (isWholeNumberType(v.typeId())) return QString::number(v.toLongLong());
+        return text::floatToStr(v.toDouble());
     case FieldType::Boolean:
         return v.toBool() ? m_trueText : m_falseText;
     case FieldType::DateTime: {
@@ -253,14 +302,18 @@ QVariant Field::convert(const QVariant& v) const {
             if (t.isEmpty()) return {};
             bool ok = false;
             const int i = t.toInt(&ok);
-            if (!ok) throw DbError(QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(v.toString()));
+            if (!ok) noInteger(v);
             return i;
         }
-        if (v.typeId() == QMetaType::Double) return int(std::llround(v.toDouble()));
-        bool ok = false;
-        const int i = v.toInt(&ok);
-        if (!ok) throw DbError(QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(v.toString()));
-        return i;
+        // Whole numbers as far as 32 bits reach; beyond, nothing is wrapped.
+        if (const std::optional<qlonglong> n = wholeOf(v)) {
+            if (fitsInt(*n)) return int(*n);
+        } else if (!isNumeric(v)) {
+            bool ok = false;
+            const int i = v.toInt(&ok);
+            if (ok) return i;
+        }
+        noInteger(v);
     }
     case FieldType::Float: {
         if (isText) {
@@ -313,10 +366,15 @@ QVariant Field::fromEngine(FieldType type, const QVariant& raw) {
     if (raw.isNull() || !raw.isValid()) return {};
     switch (type) {
     case FieldType::Integer:
-    case FieldType::AutoInc:
+    case FieldType::AutoInc: {
+        // Exactly what the engine gives, up to 64 bits (a query's bigint).
         if (raw.typeId() == QMetaType::Int) return raw;
-        if (raw.typeId() == QMetaType::Double) return int(std::llround(raw.toDouble()));
-        return raw.toInt();
+        if (const std::optional<qlonglong> n = wholeOf(raw)) return wholeNumber(*n);
+        if (raw.typeId() == QMetaType::Double || raw.typeId() == QMetaType::Float) return raw.toDouble();
+        bool ok = false;
+        const qlonglong n = raw.toLongLong(&ok);
+        return ok ? wholeNumber(n) : QVariant(raw.toInt());
+    }
     case FieldType::Float:
         if (raw.typeId() == QMetaType::Double) return raw;
         if (raw.typeId() == QMetaType::QString) {

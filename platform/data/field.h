@@ -8,7 +8,10 @@
 // Values: NULL is an invalid QVariant and stays distinct from 0 and "";
 // Integer and AutoInc hold int, Float double, String and Memo QString,
 // Boolean bool, DateTime a QDateTime carrying a wall clock (see wallclock.h).
-// A String value is cut to the field's size.
+// A String value is cut to the field's size. An Integer field takes 32-bit
+// numbers only (beyond, the value is refused, never wrapped), but keeps a
+// whole number that an engine gives beyond 32 bits (a query's bigint) as
+// qlonglong, so that it is shown, compared and exported exactly.
 //
 // Texts: displayText() uses the display format, editText() the edit format
 // (German masks of platform/text/numberformat.h; date formats in the classic
@@ -86,7 +89,7 @@ public:
     void clear() { setValue(QVariant()); }
 
     QString asString() const;  // NULL gives ""
-    int asInteger() const;     // NULL gives 0
+    int asInteger() const;     // NULL gives 0; beyond 32 bits throws DbError
     double asFloat() const;    // NULL gives 0
     bool asBoolean() const;    // NULL gives false
     QDateTime asDateTime() const;
@@ -149,10 +152,13 @@ private:
 // The classic picture date format ("dd/mm/yyyy hh:nn") as a Qt format with
 // the German separator.
 QString qtDateFormat(const QString& picture);
+// A whole number as Integer fields hold it: int within 32 bits, else qlonglong.
+QVariant wholeNumber(qlonglong n);
 // True when both values are equal for the data layer (NULL only equals NULL,
-// numbers compare by value, "" is no NULL).
+// numbers compare by value, whole numbers exactly, "" is no NULL).
 bool sameValue(const QVariant& a, const QVariant& b);
-// Sort order of the engines: NULL first, numbers by value, text bytewise.
+// Sort order of the engines: NULL first, numbers by value (whole numbers
+// exactly), text bytewise.
 int compareValues(const QVariant& a, const QVariant& b);
 // True for Qt's whole-number types (as the drivers and calculations give them).
 bool isWholeNumberType(int typeId);

@@ -27,7 +27,7 @@ void takeEngineValue(QVariant& slot, FieldType type, QVariant&& raw) {
             return;
         }
         if (id == QMetaType::LongLong) {
-            slot = int(*static_cast<const qlonglong*>(raw.constData()));
+            slot = wholeNumber(*static_cast<const qlonglong*>(raw.constData()));
             return;
         }
         break;
@@ -390,7 +390,7 @@ bool TableDataSet::loadRow(const Row& row, std::optional<Row>* stored) {
 }
 
 void TableDataSet::afterWriteExplicitNumber(const QVariant& value) {
-    if (connection()->engine() == Engine::PostgreSQL && !value.isNull() && value.toInt() > 0)
+    if (connection()->engine() == Engine::PostgreSQL && !value.isNull() && value.toLongLong() > 0)
         syncAutoIncSequence(*connection(), m_def.name, m_autoColumn);
 }
 
@@ -400,7 +400,7 @@ void TableDataSet::writeInsert(Row& row) {
     bool autoOmitted = false;
     for (const Column& c : std::as_const(m_columns)) {
         const QVariant& v = row.at(c.slot);
-        if (c.slot == m_autoSlot && (v.isNull() || v.toInt() == 0)) {
+        if (c.slot == m_autoSlot && (v.isNull() || v.toLongLong() == 0)) {
             autoOmitted = true;
             continue;
         }
@@ -426,7 +426,7 @@ void TableDataSet::writeInsert(Row& row) {
         }
         q.finish();
         if (id.isNull()) throw DbError(QStringLiteral("Die laufende Nummer des neuen Datensatzes fehlt."));
-        row[m_autoSlot] = id.toInt();
+        row[m_autoSlot] = wholeNumber(id.toLongLong());
     } else {
         q.finish();
         if (m_autoSlot >= 0) afterWriteExplicitNumber(row.at(m_autoSlot));

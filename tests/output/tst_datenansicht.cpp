@@ -1,6 +1,7 @@
 // The data view and its CSV export: the text of every kind of value, the
-// file's bytes on both engines read back to the data, and the export's
-// failures (cancel, missing folder, a character the code page lacks).
+// file's bytes on both engines read back to the data, whole numbers beyond
+// 32 bits, and the export's failures (cancel, missing folder, a character
+// the code page lacks).
 #include "datenmodulfixture.h"
 #include "scripteddialogs.h"
 #include "scriptedfiles.h"
@@ -8,11 +9,15 @@
 
 #include "core/datenmodul.h"
 #include "frame/dbbgrid.h"
+#include "core/inidaten.h"
+#include "output/ausgabeform.h"
 #include "output/csvexport.h"
 #include "output/datenansichtform.h"
 #include "platform/data/querydataset.h"
 #include "platform/text/cp1252.h"
 
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,6 +95,8 @@ private slots:
     void csvExport();
     void ohneZeilen_data();
     void ohneZeilen();
+    void ganzzahlen_data();
+    void ganzzahlen();
     void fehler_data();
     void fehler();
     void fenster();
@@ -184,6 +191,88 @@ void TstDatenAnsicht::ohneZeilen()
     QFile datei(dir.filePath("leer.CSV"));
     QVERIFY(datei.open(QIODevice::ReadOnly));
     QCOMPARE(datei.readAll(), QByteArray("kommnr;lfdnr;\r\n"));
+}
+
+// Whole numbers the engines give beyond 32 bits, up to the ends of 64 bits:
+// a free statement typed into the output dialog, the view that its button
+// opens and the file that "Export" writes show each exactly, in the
+// statement's order.
+void TstDatenAnsicht::ganzzahlen_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("zeilen");  // the grid's rows, "|" between the cells
+    testdb::addEngineColumn();
+    const QStringList grenzen{"-9223372036854775808", "-2147483649", "-2147483648", "2147483647",
+                              "2147483648",           "3000000000",  "9223372036854775806", "9223372036854775807"};
+    QTest::addRow("sqlite grenzen") << "select n from (select 2147483647 as n union all select 2147483648 "
+                                       "union all select -2147483649 union all select 9223372036854775807 "
+                                       "union all select -9223372036854775808 union all select 3000000000 "
+                                       "union all select 9223372036854775806 union all select -2147483648) order by n"
+                                    << grenzen << "sqlite";
+    QTest::addRow("postgres grenzen") << "select n from (values (2147483647::bigint), (2147483648), (-2147483649), "
+                                         "(9223372036854775807), ('-9223372036854775808'::bigint), (3000000000), "
+                                         "(9223372036854775806), (-2147483648)) as v(n) order by n"
+                                      << grenzen << "postgres";
+    QTest::addRow("sqlite rechnungen") << "select unixepoch('2040-01-01') as u, 3000000000 as d, "
+                                          "cast(3000000000 as numeric) as c, count(*) * 3000000000 as z, "
+                                          "sum(lock) - 2147483649 as s from projekt"
+                                       << QStringList{"2208988800|3000000000|3000000000|3000000000|-2147483649"}
+                                       << "sqlite";
+    QTest::addRow("postgres rechnungen") << "select 3000000000::bigint as b, sum(x) as s, count(*) * 3000000000 as z, "
+                                            "count(*) as c, -sum(x) - 2 as m from (values (2147483647), (2147483647)) as v(x)"
+                                         << QStringList{"3000000000|4294967294|6000000000|2|-4294967296"}
+                                         << "postgres";
+}
+
+void TstDatenAnsicht::ganzzahlen()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, zeilen);
+    TESTDB_FRESH(s);
+    auto dm = dmfixture::erzeugen(s);
+    dmfixture::projekt(*dm, "K1");
+    dmfixture::oeffnen(*dm);
+    IniDaten.DatenExport = true;
+    QTemporaryDir dir;
+    ScriptedDialogs dlg;
+    ScriptedFiles files;
+    files.answer(dir.filePath("zahlen.CSV"));
+    TAusgabeForm f(nullptr, dm.get());
+    QStringList gezeigt;
+    QString kopf;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* quelle) {
+        TDatenAnsichtForm ansicht(nullptr, dm.get());
+        ansicht.setDataSource(quelle);
+        ansicht.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
+        QAbstractItemModel* m = ansicht.grid()->model();
+        for (int i = 0; i < m->columnCount(); ++i) kopf += m->headerData(i, Qt::Horizontal).toString() + ';';
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList zeile;
+            for (int i = 0; i < m->columnCount(); ++i) zeile << m->index(r, i).data().toString();
+            gezeigt << zeile.join('|');
+        }
+        auto* export_ = ansicht.findChild<QPushButton*>("SpeedButton1");
+        QTest::mouseClick(export_, Qt::LeftButton, {}, export_->rect().center());
+    };
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* liste = f.findChild<QListWidget*>("ListBox1");
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(8)).center());
+    QCOMPARE(liste->currentRow(), 8);
+    auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(memo, sql);
+    QCOMPARE(memo->toPlainText(), sql);
+    auto* knopf = f.findChild<QPushButton*>("SpeedButtonDaten");
+    QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center());
+    QCOMPARE(gezeigt, zeilen);
+    QCOMPARE(dlg.texts(), QStringList{"      Export beendet.      "});
+    QFile datei(dir.filePath("zahlen.CSV"));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QByteArray erwartet = kopf.toLatin1() + "\r\n";
+    for (const QString& z : zeilen) erwartet += QString(z).replace('|', ';').toLatin1() + ";\r\n";
+    QCOMPARE(datei.readAll(), erwartet);
 }
 
 // Cancel, a folder that does not exist, a character without a byte: no

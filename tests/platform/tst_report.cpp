@@ -118,6 +118,11 @@ private Q_SLOTS:
             << zwei << false
             << QStringList{"x", "1,5", "SummeB", "1,500", "m", "y", "2", "SummeB", "2,000", "m2", "SummeA", "3,500",
                            "y", "4", "SummeB", "4,000", "Stk", "SummeA", "4,000"};
+        QTest::newRow("keys beyond 53 bits are groups of their own")
+            << QList<QVariantList>{{qlonglong(9223372036854775806), "x", 1, "m"}, {qlonglong(9223372036854775807), "x", 2, "m"}}
+            << true
+            << QStringList{"9223372036854775806", "x", "1", "SummeB", "1,000", "m", "SummeA", "1,000",
+                           "9223372036854775807", "x", "2", "SummeB", "2,000", "m", "SummeA", "2,000"};
         QTest::newRow("NULL key is one group, NULL value adds nothing")
             << QList<QVariantList>{{QVariant(), "x", QVariant(), "m"}, {QVariant(), "x", 2, "m"}} << true
             << QStringList{"", "x", "", "2", "SummeB", "2,000", "m", "SummeA", "2,000"};
