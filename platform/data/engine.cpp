@@ -112,8 +112,8 @@ int postgresMetaType(Oid oid) {
     switch (oid) {
     case 16: return QMetaType::Bool;
     case 17: return QMetaType::QByteArray;
-    case 20: return QMetaType::LongLong;
-    case 21: case 23: case 24: case 26: case 28: case 29: return QMetaType::Int;
+    case 20: case 26: case 28: case 29: return QMetaType::LongLong;  // oid, xid, cid: unsigned 32 bits
+    case 21: case 23: return QMetaType::Int;
     case 700: case 701: case 1700: return QMetaType::Double;
     case 702: case 703: case 1082: return QMetaType::QDate;
     case 1083: case 1266: return QMetaType::QTime;

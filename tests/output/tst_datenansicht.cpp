@@ -222,6 +222,9 @@ void TstDatenAnsicht::ganzzahlen_data()
                                             "count(*) as c, -sum(x) - 2 as m from (values (2147483647), (2147483647)) as v(x)"
                                          << QStringList{"3000000000|4294967294|6000000000|2|-4294967296"}
                                          << "postgres";
+    QTest::addRow("postgres katalognummern") << "select 3000000000::oid as o, '4294967295'::xid as x, 'int4in'::regproc as r, "
+                                                "2147483647::oid as k"
+                                             << QStringList{"3000000000|4294967295|int4in|2147483647"} << "postgres";
 }
 
 void TstDatenAnsicht::ganzzahlen()
