@@ -502,6 +502,57 @@ private slots:
         }
     }
 
+    // The partial-invoice number of a sheet is a 32-bit whole number: typed
+    // beyond, it is refused with the field's message and nothing is stored;
+    // at the ends of the range it is stored and shown as typed.
+    void teilaufmassGrenzen_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<bool>("genommen");
+        for (const QString& en : zeilenfixture::kEngines) {
+            reihe(en, "largest") << "2147483647" << true;
+            reihe(en, "smallest") << "-2147483648" << true;
+            reihe(en, "one above") << "2147483648" << false;
+            reihe(en, "one below") << "-2147483649" << false;
+            reihe(en, "three billion") << "3000000000" << false;
+            reihe(en, "wraps to 1") << "4294967297" << false;
+            reihe(en, "64-bit end") << "9223372036854775807" << false;
+            reihe(en, "beyond 64 bits") << "18446744073709551617" << false;
+        }
+    }
+    void teilaufmassGrenzen() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, eingabe);
+        QFETCH(bool, genommen);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        const QVariant vorher = wert(dm, "select teilrechnr from blatt where lfdnr = ?", {u.blatt1});
+        ScriptedDialogs dialoge;
+        TBlattForm w(nullptr, &dm);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(dm.TabBlatt->locate("lfdnr", {u.blatt1}));
+        tastatur::klicken(w.SpeedButtonBearbeiten);
+        tastatur::klicken(w.DBEdit2);
+        tastatur::taste(Qt::Key_A, Qt::ControlModifier);
+        tastatur::tippen(eingabe);
+        tastatur::taste(Qt::Key_Tab);
+        tastatur::klicken(w.SpeedButtonSpeichern);
+        if (genommen) {
+            QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+            QCOMPARE(w.zustand(), Zustand::Blaettern);
+            QCOMPARE(wert(dm, "select teilrechnr from blatt where lfdnr = ?", {u.blatt1}).toLongLong(), eingabe.toLongLong());
+            QCOMPARE(w.DBEdit2->text(), eingabe);
+            return;
+        }
+        QVERIFY(!dialoge.texts().isEmpty());
+        for (const QString& t : dialoge.texts()) QCOMPARE(t, QString("'%1' ist kein gültiger Integerwert.").arg(eingabe));
+        QCOMPARE(w.zustand(), Zustand::Bearbeiten);
+        QCOMPARE(w.DBEdit2->text(), eingabe);
+        QCOMPARE(wert(dm, "select teilrechnr from blatt where lfdnr = ?", {u.blatt1}), vorher);
+    }
+
     // Quantity, price and values shown with thousands grouping are taken back
     // as typed in that form.
     void gruppierteZahl_data() {
