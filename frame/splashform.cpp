@@ -133,7 +133,8 @@ void TSplashForm::Initialisieren() {
     StatusSchritt(3, QStringLiteral("Datenbank anmelden."));
     log(QStringLiteral("Splash 236 Datenbank aktualisieren."));
     StatusSchritt(3, QStringLiteral("Datenbank aktualisieren."));
-    DBCheck(m_dm.Verbindung(), DatenbankName());
+    // What stays for a later start does not stop this one: told once.
+    for (const QString& hinweis : DBCheck(m_dm.Verbindung(), DatenbankName())) dialogs::warning(hinweis);
     log(QStringLiteral("Splash 240 Datenbank öffnen."));
     StatusSchritt(3, QStringLiteral("Datenbank öffnen."));
     tabellenOeffnen();

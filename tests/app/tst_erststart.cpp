@@ -3,19 +3,29 @@
 // every table, without asking anything.
 #include "testdb.h"
 
+#include "core/dbcheck.h"
 #include "core/schema.h"
 #include "platform/data/connection.h"
 #include "platform/data/ddl.h"
 #include "platform/data/storedproc.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
 #include <QtTest>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,17 +35,33 @@ struct Lauf {
     QString ausgabe;
 };
 
-// One start of the start-up in the folder `home`, killed at step `halt` (0: never).
-Lauf starten(const QString& home, int halt) {
-    QProcess p;
+// The user "nobody": root, whom a file's missing write permission does not
+// stop, runs the program as that user where it must hold.
+constexpr int kNobody = 65534;
+
+// Starts the start-up in the folder `home`, killed at step `halt` (0: never);
+// as the user nobody when `alsNobody`.
+void beginnen(QProcess& p, const QString& home, int halt, bool alsNobody = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home);
-    p.start(QStringLiteral(ABBRUCH_PROGRAMM), {QString::number(halt)});
+    if (alsNobody) {
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/laufzeit"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                            QStringLiteral(ABBRUCH_PROGRAMM), QString::number(halt)});
+    } else {
+        p.start(QStringLiteral(ABBRUCH_PROGRAMM), {QString::number(halt)});
+    }
+}
+
+// Waits for the start begun with `beginnen` to end.
+Lauf warten(QProcess& p) {
     Lauf l;
-    if (!p.waitForFinished(60000)) {
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
         l.ausgabe = QStringLiteral("hängt");
@@ -45,6 +71,92 @@ Lauf starten(const QString& home, int halt) {
     l.code = p.exitCode();
     l.ausgabe = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
     return l;
+}
+
+// One start of the start-up in the folder `home`, killed at step `halt` (0: never).
+Lauf starten(const QString& home, int halt, bool alsNobody = false) {
+    QProcess p;
+    beginnen(p, home, halt, alsNobody);
+    return warten(p);
+}
+
+// The messages of a start, each as the program showed it.
+QStringList meldungen(const Lauf& l) {
+    QStringList out;
+    for (const QString& teil : l.ausgabe.split(QStringLiteral("Meldung: ")).mid(1)) {
+        // A message ends where the next line of the program's own begins.
+        static const QRegularExpression eigene(QStringLiteral("\n(Dialog: |Fehler: |Meldung: |QStandardPaths)"));
+        const QRegularExpressionMatch m = eigene.match(teil);
+        out << (m.hasMatch() ? teil.left(m.capturedStart()) : teil).trimmed();
+    }
+    return out;
+}
+
+QByteArray pruefsumme(const QString& datei) {
+    QFile f(datei);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The local database of the default settings in `home`, as a version of the
+// program before the one form of date-times left it: every table and stored
+// procedure, `zeilen` sheets whose date-times are in the older form, the
+// file's user_version 0; closed, its journal folded into the file.
+data::ServerSettings alteDatei(const QString& home, int zeilen) {
+    data::ServerSettings s;
+    s.databaseName = QStringLiteral("ROVIDOZ");
+    s.dataDir = home + QStringLiteral("/daten");
+    QDir().mkpath(s.dataDir);
+    data::Connection c(s);
+    c.open();
+    DatenbankSchema(c).CreateDatenbank();
+    DBCheck(c, s.databaseName);
+    {
+        data::Transaction t(c);
+        for (int i = 0; i < zeilen; ++i) {
+            const QString datum = i % 3 == 0 ? QStringLiteral("2024-03-31T14:30:00.000") : QStringLiteral("2024-03-31T02:30:00.250");
+            c.execCached(QStringLiteral("INSERT INTO blatt (kommnr, blattnr, bezeichnung1, bemerkung, datum, bearbeitet) "
+                                        "VALUES ('4711', ?, 'Erdgeschoß Südflügel, Wände und Decken', "
+                                        "'Aufmaß mit dem Bauleiter, Maße geprüft', ?, '2024-04-01T00:00:00.000')"),
+                         {QString::number(i % 1000), datum})
+                .finish();
+        }
+        t.commit();
+    }
+    c.exec(QStringLiteral("PRAGMA user_version = 0"));
+    c.close();
+    return s;
+}
+
+// How the date-times of the file stand: its user_version, the values in
+// the older and in the one form.
+struct Stand {
+    int version = -1;
+    int alt = -1;
+    int neu = -1;
+};
+Stand stand(const data::ServerSettings& s) {
+    data::Connection c(s);
+    c.open();
+    Stand st;
+    QSqlQuery q = c.exec(QStringLiteral("PRAGMA user_version"));
+    st.version = q.next() ? q.value(0).toInt() : -1;
+    q = c.exec(QStringLiteral("SELECT sum(datum LIKE '%T%') + sum(bearbeitet LIKE '%T%'), "
+                              "sum(datum IN ('2024-03-31 14:30:00', '2024-03-31 02:30:00.250')) + "
+                              "sum(bearbeitet = '2024-04-01 00:00:00') FROM blatt"));
+    if (q.next()) {
+        st.alt = q.value(0).toInt();
+        st.neu = q.value(1).toInt();
+    }
+    return st;
+}
+
+// The folder and everything in it owned by `uid`.
+void besitzer(const QString& ordner, int uid) {
+    QDirIterator it(ordner, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList pfade{ordner};
+    while (it.hasNext()) pfade << it.next();
+    for (const QString& p : pfade) QVERIFY(::chown(QFile::encodeName(p).constData(), uid, uid) == 0);
 }
 
 QString iniText(const QString& home) {
@@ -183,6 +295,156 @@ private Q_SLOTS:
         QVERIFY(fertig);
         programm.kill();
         programm.waitForFinished();
+    }
+
+    // The first start on a file that a version before the one form of
+    // date-times left, where the file cannot be written now: without write
+    // permission, or held by another program for 3 s (within the wait every
+    // write of the program has) or for longer. The start goes on; the file
+    // stays as it was or is wholly converted; a file left in the older form
+    // is named once, in German, with the reason; the next start that can
+    // write converts it.
+    void alteDatumsformNichtBeschreibbar_data() {
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<QString>("grund");  // of the message; empty: converted, no message
+        QTest::newRow("schreibgeschützt") << "schreibgeschützt" << "die Datei ist für dieses Programm schreibgeschützt";
+        QTest::newRow("3 s belegt") << "3 s belegt" << "";
+        QTest::newRow("länger belegt") << "länger belegt"
+                                       << "ein anderes Programm hält sie auch nach 5 Sekunden Warten noch belegt";
+    }
+    void alteDatumsformNichtBeschreibbar() {
+        QFETCH(QString, fall);
+        QFETCH(QString, grund);
+        constexpr int zeilen = 300;
+        QTemporaryDir home;
+        const data::ServerSettings s = alteDatei(home.path(), zeilen);
+        const QString datei = s.sqliteFile();
+        const QByteArray vorher = pruefsumme(datei);
+        const bool nobody = fall == QStringLiteral("schreibgeschützt") && ::geteuid() == 0;
+        Lauf lauf;
+        QElapsedTimer uhr;
+        if (fall == QStringLiteral("schreibgeschützt")) {
+            if (nobody) {
+                QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("laufzeit"))));
+                QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("laufzeit")), QFileDevice::ReadOwner |
+                                                                                          QFileDevice::WriteOwner |
+                                                                                          QFileDevice::ExeOwner));
+                besitzer(home.path(), kNobody);
+            }
+            QVERIFY(QFile::setPermissions(datei, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            lauf = starten(home.path(), 0, nobody);
+            QVERIFY(QFile::setPermissions(datei, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                     QFileDevice::ReadOther));
+        } else {
+            // Another program holds the file's write lock.
+            data::Connection halter(s);
+            halter.open();
+            halter.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            QProcess p;
+            uhr.start();
+            beginnen(p, home.path(), 0);
+            if (fall == QLatin1String("3 s belegt")) {
+                QTest::qWait(3000);
+                QCOMPARE(p.state(), QProcess::Running);
+                halter.exec(QStringLiteral("ROLLBACK"));
+            }
+            lauf = warten(p);
+            const qint64 dauer = uhr.elapsed();
+            if (fall == QStringLiteral("länger belegt")) halter.exec(QStringLiteral("ROLLBACK"));
+            halter.close();
+            // The start waited for the file as every write of the program does.
+            QVERIFY2(dauer >= (grund.isEmpty() ? 3000 : 5000), qPrintable(QString::number(dauer)));
+        }
+        QVERIFY2(!lauf.getoetet, qPrintable(lauf.ausgabe));
+        // The start went through all its steps (their number comes first).
+        QVERIFY2(lauf.ausgabe.section(QLatin1Char('\n'), 0, 0).toInt() > 15, qPrintable(lauf.ausgabe));
+        if (grund.isEmpty()) {
+            QVERIFY2(lauf.code == 0, qPrintable(lauf.ausgabe));
+            const Stand st = stand(s);
+            QCOMPARE(st.version, 1);
+            QCOMPARE(st.alt, 0);
+            QCOMPARE(st.neu, 2 * zeilen);
+            return;
+        }
+        QVERIFY2(lauf.code == 2, qPrintable(lauf.ausgabe));
+        QCOMPARE(meldungen(lauf),
+                 QStringList{QStringLiteral("Die Datenbank „%1“ enthält noch Datums- und Zeitangaben in einer älteren "
+                                            "Form („2024-03-31T14:30:00.000“ statt „2024-03-31 14:30:00“) und kann jetzt "
+                                            "nicht umgestellt werden: %2. Das Programm arbeitet mit der älteren Form "
+                                            "weiter; die Umstellung folgt beim nächsten Start, bei dem die Datei "
+                                            "beschrieben werden kann.")
+                                 .arg(QFileInfo(datei).absoluteFilePath(), grund)});
+        QCOMPARE(pruefsumme(datei), vorher);
+        Stand st = stand(s);
+        QCOMPARE(st.version, 0);
+        QCOMPARE(st.alt, 2 * zeilen);
+
+        // The next start that can write converts, and says nothing.
+        const Lauf weiter = starten(home.path(), 0, nobody);
+        QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
+        st = stand(s);
+        QCOMPARE(st.version, 1);
+        QCOMPARE(st.alt, 0);
+        QCOMPARE(st.neu, 2 * zeilen);
+    }
+
+    // A start killed while it converts the older form of date-times leaves
+    // the file as it was, byte for byte, or wholly converted; the next start
+    // converts it. Killed when the conversion has written a share of the
+    // file into its journal.
+    void alteDatumsformAbgebrochen_data() {
+        QTest::addColumn<double>("anteil");   // of the file's size, written into the journal
+        QTest::addColumn<bool>("vorCommit");  // killed before the conversion can have ended
+        QTest::newRow("früh") << 0.02 << true;
+        QTest::newRow("mitten") << 0.35 << true;
+        QTest::newRow("spät") << 0.7 << false;
+    }
+    void alteDatumsformAbgebrochen() {
+        QFETCH(double, anteil);
+        QFETCH(bool, vorCommit);
+        constexpr int zeilen = 200000;
+        // One file for every row, big enough that its conversion takes a while.
+        static QTemporaryDir vorlage;
+        static const data::ServerSettings quelle = alteDatei(vorlage.path(), zeilen);
+        QTemporaryDir home;
+        data::ServerSettings s = quelle;
+        s.dataDir = home.filePath(QStringLiteral("daten"));
+        QVERIFY(QDir().mkpath(s.dataDir));
+        QVERIFY(QFile::copy(quelle.sqliteFile(), s.sqliteFile()));
+        const QByteArray vorher = pruefsumme(s.sqliteFile());
+        const qint64 schwelle = qint64(anteil * QFileInfo(s.sqliteFile()).size());
+
+        QProcess p;
+        beginnen(p, home.path(), 0);
+        const QString journal = s.sqliteFile() + QStringLiteral("-wal");
+        bool getoetet = false;
+        while (!getoetet && !p.waitForFinished(1)) {
+            if (QFileInfo(journal).size() > schwelle) {
+                p.kill();
+                getoetet = true;
+            }
+        }
+        const Lauf lauf = warten(p);
+        QVERIFY2(getoetet && lauf.getoetet, qPrintable(lauf.ausgabe));
+
+        // As it was, byte for byte (before anything opens it again), or wholly converted.
+        const bool wieVorher = pruefsumme(s.sqliteFile()) == vorher;
+        if (vorCommit) QVERIFY(wieVorher);
+        Stand st = stand(s);
+        if (wieVorher) {
+            QCOMPARE(st.version, 0);
+            QCOMPARE(st.alt, 2 * zeilen);
+        } else {
+            QCOMPARE(st.version, 1);
+            QCOMPARE(st.alt, 0);
+            QCOMPARE(st.neu, 2 * zeilen);
+        }
+        const Lauf weiter = starten(home.path(), 0);
+        QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
+        st = stand(s);
+        QCOMPARE(st.version, 1);
+        QCOMPARE(st.alt, 0);
+        QCOMPARE(st.neu, 2 * zeilen);
     }
 };
 
