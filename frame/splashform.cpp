@@ -179,9 +179,12 @@ void TSplashForm::serverPruefen() {
             (status == 1 ? keineVerbindung : QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte ("))
             + QString::number(status) + ende;
         log((status == 1 ? QStringLiteral("Splash 166 ") : QStringLiteral("Splash 174 ")) + text);
-        // A setting the engine cannot use is named before the rest.
+        // A setting the engine cannot use, or the server's reason for
+        // refusing the connection, is named before the rest.
         if (const QString grund = ServerEinstellungenAusIni().settingsError(); status == 1 && !grund.isEmpty())
             dialogs::error(grund);
+        else if (status == 1 && !form.Verbindungsgrund().isEmpty())
+            dialogs::error(form.Verbindungsgrund());
         dialogs::information(text);
         DialogZeigen(form);
         break;

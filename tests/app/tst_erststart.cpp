@@ -159,6 +159,8 @@ void besitzer(const QString& ordner, int uid) {
     for (const QString& p : pfade) QVERIFY(::chown(QFile::encodeName(p).constData(), uid, uid) == 0);
 }
 
+QString sqlName(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', QLatin1String("\"\"")) + QLatin1Char('"'); }
+
 QString iniText(const QString& home) {
     QFile f(home + QStringLiteral("/config/Rovidoz/ROVIDOZ.INI"));
     if (!f.open(QIODevice::ReadOnly)) return QString();
@@ -445,6 +447,80 @@ private Q_SLOTS:
         QCOMPARE(st.version, 1);
         QCOMPARE(st.alt, 0);
         QCOMPARE(st.neu, 2 * zeilen);
+    }
+
+    // A login the server refuses at the start: without CONNECT on the
+    // database, or with a wrong password. The start names the reason in
+    // German with what an administrator must do, then the message and the
+    // dialog of a start without connection; the start that follows the
+    // dialog ends with the same reason. After the statement it names, the
+    // same settings start.
+    void anmeldungAbgelehnt_data() {
+        QTest::addColumn<bool>("ohneConnect");
+        QTest::newRow("ohne CONNECT") << true;
+        QTest::newRow("falsches Passwort") << false;
+    }
+    void anmeldungAbgelehnt() {
+        QFETCH(bool, ohneConnect);
+        const auto admin = testdb::postgresServer();
+        if (!admin) QSKIP("PostgreSQL not available");
+        QString warum;
+        bool skip = false;
+        const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
+        QVERIFY2(db, qPrintable(warum));
+        const QString login = QStringLiteral("bauleiter_süd_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        data::Connection c(*db);
+        c.open();
+        DatenbankSchema(c).CreateDatenbank();
+        DBCheck(c, db->databaseName);
+        c.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'richtig'").arg(sqlName(login)));
+        auto weg = qScopeGuard([&] {
+            c.exec(QStringLiteral("DROP OWNED BY %1").arg(sqlName(login)));
+            c.exec(QStringLiteral("DROP ROLE %1").arg(sqlName(login)));
+        });
+        c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(sqlName(login)));
+        c.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(sqlName(login)));
+        if (ohneConnect) c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db->databaseName));
+
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/Rovidoz"))));
+        QFile ini(home.filePath(QStringLiteral("config/Rovidoz/ROVIDOZ.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Rovidoz]\r\nServerName=%1\r\nServerAdminUser=%2\r\nServerAdminPassword=%3\r\n"
+                                 "DBName=%4\r\n")
+                      .arg(db->serverName, login, ohneConnect ? QStringLiteral("richtig") : QStringLiteral("falsch"),
+                           db->databaseName)
+                      .toLatin1());
+        ini.close();
+
+        const QString grund =
+            ohneConnect
+                ? QStringLiteral("Der Anmeldung „%1“ fehlt das Recht, sich mit der Datenbank „%2“ zu verbinden. Ein "
+                                 "Administrator muss es erteilen:\nGRANT CONNECT ON DATABASE \"%2\" TO \"%1\";")
+                      .arg(login, db->databaseName)
+                : QStringLiteral("Der Server „%1“ hat die Anmeldung „%2“ abgelehnt: Benutzername oder Passwort stimmen "
+                                 "nicht. Bitte beide in der ROVIDOZ.INI prüfen (Einstellungen „ServerAdminUser“ und "
+                                 "„ServerAP1“); stimmen sie, muss ein Administrator das Passwort der Anmeldung neu "
+                                 "setzen:\nALTER ROLE \"%2\" PASSWORD '…';")
+                      .arg(db->serverName, login);
+        const QString ende = QStringLiteral("\n\nMeldung der Datenbank: ");
+        const Lauf lauf = starten(home.path(), 0);
+        QVERIFY2(lauf.code == 3 && !lauf.getoetet, qPrintable(lauf.ausgabe));
+        const QStringList m = meldungen(lauf);
+        QCOMPARE(m.size(), 2);
+        QVERIFY2(m.at(0).startsWith(grund + ende), qPrintable(m.at(0)));
+        QCOMPARE(m.at(1), QStringLiteral("Keine Verbindung zur Datenbank (1). Bitte im nachfolgenden Dialog einstellen "
+                                         "und testen."));
+        const qsizetype dialog = lauf.ausgabe.indexOf(QStringLiteral("\nDialog: Installation der Datenbank\n"));
+        QVERIFY2(dialog > 0 && lauf.ausgabe.indexOf(QStringLiteral("Fehler: ") + grund + ende) > dialog,
+                 qPrintable(lauf.ausgabe));
+        QVERIFY(!lauf.ausgabe.contains(QLatin1String("falsch")));
+
+        // The administrator runs what the message names.
+        const QString sql = grund.section(QLatin1Char('\n'), 1);
+        c.exec(ohneConnect ? sql : QString(sql).replace(QStringLiteral("'…'"), QStringLiteral("'falsch'")));
+        const Lauf weiter = starten(home.path(), 0);
+        QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
     }
 };
 
