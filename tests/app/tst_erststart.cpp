@@ -134,7 +134,14 @@ struct Stand {
     int version = -1;
     int alt = -1;
     int neu = -1;
+    bool operator==(const Stand&) const = default;
 };
+char* toString(const Stand& st) {
+    return QTest::toString(QStringLiteral("user_version %1, %2 alt, %3 neu").arg(st.version).arg(st.alt).arg(st.neu));
+}
+// A file of `zeilen` sheets in the older form, and wholly converted.
+Stand alt(int zeilen) { return {0, 2 * zeilen, 0}; }
+Stand umgestellt(int zeilen) { return {1, 0, 2 * zeilen}; }
 Stand stand(const data::ServerSettings& s) {
     data::Connection c(s);
     c.open();
@@ -362,10 +369,7 @@ private Q_SLOTS:
         QVERIFY2(lauf.ausgabe.section(QLatin1Char('\n'), 0, 0).toInt() > 15, qPrintable(lauf.ausgabe));
         if (grund.isEmpty()) {
             QVERIFY2(lauf.code == 0, qPrintable(lauf.ausgabe));
-            const Stand st = stand(s);
-            QCOMPARE(st.version, 1);
-            QCOMPARE(st.alt, 0);
-            QCOMPARE(st.neu, 2 * zeilen);
+            QCOMPARE(stand(s), umgestellt(zeilen));
             return;
         }
         QVERIFY2(lauf.code == 2, qPrintable(lauf.ausgabe));
@@ -377,17 +381,12 @@ private Q_SLOTS:
                                             "beschrieben werden kann.")
                                  .arg(QFileInfo(datei).absoluteFilePath(), grund)});
         QCOMPARE(pruefsumme(datei), vorher);
-        Stand st = stand(s);
-        QCOMPARE(st.version, 0);
-        QCOMPARE(st.alt, 2 * zeilen);
+        QCOMPARE(stand(s), alt(zeilen));
 
         // The next start that can write converts, and says nothing.
         const Lauf weiter = starten(home.path(), 0, nobody);
         QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
-        st = stand(s);
-        QCOMPARE(st.version, 1);
-        QCOMPARE(st.alt, 0);
-        QCOMPARE(st.neu, 2 * zeilen);
+        QCOMPARE(stand(s), umgestellt(zeilen));
     }
 
     // A start killed while it converts the older form of date-times leaves
@@ -432,21 +431,10 @@ private Q_SLOTS:
         // As it was, byte for byte (before anything opens it again), or wholly converted.
         const bool wieVorher = pruefsumme(s.sqliteFile()) == vorher;
         if (vorCommit) QVERIFY(wieVorher);
-        Stand st = stand(s);
-        if (wieVorher) {
-            QCOMPARE(st.version, 0);
-            QCOMPARE(st.alt, 2 * zeilen);
-        } else {
-            QCOMPARE(st.version, 1);
-            QCOMPARE(st.alt, 0);
-            QCOMPARE(st.neu, 2 * zeilen);
-        }
+        QCOMPARE(stand(s), wieVorher ? alt(zeilen) : umgestellt(zeilen));
         const Lauf weiter = starten(home.path(), 0);
         QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
-        st = stand(s);
-        QCOMPARE(st.version, 1);
-        QCOMPARE(st.alt, 0);
-        QCOMPARE(st.neu, 2 * zeilen);
+        QCOMPARE(stand(s), umgestellt(zeilen));
     }
 
     // A login the server refuses at the start: without CONNECT on the
