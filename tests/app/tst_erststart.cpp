@@ -19,7 +19,6 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 #include <QtTest>
 
