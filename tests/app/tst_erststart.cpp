@@ -16,10 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 
 #include <optional>
@@ -164,8 +162,6 @@ void besitzer(const QString& ordner, int uid) {
     while (it.hasNext()) pfade << it.next();
     for (const QString& p : pfade) QVERIFY(::chown(QFile::encodeName(p).constData(), uid, uid) == 0);
 }
-
-QString sqlName(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', QLatin1String("\"\"")) + QLatin1Char('"'); }
 
 QString iniText(const QString& home) {
     QFile f(home + QStringLiteral("/config/Rovidoz/ROVIDOZ.INI"));
@@ -455,18 +451,14 @@ private Q_SLOTS:
         bool skip = false;
         const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
         QVERIFY2(db, qPrintable(warum));
-        const QString login = QStringLiteral("bauleiter_süd_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        const QString login = testdb::freshLogin(QStringLiteral("bauleiter_süd_"), QStringLiteral("richtig"));
         data::Connection c(*db);
         c.open();
         DatenbankSchema(c).CreateDatenbank();
         DBCheck(c, db->databaseName);
-        c.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'richtig'").arg(sqlName(login)));
-        auto weg = qScopeGuard([&] {
-            c.exec(QStringLiteral("DROP OWNED BY %1").arg(sqlName(login)));
-            c.exec(QStringLiteral("DROP ROLE %1").arg(sqlName(login)));
-        });
-        c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(sqlName(login)));
-        c.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(sqlName(login)));
+        const QString rolle = testdb::quotedName(login);
+        c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(rolle));
+        c.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(rolle));
         if (ohneConnect) c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db->databaseName));
 
         QTemporaryDir home;

@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolButton>
 #include <QUuid>
 #include <QtTest>
@@ -215,15 +214,10 @@ void TestDBInstForm::testenOhneConnect() {
     bool skip = false;
     const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
     QVERIFY2(db, qPrintable(warum));
-    const QString login = QStringLiteral("polier_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString login = testdb::freshLogin(QStringLiteral("Polier Müller "), kPasswort);
     Connection c(*admin);
     c.open();
-    c.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, kPasswort));
     c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db->databaseName));
-    auto weg = qScopeGuard([&] {
-        c.exec(QStringLiteral("DROP OWNED BY %1").arg(login));
-        c.exec(QStringLiteral("DROP ROLE %1").arg(login));
-    });
     ServerSettings s = *db;
     s.user = login;
     s.password = kPasswort;

@@ -7,7 +7,6 @@
 #include "platform/data/querydataset.h"
 #include "platform/data/tabledataset.h"
 
-#include <QScopeGuard>
 #include <QUuid>
 #include <QtTest>
 
@@ -312,18 +311,11 @@ private Q_SLOTS:
         const auto fresh = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
         QVERIFY2(fresh, qPrintable(why));
         // A login of its own, named as people are (an umlaut, a blank).
-        const QString login = QStringLiteral("Bauleiter Süd ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         const QString passwort = QStringLiteral("Geh'eim-") + QUuid::createUuid().toString(QUuid::Id128).left(6);
-        const QString rolle = QLatin1Char('"') + login + QLatin1Char('"');
+        const QString login =
+            testdb::freshLogin(QStringLiteral("Bauleiter Süd "), passwort, fall != QLatin1String("nologin"));
         data::Connection c(*admin);
         c.open();
-        c.exec(QStringLiteral("CREATE ROLE %1 %2 PASSWORD '%3'")
-                   .arg(rolle, fall == QLatin1String("nologin") ? QStringLiteral("NOLOGIN") : QStringLiteral("LOGIN"),
-                        QString(passwort).replace(QLatin1Char('\''), QLatin1String("''"))));
-        auto weg = qScopeGuard([&] {
-            c.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(fresh->databaseName));
-            c.exec(QStringLiteral("DROP ROLE %1").arg(rolle));
-        });
         data::ServerSettings s = *fresh;
         s.user = login;
         s.password = passwort;

@@ -17,7 +17,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -623,13 +622,8 @@ private slots:
             netzProjekt(c);
         }
         // A login of its own with the rights a copy needs, but no CONNECT.
-        const QString login = QStringLiteral("Bauleiter Süd ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        const QString rolle = QLatin1Char('"') + login + QLatin1Char('"');
-        server.ausfuehren(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'richtig'").arg(rolle));
-        auto weg = qScopeGuard([&] {
-            server.ausfuehren(QStringLiteral("DROP DATABASE IF EXISTS \"ROVIDOZ\" WITH (FORCE)"));
-            server.ausfuehren(QStringLiteral("DROP ROLE %1").arg(rolle));
-        });
+        const QString login = testdb::freshLogin(QStringLiteral("Bauleiter Süd "), QStringLiteral("richtig"));
+        const QString rolle = testdb::quotedName(login);
         {
             data::Connection c(*amServer);
             c.open();
