@@ -83,8 +83,9 @@ public:
         editor->setProperty(kGeladen, wert(editor));
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        editor->setProperty(kGeladen, wert(editor));
+        // What the row took is what the editor now holds; a refused input
+        // stays the user's.
+        if (model->setData(index, wert(editor), Qt::EditRole)) editor->setProperty(kGeladen, wert(editor));
     }
 
 protected:
@@ -579,7 +580,7 @@ void TDBBGrid::keyPressEvent(QKeyEvent* event) {
         const data::DataSet* ds = dataSet();
         if (ds->isEmpty() && m_einfuegen) return ersteZeileTippen(event);
         const QModelIndex zelle = currentIndex();
-        if (zelle.isValid() && !spalteBearbeitbar(zelle.column())) {
+        if (!zelle.isValid() || !spalteBearbeitbar(zelle.column())) {
             // Nothing can be typed here: refused audibly, never searched for.
             event->accept();
             dialogs::beep();

@@ -20,9 +20,9 @@
 // the row is posted by the move or before a new row begins. A write of the
 // row while an editor holds input (a post, a rule) leaves that input alone.
 // Tab and Shift+Tab pass over the columns that take no input; a key typed on
-// such a cell is refused with the platform's beep. In an empty grid that may
-// begin rows, typing begins the first row, and the key goes into the column
-// that was clicked or current.
+// such a cell (or where there is no cell) is refused with the platform's beep.
+// In an empty grid that may begin rows, typing begins the first row, and the
+// key goes into the column that was clicked or current.
 #include "platform/data/dataset.h"
 
 #include <QColor>
