@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,8 +80,23 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         const QVariant geladen = editor->property(kGeladen);
         if (geladen.isValid() && wert(editor) != geladen) return;
-        QStyledItemDelegate::setEditorData(editor, index);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (const data::Field* f = alsText(index); f && edit) edit->setText(f->textOf(index.data(Qt::EditRole), false));
+        else QStyledItemDelegate::setEditorData(editor, index);
         editor->setProperty(kGeladen, wert(editor));
+    }
+
+    // Numbers and dates are edited as the text their field gives, with every
+    // decimal it stores and the decimal comma, and read back by the field's
+    // own text rules: the toolkit's number editors would show two decimals
+    // and write the value back rounded to them.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const data::Field* f = alsText(index);
+        if (!f) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return edit;
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         // What the row took is what the editor now holds; a refused input
@@ -106,6 +122,21 @@ protected:
 
 private:
     static constexpr const char* kGeladen = "dbbGeladen";
+    // The field of a number or date cell, which is edited as text.
+    const data::Field* alsText(const QModelIndex& index) const {
+        const data::DataSetModel* m = m_grid->dataSetModel();
+        const data::Field* f = m ? m->fieldOfColumn(index.column()) : nullptr;
+        if (!f) return nullptr;
+        switch (f->dataType()) {
+        case data::FieldType::Float:
+        case data::FieldType::Integer:
+        case data::FieldType::AutoInc:
+        case data::FieldType::DateTime:
+            return f;
+        default:
+            return nullptr;
+        }
+    }
     static QVariant wert(const QWidget* editor) {
         return editor->property(editor->metaObject()->userProperty().name());
     }

@@ -596,6 +596,56 @@ private Q_SLOTS:
         QCOMPARE(text::formatFloat(text::kMaskMenge, q.value(0).toDouble()), gezeigt);
     }
 
+    // A stored value is edited as the text the cell shows, with every
+    // decimal: opening its editor and leaving it changes nothing, and what is
+    // typed over it is read with the decimal comma.
+    void gespeicherterWertBearbeitet_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<double>("vorher");
+        QTest::addColumn<QString>("eingabe");  // empty: only Enter
+        QTest::addColumn<double>("gespeichert");
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "three decimals kept") << 1.234 << QString() << 1.234;
+            zeilenfixture::reihe(e, "large kept") << 987654321.125 << QString() << 987654321.125;
+            zeilenfixture::reihe(e, "negative kept") << -0.005 << QString() << -0.005;
+            zeilenfixture::reihe(e, "typed over") << 1.234 << QStringLiteral("2,5") << 2.5;
+            zeilenfixture::reihe(e, "large typed over") << 7.0 << QStringLiteral("-987654321,125") << -987654321.125;
+        }
+    }
+    void gespeicherterWertBearbeitet() {
+        TESTDB_FRESH(s);
+        QFETCH(double, vorher);
+        QFETCH(QString, eingabe);
+        QFETCH(double, gespeichert);
+        auto u = aufbauen(s);
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.raum = {{1, QStringLiteral("EG")}};
+        a.wert = {{1, vorher}};
+        const int lfdnr = erfass(*u->dm, a);
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        TDBBGrid* grid = u->w->grid();
+        const QModelIndex zelle = grid->model()->index(0, 3);  // wert01, under "EG"
+        const QString gezeigt = zelle.data().toString();
+        tastatur::klicken(grid->viewport(), grid->visualRect(zelle).center());
+        tastatur::taste(Qt::Key_F2);
+        // The editor holds the text the cell shows, without grouping.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString(gezeigt).remove(QLatin1Char('.')));
+        if (!eingabe.isEmpty()) {
+            tastatur::taste(Qt::Key_A, Qt::ControlModifier);
+            tastatur::tippen(eingabe);
+        }
+        tastatur::taste(Qt::Key_Return);
+        if (eingabe.isEmpty()) QCOMPARE(zelle.data().toString(), gezeigt);
+        tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        QSqlQuery q = u->dm->Verbindung().exec(QStringLiteral("select wert01 from erfass where lfdnr = ?"), {lfdnr});
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).toDouble() == gespeichert, qPrintable(q.value(0).toString()));
+    }
+
     // "Projekt:" in the header keeps the project after a new sheet (that has
     // no row yet), by F5 and by the button.
     void kopfNachBlattNeu_data() {
