@@ -494,11 +494,12 @@ void TstFreiAbfrage::grenze()
     auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
     const double vorher = spitzeMb();
     for (const QString& sql :
-         {// Rows of about 10 MB each, and twelve million small ones.
+         {// Rows of about 10 MB each (on the local engine 100 KB, its bound on
+          // a value), and twelve million small ones.
           QString(s.engine() == Engine::PostgreSQL ? "with recursive z(n) as (select 1 union all select n + 1 from z where n < 100) "
                                                      "select n, lpad('x', 10000000, 'x') from z"
-                                                   : "with recursive z(n) as (select 1 union all select n + 1 from z where n < 100) "
-                                                     "select n, printf('%.*c', 10000000, 'x') from z"),
+                                                   : "with recursive z(n) as (select 1 union all select n + 1 from z where n < 3000) "
+                                                     "select n, printf('%.*c', 100000, 'x') from z"),
           QString("with recursive z(n) as (select 1 union all select n + 1 from z where n < 12000000) select n, 'Küche' from z")}) {
         memo->setPlainText(sql);
         f.findChild<QPushButton*>("SpeedButtonDaten")->click();
