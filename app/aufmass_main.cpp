@@ -26,8 +26,6 @@
 #include "output/berichtsvorschau.h"
 #include "platform/dialogs/dialogs.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <memory>
 
 namespace {
@@ -74,23 +72,7 @@ void fensterVerbinden(TRavezuzForm& w, TDatenModul& dm) {
         f.SperrenGeloescht = [&w](const QStringList& kommnrn) { w.SperrenGeloescht(kommnrn); };
         f.exec();
     });
-    // The line editor is shown modelessly: maximised, or centred in its size.
-    w.fensterVerbinden(QStringLiteral("BerechnungForm"), [] {
-        TBerechnungForm* f = BerechnungForm;
-        if (IniDaten.AnsichtRavezuz) {
-            f->showMaximized();
-        } else {
-            f->showNormal();
-            f->resize(IniDaten.FensterRavezuzBreite, IniDaten.FensterRavezuzHoehe);
-            if (const QScreen* s = f->screen() ? f->screen() : QGuiApplication::primaryScreen()) {
-                QRect r = f->frameGeometry();
-                r.moveCenter(s->availableGeometry().center());
-                f->move(r.topLeft());
-            }
-        }
-        f->raise();
-        f->activateWindow();
-    });
+    w.fensterVerbinden(QStringLiteral("BerechnungForm"), [] { BerechnungForm->Zeigen(); });
     // The stand-alone calculator only computes: no value buttons.
     w.fensterVerbinden(QStringLiteral("DreieckForm"), [&w] {
         TDreieckForm f(&w);

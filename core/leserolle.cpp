@@ -1,5 +1,7 @@
 #include "core/leserolle.h"
 
+#include "platform/data/ddl.h"
+
 #include <QCryptographicHash>
 #include <QSqlQuery>
 
@@ -37,7 +39,7 @@ QString sicherungGewaehren() {
     return QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(kSetConfig, sicherungsRollen().join(QStringLiteral(", ")));
 }
 
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+QString quoted(const QString& name) { return data::quotedIdentifier(name); }
 
 // What the server says of the role and the login, in one reading.
 struct Stand {
@@ -47,7 +49,7 @@ struct Stand {
     bool rollenAnlegen = false;    // the login may create roles
     bool vorhanden = false;
     QStringList zuViel;            // rights the role must not have
-    QString mitgliedIn;            // roles the role is a member of
+    QStringList mitgliedIn;        // roles the role is a member of
     bool einstellen = false;       // the role may call set_config
     bool loginMitglied = false;    // the login is a member of the role
     bool darf = false;             // the login may SET ROLE to it
@@ -84,7 +86,7 @@ Stand lesen(Connection& c) {
         QStringLiteral(
             "select r.oid is not null, r.rolsuper, r.rolcreaterole, r.rolcreatedb, r.rolreplication, r.rolbypassrls, "
             "r.rolcanlogin, "
-            "(select string_agg(g.rolname, ', ' order by g.rolname) from pg_auth_members m "
+            "(select string_agg(encode(convert_to(g.rolname, 'UTF8'), 'hex'), ',' order by g.rolname) from pg_auth_members m "
             "   join pg_roles g on g.oid = m.roleid where m.member = r.oid), "
             "r.oid is not null and has_function_privilege(r.oid, '%1', 'EXECUTE'), "
             "r.oid is not null and exists(select 1 from pg_auth_members m where m.roleid = r.oid "
@@ -101,7 +103,9 @@ Stand lesen(Connection& c) {
     static const char* const rechte[] = {"SUPERUSER", "CREATEROLE", "CREATEDB", "REPLICATION", "BYPASSRLS", "LOGIN"};
     for (int i = 0; i < 6; ++i)
         if (q.value(1 + i).toBool()) s.zuViel << QLatin1String(rechte[i]);
-    s.mitgliedIn = q.value(7).toString();
+    // Hex, so that any character of a role's name comes through.
+    for (const QString& hex : q.value(7).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        s.mitgliedIn << QString::fromUtf8(QByteArray::fromHex(hex.toLatin1()));
     s.einstellen = q.value(8).toBool();
     s.loginMitglied = q.value(9).toBool();
     s.darf = q.value(10).toBool();
@@ -153,13 +157,115 @@ void einrichtenMit(const Stand& s, const std::function<void(const QString&)>& ru
 
 }  // namespace
 
+namespace {
+
+const QString kPraefix = QStringLiteral("aufmass_lesen_");
+
+// Every grant in this database to a reading role of another database: on
+// tables, views and sequences (also on single columns), functions and
+// procedures, schemas, and the default privileges of later objects. A copy
+// of a database (pg_dump and pg_restore, CREATE DATABASE … TEMPLATE) brings
+// its original's along. Read from the catalogue with the role that made each
+// grant, since only that role's REVOKE takes it back.
+const QString kFremdeGrants = QStringLiteral(
+    "select e.art, e.objekt, e.schema, g.rolname, o.rolname, r.rolname from ("
+    "  select case c.relkind when 'S' then 'SEQUENCE' else 'TABLE' end as art, "
+    "         (pg_identify_object('pg_class'::regclass, c.oid, 0)).identity as objekt, null::text as schema, "
+    "         c.relowner as eigner, a.grantor, a.grantee "
+    "    from pg_class c, aclexplode(c.relacl) a where c.relacl is not null "
+    "  union "
+    "  select 'TABLE', (pg_identify_object('pg_class'::regclass, c.oid, 0)).identity, null, c.relowner, a.grantor, a.grantee "
+    "    from pg_attribute t join pg_class c on c.oid = t.attrelid, aclexplode(t.attacl) a where t.attacl is not null "
+    "  union "
+    "  select 'ROUTINE', (pg_identify_object('pg_proc'::regclass, p.oid, 0)).identity, null, p.proowner, a.grantor, "
+    "         a.grantee "
+    "    from pg_proc p, aclexplode(p.proacl) a where p.proacl is not null "
+    "  union "
+    "  select 'SCHEMA', quote_ident(n.nspname), null, n.nspowner, a.grantor, a.grantee "
+    "    from pg_namespace n, aclexplode(n.nspacl) a where n.nspacl is not null "
+    "  union "
+    "  select 'DEFAULT', d.defaclobjtype::text, quote_ident(n.nspname), d.defaclrole, a.grantor, a.grantee "
+    "    from pg_default_acl d left join pg_namespace n on n.oid = d.defaclnamespace, aclexplode(d.defaclacl) a"
+    ") e "
+    "join pg_roles r on r.oid = e.grantee join pg_roles g on g.oid = e.grantor join pg_roles o on o.oid = e.eigner "
+    "where starts_with(r.rolname, ?) and r.rolname <> ? "
+    "order by 1, 2, 3, 6, 4");
+
+// The kinds of pg_default_acl.defaclobjtype as ALTER DEFAULT PRIVILEGES names them.
+QString standardArt(const QString& objtype) {
+    if (objtype == QLatin1String("r")) return QStringLiteral("TABLES");
+    if (objtype == QLatin1String("S")) return QStringLiteral("SEQUENCES");
+    if (objtype == QLatin1String("f")) return QStringLiteral("FUNCTIONS");
+    if (objtype == QLatin1String("T")) return QStringLiteral("TYPES");
+    if (objtype == QLatin1String("n")) return QStringLiteral("SCHEMAS");
+    return QString();
+}
+
+// Takes from the reading roles of other databases (the roles of the name
+// pattern other than this database's `rolle`) everything they were granted in
+// this database: two databases on one server never share grants, also when
+// one is a copy of the other. Grants to other roles are an administrator's and
+// stay. Each grant goes in a transaction of its own, as the role that made it;
+// one that cannot be taken (a dependent grant) is left for the next start.
+void fremdeEntziehen(Connection& c, const QString& rolle, const DBCheckProtokoll& protokoll) {
+    struct Grant {
+        QString art, objekt, schema, grantor, eigner, grantee;
+    };
+    QList<Grant> grants;
+    {
+        QSqlQuery q = c.exec(kFremdeGrants, {kPraefix, rolle});
+        while (q.next())
+            grants << Grant{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+    }
+    QStringList getan;
+    for (const Grant& g : std::as_const(grants)) {
+        QString sql;
+        bool alsGeber = false;
+        if (g.art == QLatin1String("DEFAULT")) {
+            const QString art = standardArt(g.objekt);
+            if (art.isEmpty()) continue;
+            sql = QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1%2 REVOKE ALL ON %3 FROM %4")
+                      .arg(quoted(g.eigner),
+                           g.schema.isEmpty() ? QString() : QStringLiteral(" IN SCHEMA ") + g.schema, art,
+                           quoted(g.grantee));
+        } else {
+            sql = QStringLiteral("REVOKE ALL ON %1 %2 FROM %3").arg(g.art, g.objekt, quoted(g.grantee));
+            // A superuser revokes as the owner; a grant another role made
+            // (with the grant option) only that role can take back.
+            alsGeber = g.grantor != g.eigner;
+        }
+        const QString einmal = (alsGeber ? g.grantor + QLatin1Char('\n') : QString()) + sql;
+        if (getan.contains(einmal)) continue;
+        getan << einmal;
+        try {
+            data::Transaction tx(c);
+            auto run = [&](const QString& s) {
+                if (protokoll) protokoll(s);
+                c.exec(s);
+            };
+            if (alsGeber) run(QStringLiteral("SET LOCAL ROLE %1").arg(quoted(g.grantor)));
+            run(sql);
+            tx.commit();
+        } catch (const data::ConnectionLost&) {
+            throw;
+        } catch (const data::DbError&) {
+        }
+    }
+}
+
+}  // namespace
+
 void einrichten(Connection& c, const DBCheckProtokoll& protokoll) {
     if (c.engine() != data::Engine::PostgreSQL) return;
     try {
-        einrichtenMit(lesen(c), [&](const QString& sql) {
+        const Stand s = lesen(c);
+        einrichtenMit(s, [&](const QString& sql) {
             if (protokoll) protokoll(sql);
             c.exec(sql);
         });
+        // Only a superuser may take grants on objects it does not own.
+        if (s.superuser) fremdeEntziehen(c, s.rolle, protokoll);
     } catch (const data::ConnectionLost&) {
         throw;
     } catch (const data::DbError&) {
@@ -167,57 +273,94 @@ void einrichten(Connection& c, const DBCheckProtokoll& protokoll) {
     }
 }
 
+namespace {
+
+// One thing that keeps the free statement from running, with what an
+// administrator must run to mend it.
+struct Hindernis {
+    QString grund;     // "die Anmeldung „…“ darf …"
+    QString abhilfe;   // "Ein Administrator muss …" (without the colon)
+    QStringList sql;   // the statements, each ended by ";"
+};
+
+QStringList entziehen(const QStringList& funktionen) {
+    QStringList sql;
+    for (const QString& f : funktionen) sql << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(f);
+    return sql;
+}
+
+}  // namespace
+
 QString mangel(Connection& c) {
     if (c.engine() != data::Engine::PostgreSQL) return QString();
     const Stand s = lesen(c);
     const QString rolle = quoted(s.rolle);
     const QString login = quoted(s.login);
-    const QString anfang = QStringLiteral("Die freie Abfrage ist auf diesem Server nicht freigegeben: ");
-    auto entziehen = [](const QStringList& funktionen) {
-        QString sql;
-        for (const QString& f : funktionen) sql += QStringLiteral("\nREVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(f);
-        return sql;
-    };
-    const QString grenze = QStringLiteral("\nGRANT SET ON PARAMETER temp_file_limit TO %1;").arg(login);
+    const QString anfang = QStringLiteral("Die freie Abfrage ist auf diesem Server nicht freigegeben:");
+    const QString grenze = QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1;").arg(login);
     if (!s.vorhanden)
         return anfang +
-               QStringLiteral("die Rolle „%1“, unter der sie nur lesen darf, fehlt. Ein Administrator muss das Programm "
+               QStringLiteral(" die Rolle „%1“, unter der sie nur lesen darf, fehlt. Ein Administrator muss das Programm "
                               "einmal mit einer Anmeldung starten, die Rollen anlegen darf, oder die Rolle selbst anlegen:\n"
-                              "CREATE ROLE %2 NOLOGIN;\nGRANT SELECT ON ALL TABLES IN SCHEMA public TO %2;")
+                              "CREATE ROLE %2 NOLOGIN;\nGRANT SELECT ON ALL TABLES IN SCHEMA public TO %2;\n")
                    .arg(s.rolle, rolle) +
-               entziehen(QStringList(kSetConfig) + bleibendeFunktionen()) +
+               entziehen(QStringList(kSetConfig) + bleibendeFunktionen()).join(QLatin1Char('\n')) +
                QLatin1Char('\n') + sicherungGewaehren() + QLatin1Char(';') +
-               QStringLiteral("\nGRANT %1 TO %2;").arg(rolle, login) + (s.grenzeSetzen ? QString() : grenze);
+               QStringLiteral("\nGRANT %1 TO %2;").arg(rolle, login) + (s.grenzeSetzen ? QString() : QLatin1Char('\n') + grenze);
+
+    // Everything in the way, each with its statements: an administrator
+    // mends it all in one go.
+    QList<Hindernis> hindernisse;
     QStringList zuViel = s.zuViel;
-    if (!s.mitgliedIn.isEmpty()) zuViel << QStringLiteral("Mitglied in %1").arg(s.mitgliedIn);
+    QStringList abstellen;
+    if (!s.zuViel.isEmpty()) {
+        QStringList nein;
+        for (const QString& recht : s.zuViel) nein << QStringLiteral("NO") + recht;
+        abstellen << QStringLiteral("ALTER ROLE %1 %2;").arg(rolle, nein.join(QLatin1Char(' ')));
+    }
+    if (!s.mitgliedIn.isEmpty()) {
+        zuViel << QStringLiteral("Mitglied in %1").arg(s.mitgliedIn.join(QStringLiteral(", ")));
+        for (const QString& g : s.mitgliedIn) abstellen << QStringLiteral("REVOKE %1 FROM %2;").arg(quoted(g), rolle);
+    }
     if (!zuViel.isEmpty())
-        return anfang + QStringLiteral("die Rolle „%1“ darf mehr als lesen (%2). Ein Administrator muss ihr diese Rechte "
-                                       "entziehen.")
-                            .arg(s.rolle, zuViel.join(QStringLiteral(", ")));
+        hindernisse << Hindernis{
+            QStringLiteral("die Rolle „%1“ darf mehr als lesen (%2)").arg(s.rolle, zuViel.join(QStringLiteral(", "))),
+            QStringLiteral("Ein Administrator muss ihr diese Rechte entziehen"), abstellen};
     if (s.einstellen)
-        return anfang + QStringLiteral("die Rolle „%1“ darf mit set_config ihre Rolle wechseln. Ein Administrator muss "
-                                       "das abstellen:")
-                            .arg(s.rolle) +
-               entziehen({kSetConfig}) +
-               QLatin1Char('\n') + sicherungGewaehren() + QLatin1Char(';');
+        hindernisse << Hindernis{QStringLiteral("die Rolle „%1“ darf mit set_config ihre Rolle wechseln").arg(s.rolle),
+                                 QStringLiteral("Ein Administrator muss das abstellen"),
+                                 entziehen({kSetConfig}) << sicherungGewaehren() + QLatin1Char(';')};
     if (!s.bleibend.isEmpty()) {
         QStringList namen;
         for (const QString& f : s.bleibend) namen << f.section(QLatin1Char('.'), 1);
-        return anfang + QStringLiteral("die Rolle „%1“ darf Funktionen aufrufen, deren Wirkung über die Abfrage hinaus "
-                                       "bleibt (%2). Ein Administrator muss das abstellen:")
-                            .arg(s.rolle, namen.join(QStringLiteral(", "))) +
-               entziehen(s.bleibend);
+        hindernisse << Hindernis{QStringLiteral("die Rolle „%1“ darf Funktionen aufrufen, deren Wirkung über die Abfrage "
+                                                "hinaus bleibt (%2)")
+                                     .arg(s.rolle, namen.join(QStringLiteral(", "))),
+                                 QStringLiteral("Ein Administrator muss das abstellen"), entziehen(s.bleibend)};
     }
     if (!s.darf)
-        return anfang + QStringLiteral("die Anmeldung „%1“ darf die Rolle „%2“ nicht annehmen. Ein Administrator muss sie "
-                                       "aufnehmen:\nGRANT %3 TO %4;")
-                            .arg(s.login, s.rolle, rolle, login);
+        hindernisse << Hindernis{QStringLiteral("die Anmeldung „%1“ darf die Rolle „%2“ nicht annehmen").arg(s.login, s.rolle),
+                                 QStringLiteral("Ein Administrator muss sie aufnehmen"),
+                                 {QStringLiteral("GRANT %1 TO %2;").arg(rolle, login)}};
     if (!s.grenzeSetzen)
-        return anfang + QStringLiteral("die Anmeldung „%1“ darf den Zwischenspeicher der Abfrage auf dem Server nicht "
-                                       "begrenzen (temp_file_limit). Ein Administrator muss es ihr erlauben:")
-                            .arg(s.login) +
-               grenze;
-    return QString();
+        hindernisse << Hindernis{QStringLiteral("die Anmeldung „%1“ darf den Zwischenspeicher der Abfrage auf dem Server "
+                                                "nicht begrenzen (temp_file_limit)")
+                                     .arg(s.login),
+                                 QStringLiteral("Ein Administrator muss es ihr erlauben"), {grenze}};
+    if (hindernisse.isEmpty()) return QString();
+    if (hindernisse.size() == 1) {
+        const Hindernis& h = hindernisse.first();
+        return anfang + QLatin1Char(' ') + h.grund + QStringLiteral(". ") + h.abhilfe + QStringLiteral(":\n") +
+               h.sql.join(QLatin1Char('\n'));
+    }
+    QStringList gruende;
+    QStringList sql;
+    for (const Hindernis& h : std::as_const(hindernisse)) {
+        gruende << QStringLiteral("– ") + h.grund;
+        sql << h.sql;
+    }
+    return anfang + QLatin1Char('\n') + gruende.join(QStringLiteral(";\n")) +
+           QStringLiteral(".\nEin Administrator muss dafür diese Anweisungen ausführen:\n") + sql.join(QLatin1Char('\n'));
 }
 
 }  // namespace leserolle

@@ -13,7 +13,9 @@
 // changes the session's random numbers). set_config stays with the roles
 // that dump databases (pg_database_owner, pg_read_all_data). Roles belong
 // to the whole server, so the name carries the database's name: two
-// databases on one server never share grants.
+// databases on one server never share grants. A copy of a database (a dump
+// restored, a database made from it as template) brings its original's
+// grants along; the start with a superuser login takes them away.
 //
 // The local engine has no roles; there an authorizer of the engine guards
 // the free statement.
@@ -31,14 +33,19 @@ QString name(const QString& datenbank);
 // brings its grants up to date: SELECT on every table of the schema (also on
 // tables the login makes later), membership of the login, set_config and the
 // functions named above taken from PUBLIC in this database and set_config
-// granted to the roles that dump databases (a superuser only). Does
+// granted to the roles that dump databases (a superuser only). A superuser
+// also takes from the reading roles of other databases (the roles of the
+// name pattern other than this database's) every grant they hold in this
+// database: on tables, sequences, single columns, functions, schemas and the
+// default privileges of later objects; grants to other roles stay. Does
 // nothing, silently, where the login lacks the rights; on a database that is
 // already set up it only reads. `protokoll` is told each changing statement.
 void einrichten(data::Connection& connection, const DBCheckProtokoll& protokoll = {});
 
 // Empty when the free statement may run under the role on this connection's
 // database and the login may bound its temporary files (temp_file_limit);
-// else the German reason, naming the role and what an administrator must do.
+// else the German reason: everything in the way at once, naming the role and
+// the statements an administrator must run.
 QString mangel(data::Connection& connection);
 
 }  // namespace leserolle

@@ -335,7 +335,9 @@ void TRavezuzRueckForm::blaetterPruefen() {
             dialogs::error(e.message());
         }
     }
-    if (!m_teilrechnungGesehen)
+    // The notice belongs to the partial-invoice choice: an offer needs no
+    // partial invoice.
+    if (!m_teilrechnungGesehen && ItemIndex() == 1)
         status(QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!"), true);
 }
 

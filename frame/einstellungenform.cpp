@@ -93,6 +93,7 @@ TEinstellungenForm::TEinstellungenForm(QWidget* parent) : QDialog(parent) {
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ZeilenhoeheAnpassen(TreeView1);
     TreeView1->setFixedWidth(165);
     auto* wurzel = new QTreeWidgetItem(TreeView1, {QStringLiteral("Einstellungen")});
     for (const char* k : {"Ansicht", "Steuerung", "Baustellenaufmaß", "Verzeichnisse", "Datenbank"})

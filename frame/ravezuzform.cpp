@@ -11,6 +11,7 @@
 #include "frame/befehlstabelle.h"
 #include "frame/dbbgrid.h"
 #include "frame/hilfehook.h"
+#include "frame/tools.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/fieldbinding.h"
 #include "platform/dialogs/dialogs.h"
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -708,7 +708,7 @@ void TRavezuzForm::closeEvent(QCloseEvent* event) {
 void TRavezuzForm::FormShow() {
     panel5Hoehe(32);
     resize(IniDaten.FensterProjektBreite, IniDaten.FensterProjektHoehe);
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    FensterZentrieren(this);
     PageControl1->setCurrentWidget(TabSheetPosition);
 
     // Every detail table shows the current project's rows.

@@ -6,6 +6,7 @@
 #include "core/inidaten.h"
 #include "core/tools.h"
 #include "frame/dbinstform.h"
+#include "frame/tools.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,7 +61,7 @@ TSplashForm::TSplashForm(TDatenModul& datenModul, QWidget* parent)
     layout->addWidget(ProgressBar1);
     DialogZeigen = [](TDBInstForm& form) { form.exec(); };
     ServerTesten = [](TDBInstForm& form) { form.TestServer(); };
-    if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+    FensterZentrieren(this);
 }
 
 void TSplashForm::paintEvent(QPaintEvent*) {

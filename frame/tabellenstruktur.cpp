@@ -11,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -186,7 +185,7 @@ void TTabellenStruktur::ausfuehren(Fn&& fn) {
 void TTabellenStruktur::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    if (QScreen* sc = screen()) move(sc->availableGeometry().center() - rect().center());
+    FensterZentrieren(this);
     FormShow();
 }
 

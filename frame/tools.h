@@ -1,11 +1,14 @@
 #pragma once
-// Widget helpers shared by the windows: tree paths, button bars and marking
-// every row of a grid.
+// Widget helpers shared by the windows: tree paths and row heights, button
+// bars, marking every row of a grid, and placing windows on the screen.
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class QAbstractItemView;
 class QBoxLayout;
+class QFont;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -34,3 +37,18 @@ QToolButton* LeistenKnopf(QWidget* fenster, QBoxLayout* leiste, const char* name
 // Selects (Markieren) or deselects every row of the grid's data set and
 // answers the number of rows; the data set is left after its last row.
 int AlleZeilenMarkieren(TDBBGrid* grid, bool markieren);
+
+// The height a row of text in `schrift` needs so that every glyph of a German
+// text, the dots and accents above capitals („Ö“, „É“) and the descenders
+// included, lies within the row when the text is centred in it.
+int ZeilenhoeheFuer(const QFont& schrift);
+// Makes every row of the view at least as high as its font needs (see above);
+// the trees' own rows are only as high as the font's ascent and descent.
+void ZeilenhoeheAnpassen(QAbstractItemView* ansicht);
+
+// Places a window (its outer frame's top left at `linksOben`) so that it lies
+// wholly within the available area of the screen there: moved back inside,
+// and made smaller where it is larger than that area.
+void FensterPlatzieren(QWidget* fenster, QPoint linksOben);
+// Centres a window on the available area of its screen, within that area.
+void FensterZentrieren(QWidget* fenster);

@@ -5,7 +5,9 @@
 // and the engine prepares as one statement (nothing is run), the text the
 // check read must be the text the data set hands the engine, and the check's
 // reading must hold what the engine's holds (lesartvergleich::abweichung:
-// functions, tables, parameters). A breach stops the run with the input.
+// functions, tables, parameters); on PostgreSQL the "?" the program numbers
+// for the server must be the server's parameters (nummernAbweichung). A
+// breach stops the run with the input.
 //
 // Built with clang only, off by default:
 //   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DAUFMASS_FUZZ=ON -DAUFMASS_BENCH=OFF
@@ -66,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const freiabfrage::Lesart l = freiabfrage::lesen(sql, engine);
     if (l.text != data::sql::placeholders(sql, engine).text) bruch(sql, QStringLiteral("text"));
     if (!l.fehler.isEmpty()) return 0;
+    // The "?" the program numbers for the server are the server's parameters.
+    if (pg && l.parameter.isEmpty())
+        if (const QString a = lesartvergleich::nummernAbweichung(pg, l.text); !a.isEmpty()) bruch(sql, a);
     const lesartvergleich::MotorLesart m = pg ? lesartvergleich::postgresLiest(pg, l.text) : lesartvergleich::sqliteLiest(db, l.text);
     if (!m.genommen && !m.parameter) return 0;
     if (const QString a = lesartvergleich::abweichung(l, m); !a.isEmpty()) bruch(sql, a);

@@ -5,6 +5,7 @@
 #include "core/inidaten.h"
 #include "core/tools.h"
 #include "frame/ravezuzform.h"
+#include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/berechnungmemoform.h"
 #include "measurement/berechnungzeileform.h"
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -824,17 +824,25 @@ void TBerechnungForm::ZoomClick() { oeffnen(ZoomOeffnen, true); }
 TBerechnungZeileForm* TBerechnungForm::Zoom() const { return m_zoom; }
 TDreieckForm* TBerechnungForm::Dreieck() const { return m_dreieck; }
 
+void TBerechnungForm::Zeigen() {
+    if (IniDaten.AnsichtRavezuz) {
+        showMaximized();
+    } else {
+        showNormal();
+        resize(IniDaten.FensterRavezuzBreite, IniDaten.FensterRavezuzHoehe);
+        FensterZentrieren(this);  // a stored size larger than the screen shrinks to it
+    }
+    raise();
+    activateWindow();
+}
+
 void TBerechnungForm::zoomZeigen() {
     if (!m_zoom) return;
     if (IniDaten.AnsichtBerechZeile) {
         m_zoom->showMaximized();
     } else {
         m_zoom->showNormal();
-        if (QScreen* s = m_zoom->screen()) {
-            QRect r = m_zoom->frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            m_zoom->move(r.topLeft());
-        }
+        FensterZentrieren(m_zoom);
     }
     m_zoom->raise();
     m_zoom->activateWindow();

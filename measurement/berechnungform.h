@@ -107,6 +107,9 @@ public:
     void FormelEinfuegen(const QString& wert);
     // Enables the commands whose opener is set.
     void befehleAktualisieren();
+    // Shows the window modelessly: maximised, or centred in its stored size
+    // (within the screen's available area) and brought to the front.
+    void Zeigen();
 
     // --- Commands ---------------------------------------------------------------
     void ModusWechseln(int itemIndex);  // the outlook bar's selection

@@ -163,7 +163,9 @@ void TErfassungFormBaustelle::aufbauen() {
         DBGrid1->setDataSource(dm->DSErfass);
         const QList<int> breiten{75, 190, 45, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 80, 160};
         for (int c = 0; c < breiten.size(); ++c) DBBGrid1->setColumnWidth(c, breiten.at(c));
-        new data::LabelBinding(LblKommnr, dm->DSErfass, QStringLiteral("kommnr"));
+        // The project the rows belong to, also while the sheet shows no row
+        // (a new sheet): the rows follow the current project.
+        new data::LabelBinding(LblKommnr, dm->DSProjekt, QStringLiteral("kommnr"));
         new data::LabelBinding(LblBetr1, dm->DSProjekt, QStringLiteral("Betr_1"));
         new data::LabelBinding(LblBetr2, dm->DSProjekt, QStringLiteral("Betr_2"));
         new data::LabelBinding(posbez1, dm->DSErfass, QStringLiteral("posbez1"));

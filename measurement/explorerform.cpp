@@ -69,6 +69,7 @@ TExplorerForm::TExplorerForm(QWidget* parent, TDatenModul* dm, int ansicht)
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(19);
+    ZeilenhoeheAnpassen(TreeView1);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setMouseTracking(true);  // hot tracking
     TreeView1->setToolTip(QStringLiteral("Doppelklick oder Enter : springen zur Position "));

@@ -1,6 +1,7 @@
 #include "measurement/kalenderform.h"
 
 #include "core/datenmodul.h"
+#include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 
 #include <QCalendarWidget>
@@ -43,7 +44,7 @@ void TKalenderForm::showEvent(QShowEvent* event) {
 }
 
 void TKalenderForm::FormShow() {
-    move(Ursprung);
+    FensterPlatzieren(this, Ursprung);  // beside the button, within the screen
     QDate datum = data::today();
     if (dm->TabBlatt->isActive()) {
         const QDateTime v = dm->TabBlatt->fieldByName(QStringLiteral("datum")).asDateTime();

@@ -3,6 +3,7 @@
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
 #include "frame/ravezuzform.h"
+#include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/umnumform.h"
 #include "measurement/zeilengrid.h"
@@ -99,8 +100,9 @@ void TKopieBerechnung::Zeigen() {
 
 void TKopieBerechnung::showEvent(QShowEvent* event) {
     // Each showing: the left edge 300 pixels left of the screen's right edge.
+    // Within the screen's available area, whatever the window's width.
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->geometry().right() + 1 - 300, std::max(s->availableGeometry().top(), y()));
+        FensterPlatzieren(this, QPoint(s->geometry().right() + 1 - 300, std::max(s->availableGeometry().top(), y())));
     QWidget::showEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "measurement/positionformbaustelle.h"
 
 #include "core/datenmodul.h"
+#include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/baustellehilfen.h"
 #include "measurement/erfassungformbaustelle.h"
@@ -27,6 +28,7 @@ QTreeWidget* baum(QWidget* parent, const QString& name) {
     t->setColumnWidth(0, 160);
     t->setColumnWidth(1, 260);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ZeilenhoeheAnpassen(t);
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/datenmodul.h"
 #include "core/erfassregeln.h"
+#include "frame/tools.h"
 #include "measurement/ausfuehren.h"
 #include "measurement/erfassungformbaustelle.h"
 #include "platform/dialogs/dialogs.h"
@@ -30,6 +31,7 @@ TTreeFormBaustelle::TTreeFormBaustelle(TErfassungFormBaustelle& fenster)
     DCInfoGrid1->setHeaderLabels({QStringLiteral("Blattnummer"), QStringLiteral("Bezeichnung 1"),
                                   QStringLiteral("Bezeichnung 2")});
     DCInfoGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ZeilenhoeheAnpassen(DCInfoGrid1);
     DCInfoGrid1->header()->setSectionResizeMode(QHeaderView::Interactive);
     DCInfoGrid1->setColumnWidth(0, 200);
     DCInfoGrid1->setColumnWidth(1, 200);

@@ -4,6 +4,7 @@
 #include "core/inidaten.h"
 #include "frame/anwendung.h"
 #include "frame/ravezuzform.h"
+#include "frame/tools.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "output/berichtsvorschau.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -296,7 +296,7 @@ void TAusgabeForm::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (m_gezeigt) return;
     m_gezeigt = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    FensterZentrieren(this);
     FormShow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/inidaten.h"
 #include "frame/ravezuzform.h"
+#include "frame/tools.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/printdialogs.h"
 #include "platform/report/pageview.h"
@@ -14,7 +15,6 @@
 #include <QPrinter>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -141,8 +141,7 @@ void TDruckvorschauForm::Anzeigen() {
         showMaximized();
     } else {
         resize(800, 600);
-        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-            move(s->availableGeometry().center() - QPoint(400, 300));
+        FensterZentrieren(this);
         showNormal();
     }
     SetSeitenStatus();

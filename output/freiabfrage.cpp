@@ -2,6 +2,7 @@
 
 #include "core/leserolle.h"
 #include "platform/data/connection.h"
+#include "platform/data/ddl.h"
 #include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
 #include "platform/data/sqlitedeadline.h"
@@ -43,6 +44,30 @@ const QSet<QString>& schluesselwoerter()
         QStringLiteral("as"),     QStringLiteral("materialized"),
     };
     return w;
+}
+
+// Names written apart by blanks, as a list.
+QStringList woerter(std::initializer_list<const char*> gruppen)
+{
+    QStringList l;
+    for (const char* g : gruppen) l << QString::fromLatin1(g).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return l;
+}
+
+// Words of the engine's grammar written like a call that call no function:
+// CAST (…); on the server also COALESCE, NULLIF, GREATEST, LEAST, TRIM (…
+// FROM …), GROUPING (…) and the clock's keywords with a precision
+// (current_timestamp(3)), none of them a function of its catalogue.
+const QSet<QString>& grammatik(data::Engine engine)
+{
+    static const QSet<QString> postgres = {
+        QStringLiteral("cast"),     QStringLiteral("coalesce"),          QStringLiteral("nullif"),
+        QStringLiteral("greatest"), QStringLiteral("least"),             QStringLiteral("trim"),
+        QStringLiteral("grouping"), QStringLiteral("current_time"),      QStringLiteral("current_timestamp"),
+        QStringLiteral("localtime"), QStringLiteral("localtimestamp"),
+    };
+    static const QSet<QString> sqlite = {QStringLiteral("cast")};
+    return engine == data::Engine::PostgreSQL ? postgres : sqlite;
 }
 
 // Words that write, or that only a second command could use.
@@ -97,6 +122,57 @@ bool aliasSpalten(const std::vector<Token>& t, size_t k, const std::vector<qsize
     }
     if (vor.kind == Art::Name || (vor.kind == Art::Word && !schluesselwoerter().contains(vor.text.toLower())))
         return vorFromEintrag(t, qsizetype(k) - 2);
+    return false;
+}
+
+// Where PostgreSQL's grammar reads "word (" as no call: ROLLUP (…) and
+// CUBE (…) as an item of GROUP BY or of GROUPING SETS (inside ROLLUP (…) or
+// any other expression they are calls), SETS after GROUPING, the sampling
+// methods SYSTEM and BERNOULLI after TABLESAMPLE and their REPEATABLE (…).
+bool ohneAufruf(const std::vector<Token>& t, size_t k, const std::vector<qsizetype>& auf)
+{
+    const qsizetype vor = qsizetype(k) - 1;
+    if (vor < 0) return false;
+    const Token& w = t[k];
+    if (data::sql::isWord(w, "sets")) return ist(t, size_t(vor), Art::Word, "grouping");
+    auto methode = [&](qsizetype m) {
+        return m >= 1 && (ist(t, size_t(m), Art::Word, "system") || ist(t, size_t(m), Art::Word, "bernoulli")) &&
+               ist(t, size_t(m - 1), Art::Word, "tablesample");
+    };
+    if (data::sql::isWord(w, "system") || data::sql::isWord(w, "bernoulli")) return methode(qsizetype(k));
+    if (data::sql::isWord(w, "repeatable"))
+        return ist(t, size_t(vor), Art::Symbol, ")") && auf[size_t(vor)] >= 1 && methode(auf[size_t(vor)] - 1);
+    if (!data::sql::isWord(w, "rollup") && !data::sql::isWord(w, "cube")) return false;
+    // "GROUP BY", also with DISTINCT or ALL; "GROUPING SETS (".
+    auto gruppeBy = [&](qsizetype m) {
+        if (m >= 0 && (ist(t, size_t(m), Art::Word, "distinct") || ist(t, size_t(m), Art::Word, "all"))) --m;
+        return m >= 1 && ist(t, size_t(m), Art::Word, "by") && ist(t, size_t(m - 1), Art::Word, "group");
+    };
+    auto mengen = [&](qsizetype m) {
+        return m >= 2 && ist(t, size_t(m), Art::Symbol, "(") && ist(t, size_t(m - 1), Art::Word, "sets") &&
+               ist(t, size_t(m - 2), Art::Word, "grouping");
+    };
+    if (gruppeBy(vor) || mengen(vor)) return true;
+    if (!ist(t, size_t(vor), Art::Symbol, ",")) return false;
+    // After a ",": back over the items before it at the same depth to
+    // what begins the list; any clause or query on the way ends the search.
+    static const char* const ende[] = {"select", "from",   "where",  "having", "window",    "union",  "intersect",
+                                       "except", "limit",  "offset", "fetch",  "for",       "on",     "using",
+                                       "values", "with",   "as",     "order",  "partition", "returning"};
+    for (qsizetype m = vor - 1; m >= 0; --m) {
+        const Token& x = t[size_t(m)];
+        if (ist(t, size_t(m), Art::Symbol, ")")) {
+            m = auf[size_t(m)];
+            if (m < 0) return false;
+            continue;
+        }
+        if (ist(t, size_t(m), Art::Symbol, "(")) return mengen(m);
+        if (x.kind != Art::Word) continue;
+        if (data::sql::isWord(x, "by")) return gruppeBy(m);
+        if ((data::sql::isWord(x, "distinct") || data::sql::isWord(x, "all")) && gruppeBy(m)) return true;
+        for (const char* e : ende)
+            if (data::sql::isWord(x, e)) return false;
+    }
     return false;
 }
 
@@ -164,49 +240,76 @@ QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
 
 const QStringList& erlaubteFunktionen(data::Engine engine)
 {
-    // Everyday functions that only read: numbers, texts, dates and times,
-    // aggregates, window functions.
-    static const QStringList postgres = {
-        QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"), QStringLiteral("min"), QStringLiteral("max"),
-        QStringLiteral("string_agg"), QStringLiteral("array_agg"), QStringLiteral("bool_and"), QStringLiteral("bool_or"),
-        QStringLiteral("every"), QStringLiteral("abs"), QStringLiteral("round"), QStringLiteral("trunc"),
-        QStringLiteral("floor"), QStringLiteral("ceil"), QStringLiteral("ceiling"), QStringLiteral("mod"),
-        QStringLiteral("div"), QStringLiteral("power"), QStringLiteral("sqrt"), QStringLiteral("sign"),
-        QStringLiteral("greatest"), QStringLiteral("least"), QStringLiteral("lower"), QStringLiteral("upper"),
-        QStringLiteral("initcap"), QStringLiteral("length"), QStringLiteral("char_length"),
-        QStringLiteral("character_length"), QStringLiteral("substr"), QStringLiteral("substring"),
-        QStringLiteral("position"), QStringLiteral("strpos"), QStringLiteral("replace"), QStringLiteral("translate"),
-        QStringLiteral("trim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("btrim"),
-        QStringLiteral("lpad"), QStringLiteral("rpad"), QStringLiteral("left"), QStringLiteral("right"),
-        QStringLiteral("reverse"), QStringLiteral("split_part"), QStringLiteral("starts_with"),
-        QStringLiteral("concat"), QStringLiteral("concat_ws"), QStringLiteral("format"), QStringLiteral("to_char"),
-        QStringLiteral("to_number"), QStringLiteral("to_date"), QStringLiteral("to_timestamp"), QStringLiteral("now"),
-        QStringLiteral("date_trunc"), QStringLiteral("date_part"), QStringLiteral("extract"), QStringLiteral("age"),
-        QStringLiteral("make_date"), QStringLiteral("make_time"), QStringLiteral("make_timestamp"),
-        QStringLiteral("date"), QStringLiteral("coalesce"), QStringLiteral("nullif"), QStringLiteral("cast"),
-        QStringLiteral("row_number"), QStringLiteral("rank"), QStringLiteral("dense_rank"),
-        QStringLiteral("percent_rank"), QStringLiteral("cume_dist"), QStringLiteral("ntile"), QStringLiteral("lag"),
-        QStringLiteral("lead"), QStringLiteral("first_value"), QStringLiteral("last_value"),
-        QStringLiteral("nth_value"),
-    };
-    static const QStringList sqlite = {
-        QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("total"), QStringLiteral("avg"),
-        QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("group_concat"), QStringLiteral("string_agg"),
-        QStringLiteral("abs"), QStringLiteral("round"), QStringLiteral("trunc"), QStringLiteral("floor"),
-        QStringLiteral("ceil"), QStringLiteral("ceiling"), QStringLiteral("mod"), QStringLiteral("power"),
-        QStringLiteral("pow"), QStringLiteral("sqrt"), QStringLiteral("sign"), QStringLiteral("lower"),
-        QStringLiteral("upper"), QStringLiteral("length"), QStringLiteral("substr"), QStringLiteral("substring"),
-        QStringLiteral("instr"), QStringLiteral("replace"), QStringLiteral("trim"), QStringLiteral("ltrim"),
-        QStringLiteral("rtrim"), QStringLiteral("like"), QStringLiteral("glob"), QStringLiteral("printf"),
-        QStringLiteral("format"), QStringLiteral("char"), QStringLiteral("unicode"), QStringLiteral("hex"),
-        QStringLiteral("typeof"), QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("datetime"),
-        QStringLiteral("julianday"), QStringLiteral("strftime"), QStringLiteral("unixepoch"),
-        QStringLiteral("coalesce"), QStringLiteral("ifnull"), QStringLiteral("nullif"), QStringLiteral("iif"),
-        QStringLiteral("cast"), QStringLiteral("row_number"), QStringLiteral("rank"), QStringLiteral("dense_rank"),
-        QStringLiteral("percent_rank"), QStringLiteral("cume_dist"), QStringLiteral("ntile"), QStringLiteral("lag"),
-        QStringLiteral("lead"), QStringLiteral("first_value"), QStringLiteral("last_value"),
-        QStringLiteral("nth_value"),
-    };
+    // Functions that only compute from their arguments and the rows of the
+    // statement, by family. Nothing that reaches beyond the statement: files,
+    // other sessions, sleeping, settings, large objects, locks, the WAL,
+    // extensions, replication, statistics, signals to other processes, the
+    // connection's own history (changes(), last_insert_rowid()) or the engine's
+    // build. Every name is one of the engine's catalogue (PostgreSQL 15:
+    // pg_proc, SQLite 3.40: its functions and table-valued modules).
+    //
+    // Volatile on PostgreSQL, reviewed and taken: random() (the session's
+    // generator; its seed cannot be set, setseed stays refused) and
+    // clock_timestamp() (reads the clock). Every other one here is immutable
+    // or stable.
+    static const QStringList postgres = woerter({
+        // aggregates
+        "count sum avg min max string_agg array_agg bool_and bool_or every bit_and bit_or bit_xor stddev stddev_pop "
+        "stddev_samp variance var_pop var_samp corr covar_pop covar_samp regr_avgx regr_avgy regr_count regr_intercept "
+        "regr_r2 regr_slope regr_sxx regr_sxy regr_syy mode percentile_cont percentile_disc json_agg jsonb_agg "
+        "json_object_agg jsonb_object_agg",
+        // window functions
+        "row_number rank dense_rank percent_rank cume_dist ntile lag lead first_value last_value nth_value",
+        // numbers
+        "abs cbrt ceil ceiling degrees div exp factorial floor gcd lcm ln log log10 min_scale mod pi power radians "
+        "round scale sign sqrt trim_scale trunc width_bucket random num_nulls num_nonnulls acos acosd asin asind atan "
+        "atand atan2 atan2d cos cosd cot cotd sin sind tan tand sinh cosh tanh asinh acosh atanh",
+        // texts
+        "ascii bit_length btrim char_length character_length chr concat concat_ws format initcap left length lower "
+        "lpad ltrim md5 normalize octet_length overlay position quote_ident quote_literal quote_nullable repeat "
+        "replace reverse right rpad rtrim split_part starts_with string_to_array string_to_table strpos substr "
+        "substring to_ascii to_hex translate unistr upper encode decode sha224 sha256 sha384 sha512 convert_from "
+        "convert_to to_char to_number",
+        // regular expressions
+        "regexp_count regexp_instr regexp_like regexp_match regexp_matches regexp_replace regexp_split_to_array "
+        "regexp_split_to_table regexp_substr",
+        // dates and times
+        "age clock_timestamp date date_bin date_part date_trunc extract isfinite justify_days justify_hours "
+        "justify_interval make_date make_interval make_time make_timestamp make_timestamptz now statement_timestamp "
+        "transaction_timestamp to_date to_timestamp timezone overlaps",
+        // json and jsonb
+        "to_json to_jsonb array_to_json row_to_json json_build_array jsonb_build_array json_build_object "
+        "jsonb_build_object json_object jsonb_object json_array_length jsonb_array_length json_each jsonb_each "
+        "json_each_text jsonb_each_text json_extract_path jsonb_extract_path json_extract_path_text "
+        "jsonb_extract_path_text json_object_keys jsonb_object_keys json_populate_record jsonb_populate_record "
+        "json_populate_recordset jsonb_populate_recordset json_array_elements jsonb_array_elements "
+        "json_array_elements_text jsonb_array_elements_text json_typeof jsonb_typeof json_to_record jsonb_to_record "
+        "json_to_recordset jsonb_to_recordset json_strip_nulls jsonb_strip_nulls jsonb_set jsonb_set_lax jsonb_insert "
+        "jsonb_pretty jsonb_path_exists jsonb_path_match jsonb_path_query jsonb_path_query_array "
+        "jsonb_path_query_first jsonb_path_exists_tz jsonb_path_match_tz jsonb_path_query_tz "
+        "jsonb_path_query_array_tz jsonb_path_query_first_tz",
+        // arrays and sets of rows
+        "array_append array_cat array_dims array_fill array_length array_lower array_ndims array_position "
+        "array_positions array_prepend array_remove array_replace array_to_string array_upper cardinality trim_array "
+        "unnest generate_series generate_subscripts",
+    });
+    // Not deterministic on SQLite, reviewed and taken: random() (as above).
+    static const QStringList sqlite = woerter({
+        // aggregates and window functions
+        "count sum total avg min max group_concat json_group_array json_group_object row_number rank dense_rank "
+        "percent_rank cume_dist ntile lag lead first_value last_value nth_value",
+        // numbers
+        "abs round trunc floor ceil ceiling mod power pow sqrt sign exp ln log log10 log2 pi degrees radians acos "
+        "acosh asin asinh atan atan2 atanh cos cosh sin sinh tan tanh random",
+        // texts and values
+        "lower upper length substr substring instr replace trim ltrim rtrim like glob printf format char unicode hex "
+        "quote soundex typeof coalesce ifnull nullif iif",
+        // dates and times
+        "date time datetime julianday strftime unixepoch",
+        // json, its table-valued functions among them
+        "json json_array json_array_length json_extract json_insert json_object json_patch json_quote json_remove "
+        "json_replace json_set json_type json_valid json_each json_tree",
+    });
     return engine == data::Engine::PostgreSQL ? postgres : sqlite;
 }
 
@@ -288,7 +391,9 @@ Gelesen lesenIntern(const QString& sql, data::Engine engine)
             g.stellen.push_back({Stelle::Aufruf, (k > 1 ? t[k - 2].text + QLatin1Char('.') : QString()) + name, k});
             continue;
         }
-        bool bezeichnung = wort && schluesselwoerter().contains(name.toLower());
+        bool bezeichnung = wort && (schluesselwoerter().contains(name.toLower()) || grammatik(engine).contains(name.toLower()));
+        // The server's grouping sets and sampling methods.
+        bezeichnung = bezeichnung || (wort && engine == data::Engine::PostgreSQL && ohneAufruf(t, k, auf));
         // A type after AS or "::" (numeric(10,2)), or columns of an alias.
         bezeichnung = bezeichnung || (k > 0 && (ist(t, k - 1, Art::Word, "as") || ist(t, k - 1, Art::Symbol, "::")));
         bezeichnung = bezeichnung || aliasSpalten(t, k, auf);
@@ -470,19 +575,53 @@ public:
     const QString& grund() const { return m_grund; }
 
 private:
-    static int pruefe(void* selbst, int aktion, const char* a, const char* b, const char* datenbank, const char*)
+    static int pruefe(void* selbst, int aktion, const char* a, const char* b, const char* datenbank, const char* innen)
     {
-        return static_cast<Waechter*>(selbst)->pruefen(aktion, a, b, datenbank);
+        return static_cast<Waechter*>(selbst)->pruefen(aktion, a, b, datenbank, innen != nullptr);
     }
 
-    int pruefen(int aktion, const char* a, const char* b, const char* datenbank)
+    static QString katalogGelesen()
+    {
+        return QStringLiteral("Die Abfrage liest eine Tabelle, die nicht zu den Tabellen des Programms gehört.");
+    }
+
+    // The first use of a table-valued function on the connection sets up its
+    // table: SQLite 3.40 then asks, for its own catalogue in "main", to
+    // change the columns type, name, tbl_name, rootpage and sql and to read
+    // ROWID, in this order and nothing between (a select can ask for no
+    // change otherwise; nothing is written, and query_only is on). Exactly
+    // that sequence passes, as a whole; reading the table set up is judged
+    // on its own (only JSON's functions may be read).
+    bool einrichtung(int aktion, const QByteArray& tabelle, const char* spalte, const char* datenbank, bool innen)
+    {
+        static const char* const schritte[] = {"type", "name", "tbl_name", "rootpage", "sql", "ROWID"};
+        const int n = m_schritt;
+        if (innen || tabelle != "sqlite_master" || qstrcmp(datenbank, "main") != 0 ||
+            aktion != (n < 5 ? SQLITE_UPDATE : SQLITE_READ) || qstrcmp(spalte, schritte[n]) != 0)
+            return false;
+        m_schritt = n == 5 ? 0 : n + 1;
+        return true;
+    }
+
+    int pruefen(int aktion, const char* a, const char* b, const char* datenbank, bool innen)
     {
         const QByteArray erstes = QByteArray(a).toLower();
+        // Within a setting up only its next step; whatever else comes is
+        // refused.
+        if (m_schritt > 0) {
+            if (einrichtung(aktion, erstes, b, datenbank, innen)) return SQLITE_OK;
+            m_schritt = 0;
+            return verweigern(katalogGelesen());
+        }
         switch (aktion) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_READ:
+            // JSON's table-valued functions (in "main", or without a
+            // database where none of their columns is used).
+            if ((!datenbank || qstrcmp(datenbank, "main") == 0) && (erstes == "json_each" || erstes == "json_tree"))
+                return SQLITE_OK;
             // A WITH query is read without a database; a table of the
             // program in "main" (or, counted alone, without one).
             if ((!datenbank || qstrcmp(datenbank, "main") == 0) && m_tabellen.contains(erstes)) return SQLITE_OK;
@@ -500,11 +639,9 @@ private:
             return verweigern(QStringLiteral("Der Befehl „%1“ ist in einer freien Abfrage nicht erlaubt.")
                                   .arg(aktion == SQLITE_ATTACH ? QStringLiteral("ATTACH") : QStringLiteral("DETACH")));
         case SQLITE_UPDATE:
-            // The engine's own catalogue, written while it sets a virtual
-            // table up for reading.
-            if (erstes.startsWith("sqlite_"))
-                return verweigern(QStringLiteral("Die Abfrage liest eine Tabelle, die nicht zu den Tabellen des Programms "
-                                                 "gehört."));
+            if (einrichtung(aktion, erstes, b, datenbank, innen)) return SQLITE_OK;
+            // Any other change asked of the engine's own catalogue.
+            if (erstes.startsWith("sqlite_")) return verweigern(katalogGelesen());
             [[fallthrough]];
         default:
             return verweigern(QStringLiteral("Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen."));
@@ -522,6 +659,7 @@ private:
     QSet<QByteArray> m_funktionen;
     QSet<QByteArray> m_with;
     QString m_grund;
+    int m_schritt = 0;  // how far a table-valued function's setting up has come
 };
 
 // On the statement's own connection `c`: what is set on it goes with it.
@@ -567,7 +705,7 @@ void postgresLesen(data::Connection& c, data::QueryDataSet& abfrage)
         // Its temporary files (sorts, hashes) end at the bound; the login
         // sets it (the role may not), and the rollback takes it back.
         c.exec(QStringLiteral("SET LOCAL temp_file_limit = %1").arg(g_zwischenspeicher));
-        c.exec(QStringLiteral("SET LOCAL ROLE \"%1\"").arg(QString(rolle).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        c.exec(QStringLiteral("SET LOCAL ROLE ") + data::quotedIdentifier(rolle));
         abfrage.openOver(c);
     } catch (...) {
         c.rollback();

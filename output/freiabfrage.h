@@ -5,7 +5,8 @@
 //   reading role (see core/leserolle.h) in a read-only transaction, as a
 //   cursor's query (the server takes nothing else for it); on the local
 //   engine under an authorizer that lets it select, read the database's
-//   tables and call the functions of the list, with query_only set;
+//   tables and JSON's table-valued functions and call the functions of the
+//   list, with query_only set;
 // - the check reads the very text the engine receives (the program's
 //   parameters already in the engine's form, by the conversion the data set
 //   uses), the way the engine reads it (comments, quotes, continued texts,
@@ -40,7 +41,11 @@ namespace freiabfrage {
 // many bytes.
 constexpr qsizetype kHoechstLaenge = 64 * 1024;
 
-// The functions a free statement may call on the engine (lower case).
+// The functions a free statement may call on the engine (lower case): the
+// engine's read-only families (texts, numbers, dates and times, regular
+// expressions, JSON, arrays, sets of rows, aggregates, window functions).
+// Words of the grammar written like a call (CAST (…), GROUP BY ROLLUP (…),
+// TABLESAMPLE SYSTEM (…) …) are no calls and not among them.
 const QStringList& erlaubteFunktionen(data::Engine engine);
 
 // The bound on a result: rows, and the memory their values take.

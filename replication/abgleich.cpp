@@ -1,6 +1,7 @@
 #include "replication/abgleich.h"
 
 #include "core/schema.h"
+#include "replication/rechte.h"
 #include "platform/data/ddl.h"
 #include "platform/data/field.h"
 #include "platform/data/tabledataset.h"
@@ -69,15 +70,110 @@ QString schluessel(const QVariant& v) {
 // send that arrived, written in the transaction that inserts its rows.
 const QString kVersand = QStringLiteral("erfassversand");
 const QString kEmpfang = QStringLiteral("erfassempfang");
+const QString kVersandSpalten =
+    QStringLiteral("versandnr VARCHAR(38) NOT NULL, kommnr VARCHAR(10), lfdnr INTEGER NOT NULL");
+const QString kEmpfangSpalten =
+    QStringLiteral("versandnr VARCHAR(38) NOT NULL PRIMARY KEY, kommnr VARCHAR(10), zeilen INTEGER");
+const QStringList kVersandFelder{QStringLiteral("versandnr"), QStringLiteral("kommnr"), QStringLiteral("lfdnr")};
+const QStringList kEmpfangFelder{QStringLiteral("versandnr"), QStringLiteral("kommnr"), QStringLiteral("zeilen")};
+
+// The tables whose rows the network → notebook copy writes under the
+// network's running numbers; their counters on the notebook follow.
+const QStringList kNummernHolen{QStringLiteral("LOS"),   QStringLiteral("TITEL"), QStringLiteral("POSITION"),
+                                QStringLiteral("BLATT"), QStringLiteral("RAUM"),  QStringLiteral("MONTEUR")};
+
+// The columns by which a notebook row under an arriving number (or, for
+// PROJEKT, project number) is told to be the same row: the number first where
+// the table has one.
+QList<data::ColumnDef> vergleichsSpalten(const QString& tabelle, bool mitNr) {
+    QList<data::ColumnDef> s;
+    if (mitNr) s << data::ColumnDef{QStringLiteral("lfdnr"), data::FieldType::Integer, 0, false};
+    s << data::ColumnDef{QStringLiteral("kommnr"), data::FieldType::String, 0, false};
+    if (tabelle == QLatin1String("POSITION"))
+        for (const char* f : {"losnr", "titelnr", "posnr"})
+            s << data::ColumnDef{QLatin1String(f), data::FieldType::String, 0, false};
+    return s;
+}
+
+QStringList ohne(QStringList namen, const QString& name) {
+    namen.removeAll(name);
+    return namen;
+}
+
+// ---- The rights of the copies ----
+// Each function below names, statement by statement and in the copy's order,
+// what one copy does in a side's database; the copy checks exactly that
+// before it reads or writes anything (RechtePruefen). They are kept in step
+// with netzNachNotebook() and notebookNachNetz() by hand: a statement added
+// to a copy needs its line here. tst_abgleich::rechte grants a login exactly
+// what the check asks for and then runs each copy on it.
+
+using Tabellenspalten = QHash<QString, QList<data::ColumnDef>>;
+
+// Network → notebook (netzNachNotebook).
+Bedarf holenBedarf(Datenbank seite, const Tabellenspalten& spalten) {
+    Bedarf b;
+    const QString monteur = QStringLiteral("MONTEUR");
+    if (seite == Datenbank::Netz) {
+        // The project's rows and every fitter, in one snapshot.
+        for (const QString& t : Abgleich::Stammtabellen() + QStringList{monteur}) b.lesen(t, namen(spalten.value(t)));
+        return b;
+    }
+    for (const QString& t : Abgleich::Stammtabellen()) {
+        // The notebook's rows under the arriving numbers, then the new rows.
+        const bool mitNr = spalte(spalten.value(t), QStringLiteral("lfdnr")) >= 0;
+        b.lesen(t, namen(vergleichsSpalten(t, mitNr)));
+        b.einfuegen(t, namen(spalten.value(t)));
+    }
+    // Fitters: the numbers there, each brought up to date or added.
+    const QStringList felder = namen(spalten.value(monteur));
+    b.lesen(monteur, {QStringLiteral("lfdnr")});
+    b.aendern(monteur, ohne(felder, QStringLiteral("lfdnr")));
+    b.einfuegen(monteur, felder);
+    for (const QString& t : kNummernHolen) b.nummer(t);
+    return b;
+}
+
+// Notebook → network (notebookNachNetz, versandVormerken).
+Bedarf sendenBedarf(Datenbank seite, const QList<data::ColumnDef>& spalten) {
+    Bedarf b;
+    const QString erfass = QStringLiteral("ERFASS");
+    const QString uebergeben = QStringLiteral("uebergeben");
+    if (seite == Datenbank::Notebook) {
+        b.anlegen(kVersand);
+        // The project's rows held (zeilenHalten), the new ones read and
+        // recorded as a send, the sends and their rows read.
+        b.aendern(erfass, {uebergeben});
+        b.lesen(erfass, {uebergeben, QStringLiteral("kommnr")});
+        b.lesen(erfass, namen(spalten));
+        b.lesen(kVersand, kVersandFelder);
+        b.einfuegen(kVersand, kVersandFelder);
+        // Marked by number, the sends deleted.
+        b.aendern(erfass, {uebergeben});
+        b.loeschen(kVersand);
+        return b;
+    }
+    b.anlegen(kEmpfang);
+    // The project and its positions checked.
+    b.lesen(QStringLiteral("PROJEKT"), {QStringLiteral("kommnr")});
+    b.lesen(QStringLiteral("POSITION"), {QStringLiteral("lfdnr"), QStringLiteral("kommnr"), QStringLiteral("posnr")});
+    // The counter moved past the rows, the send number recorded (its
+    // conflict test reads versandnr), the rows inserted.
+    b.nummer(erfass);
+    b.einfuegen(kEmpfang, kEmpfangFelder);
+    b.lesen(kEmpfang, {QStringLiteral("versandnr")});
+    b.einfuegen(erfass, ohne(namen(spalten), QStringLiteral("lfdnr")));
+    return b;
+}
 
 // Creates a table when it is missing; another program creating it at the same
 // moment is no failure.
 void anlegen(data::Connection& c, const QString& tabelle, const QString& spalten) {
-    if (data::tableExists(c, tabelle)) return;
+    if (TabelleVorhanden(c, tabelle)) return;
     try {
         c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(tabelle, spalten));
     } catch (const data::DbError&) {
-        if (!data::tableExists(c, tabelle)) throw;
+        if (!TabelleVorhanden(c, tabelle)) throw;
     }
 }
 
@@ -121,24 +217,27 @@ void VerbindungenPruefen(const data::Connection* netz, const data::Connection* n
 
 void TabellePruefen(data::Connection& c, const QString& tabelle, bool notebook) {
     const Datenbank seite = notebook ? Datenbank::Notebook : Datenbank::Netz;
-    if (!data::tableExists(c, tabelle))
+    if (!TabelleVorhanden(c, tabelle))
         throw Stoerung(QStringLiteral("Die Tabelle „%1“ fehlt in der %2.").arg(tabelle.toUpper(), datenbankName(seite)),
                        Stoerung::Ursache::Fehlt, seite);
 }
 
 void Abgleich::offenPruefen() const { VerbindungenPruefen(&m_netz, &m_pc); }
 
-// The columns that both sides have, in the order of the program's layout.
+// The columns that both sides have, in the order of the program's layout;
+// read from the catalogue whatever the logins may use of them, so that a
+// column a login may not read is a missing right, never a column left out.
 QList<data::ColumnDef> Abgleich::gemeinsameSpalten(const QString& tabelle) {
     const Datenbank vorher = m_seite;
     auf(Datenbank::Notebook);
     TabellePruefen(m_pc, tabelle, true);
     auf(Datenbank::Netz);
     TabellePruefen(m_netz, tabelle, false);
-    QSet<QString> inNetz, inPc;
-    for (const data::CatalogColumn& c : data::tableColumns(m_netz, tabelle)) inNetz << c.name.toLower();
+    const QStringList netzSpalten = Spalten(m_netz, tabelle);
+    const QSet<QString> inNetz(netzSpalten.cbegin(), netzSpalten.cend());
     auf(Datenbank::Notebook);
-    for (const data::CatalogColumn& c : data::tableColumns(m_pc, tabelle)) inPc << c.name.toLower();
+    const QStringList pcSpalten = Spalten(m_pc, tabelle);
+    const QSet<QString> inPc(pcSpalten.cbegin(), pcSpalten.cend());
     auf(vorher);
     QList<data::ColumnDef> out;
     for (const data::ColumnDef& c : schema::effektiv(tabelle).columns)
@@ -197,9 +296,19 @@ Abgleich::Ergebnis Abgleich::NotebookNachNetz(const QString& kommnr) {
     return melden(Vorgang::NotebookNachNetz, &Abgleich::notebookNachNetz, kommnr);
 }
 
+// Its rights: holenBedarf().
 Abgleich::Ergebnis Abgleich::netzNachNotebook(const QString& kommnr) {
     VerschiedeneDatenbankenPruefen();
     Ergebnis e;
+
+    // The columns of each table (a table missing on a side is named here),
+    // then every right the copy uses, on both sides.
+    Tabellenspalten spalten;
+    for (const QString& t : Stammtabellen() + QStringList{QStringLiteral("MONTEUR")})
+        spalten.insert(t, gemeinsameSpalten(t));
+    RechtePruefen({{&m_netz, Datenbank::Netz, holenBedarf(Datenbank::Netz, spalten)},
+                   {&m_pc, Datenbank::Notebook, holenBedarf(Datenbank::Notebook, spalten)}},
+                  Vorgang::NetzNachNotebook);
 
     // Read everything from the network first, in one consistent snapshot.
     struct Tabelle {
@@ -215,11 +324,11 @@ Abgleich::Ergebnis Abgleich::netzNachNotebook(const QString& kommnr) {
         if (m_netz.engine() == data::Engine::PostgreSQL)
             m_netz.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
         for (const QString& t : Stammtabellen()) {
-            Tabelle tab{t, gemeinsameSpalten(t), {}};
+            Tabelle tab{t, spalten.value(t), {}};
             tab.zeilen = repl::lesen(m_netz, t, tab.spalten, QStringLiteral("kommnr = ?"), {kommnr});
             tabellen << tab;
         }
-        monteure = {QStringLiteral("MONTEUR"), gemeinsameSpalten(QStringLiteral("MONTEUR")), {}};
+        monteure = {QStringLiteral("MONTEUR"), spalten.value(QStringLiteral("MONTEUR")), {}};
         monteure.zeilen = repl::lesen(m_netz, monteure.name, monteure.spalten, QString(), {});
         lesen.commit();
     }
@@ -238,11 +347,7 @@ Abgleich::Ergebnis Abgleich::netzNachNotebook(const QString& kommnr) {
         // What the notebook holds under the numbers (or, for PROJEKT, the
         // project number) that are about to arrive.
         QHash<QString, Zeile> vorhanden;
-        QList<data::ColumnDef> pruefSpalten;
-        pruefSpalten << data::ColumnDef{QStringLiteral("kommnr"), data::FieldType::String, 0, false};
-        if (tab.name == QLatin1String("POSITION"))
-            for (const char* f : {"losnr", "titelnr", "posnr"})
-                pruefSpalten << data::ColumnDef{QLatin1String(f), data::FieldType::String, 0, false};
+        const QList<data::ColumnDef> pruefSpalten = vergleichsSpalten(tab.name, false);
         if (iNr >= 0) {
             int lo = INT_MAX, hi = INT_MIN;
             for (const Zeile& z : tab.zeilen) {
@@ -250,10 +355,8 @@ Abgleich::Ergebnis Abgleich::netzNachNotebook(const QString& kommnr) {
                 hi = std::max(hi, z.at(iNr).toInt());
             }
             if (!tab.zeilen.isEmpty()) {
-                QList<data::ColumnDef> mitNr = pruefSpalten;
-                mitNr.prepend(data::ColumnDef{QStringLiteral("lfdnr"), data::FieldType::Integer, 0, false});
-                for (const Zeile& z :
-                     repl::lesen(m_pc, tab.name, mitNr, QStringLiteral("lfdnr BETWEEN ? AND ?"), {lo, hi}))
+                for (const Zeile& z : repl::lesen(m_pc, tab.name, vergleichsSpalten(tab.name, true),
+                                                  QStringLiteral("lfdnr BETWEEN ? AND ?"), {lo, hi}))
                     vorhanden.insert(z.at(0).toString(), z.mid(1));
             }
         } else {
@@ -318,9 +421,7 @@ Abgleich::Ergebnis Abgleich::netzNachNotebook(const QString& kommnr) {
     }
 
     // Numbers written explicitly: the next number of a local row follows them.
-    for (const QString& t : {QStringLiteral("LOS"), QStringLiteral("TITEL"), QStringLiteral("POSITION"),
-                             QStringLiteral("BLATT"), QStringLiteral("RAUM"), QStringLiteral("MONTEUR")})
-        data::syncAutoIncSequence(m_pc, t, QStringLiteral("lfdnr"));
+    for (const QString& t : kNummernHolen) data::syncAutoIncSequence(m_pc, t, QStringLiteral("lfdnr"));
 
     schritt(QStringLiteral("vorCommit"));
     schreiben.commit();
@@ -375,17 +476,20 @@ void Abgleich::versandVormerken(const QString& kommnr, const QList<data::ColumnD
     notebook.commit();
 }
 
+// Its rights: sendenBedarf().
 Abgleich::Ergebnis Abgleich::notebookNachNetz(const QString& kommnr) {
     VerschiedeneDatenbankenPruefen();
     Ergebnis e;
     const QString erfass = QStringLiteral("ERFASS");
     const QList<data::ColumnDef> spalten = gemeinsameSpalten(erfass);
     const int iNr = spalte(spalten, QStringLiteral("lfdnr"));
+    RechtePruefen({{&m_pc, Datenbank::Notebook, sendenBedarf(Datenbank::Notebook, spalten)},
+                   {&m_netz, Datenbank::Netz, sendenBedarf(Datenbank::Netz, spalten)}},
+                  Vorgang::NotebookNachNetz);
     auf(Datenbank::Notebook);
-    anlegen(m_pc, kVersand, QStringLiteral("versandnr VARCHAR(38) NOT NULL, kommnr VARCHAR(10), lfdnr INTEGER NOT NULL"));
+    anlegen(m_pc, kVersand, kVersandSpalten);
     auf(Datenbank::Netz);
-    anlegen(m_netz, kEmpfang,
-            QStringLiteral("versandnr VARCHAR(38) NOT NULL PRIMARY KEY, kommnr VARCHAR(10), zeilen INTEGER"));
+    anlegen(m_netz, kEmpfang, kEmpfangSpalten);
 
     // The rows not sent yet become a send of their own, recorded durably on
     // the notebook before the network is written.

@@ -3,6 +3,7 @@
 #include "core/schema.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "replication/abgleich.h"
+#include "replication/rechte.h"
 #include "replication/stoerung.h"
 
 namespace repl {
@@ -103,6 +104,15 @@ void TDatenModul::oeffnen(Seite& seite, const data::ServerSettings& s, const QLi
             schreibschutz = e;
         }
         for (data::TableDataSet* t : std::as_const(seite.tabellen)) t->setConnection(seite.verbindung.get());
+        // Every table is read with every column it declares: the rights for
+        // that are asked for all at once, before the first one is opened.
+        Bedarf anzeigen;
+        for (data::TableDataSet* t : reihenfolge) {
+            QStringList spalten;
+            for (const data::ColumnDef& c : t->tableDef().columns) spalten << c.name;
+            anzeigen.lesen(t->tableName(), spalten);
+        }
+        RechtePruefen({{seite.verbindung.get(), welche, anzeigen}}, notebook ? Vorgang::Start : Vorgang::Login);
         for (data::TableDataSet* t : reihenfolge) {
             TabellePruefen(*seite.verbindung, t->tableName(), notebook);
             t->open();

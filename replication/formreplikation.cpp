@@ -2,6 +2,7 @@
 
 #include "core/inidaten.h"
 #include "frame/dbbgrid.h"
+#include "frame/tools.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QButtonGroup>
@@ -9,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -184,7 +184,7 @@ void TFormReplikation::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_gezeigt) return;
     m_gezeigt = true;
-    if (QScreen* sc = screen()) move(sc->availableGeometry().center() - rect().center());
+    FensterZentrieren(this);
     FormShow();
 }
 

@@ -58,8 +58,6 @@ Ursache ursacheVon(const data::DbError& e, const data::ServerSettings& s) {
     return Ursache::Sonstige;
 }
 
-QString inAnfuehrung(const QString& s) { return QStringLiteral("„") + s + QStringLiteral("“"); }
-
 // How the side becomes usable again: the notebook is opened at the start only.
 QString danach(Datenbank seite) {
     return seite == Datenbank::Notebook ? QStringLiteral(" und das Programm neu starten")
@@ -73,6 +71,7 @@ QString kern(Ursache u, Datenbank seite, const data::ServerSettings& s) {
     case Ursache::Schreibschutz:
         return QStringLiteral("Die %1 kann nicht beschrieben werden (schreibgeschützt)").arg(db);
     case Ursache::Rechte:
+    case Ursache::FehlendeRechte:
         return QStringLiteral("Dem Benutzer %1 fehlen Rechte in der %2").arg(inAnfuehrung(s.user), db);
     case Ursache::Belegt:
         return QStringLiteral("Die %1 ist gerade von einer anderen Replikation oder einem anderen Programm belegt").arg(db);
@@ -104,6 +103,7 @@ QString hinweis(Ursache u, Datenbank seite, const data::ServerSettings& s, Vorga
                    .arg(inAnfuehrung(s.databaseName), inAnfuehrung(s.serverName.trimmed())) +
                danach(seite);
     case Ursache::Rechte:
+    case Ursache::FehlendeRechte:
         return QStringLiteral("Bitte die Rechte auf dem Server %1 prüfen lassen").arg(inAnfuehrung(s.serverName.trimmed())) +
                danach(seite);
     case Ursache::Belegt:
@@ -156,6 +156,8 @@ QString meldung(Ursache u, Datenbank seite, const data::ServerSettings& s, Vorga
 }
 
 }  // namespace
+
+QString inAnfuehrung(const QString& s) { return QStringLiteral("„") + s + QStringLiteral("“"); }
 
 QString datenbankName(Datenbank seite) {
     return seite == Datenbank::Notebook ? QStringLiteral("Notebook-Datenbank") : QStringLiteral("Netz-Datenbank");

@@ -16,7 +16,10 @@ enum class Vorgang { Start, Login, NetzNachNotebook, NotebookNachNetz, Anzeigen 
 
 class Stoerung : public data::DbError {
 public:
-    enum class Ursache { Schreibschutz, Rechte, Belegt, Unterbrochen, KeineVerbindung, Fehlt, Sonstige };
+    // Rechte: the engine refused a statement for a missing right;
+    // FehlendeRechte: the check before a step found rights missing, and
+    // nothing was tried (the step can be chosen again once they are granted).
+    enum class Ursache { Schreibschutz, Rechte, FehlendeRechte, Belegt, Unterbrochen, KeineVerbindung, Fehlt, Sonstige };
 
     explicit Stoerung(const QString& meldung, Ursache ursache = Ursache::Sonstige,
                       std::optional<Datenbank> seite = std::nullopt, const QString& code = QString())
@@ -54,5 +57,8 @@ void SchreibschutzPruefen(data::Connection& c, Datenbank seite, Vorgang vorgang)
 
 // "Notebook-Datenbank" or "Netz-Datenbank".
 QString datenbankName(Datenbank seite);
+
+// The text in German quotation marks: „…“.
+QString inAnfuehrung(const QString& s);
 
 }  // namespace repl

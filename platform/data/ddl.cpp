@@ -38,6 +38,10 @@ bool isValidIdentifier(const QString& name) {
     return re.match(name).hasMatch();
 }
 
+QString quotedIdentifier(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 QString physicalIndexName(const QString& table, const QString& index) {
     return (table + QLatin1Char('_') + index).toLower();
 }

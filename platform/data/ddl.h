@@ -16,6 +16,10 @@ namespace data {
 // at most 63 characters.
 bool isValidIdentifier(const QString& name);
 
+// Any name (a role's, a database's) as a quoted identifier: in double
+// quotes, a double quote inside doubled; the letter case stays.
+QString quotedIdentifier(const QString& name);
+
 // Index names are unique per table in the programs but per database in the
 // engines: the physical name is "<table>_<index>" in lower case.
 QString physicalIndexName(const QString& table, const QString& index);

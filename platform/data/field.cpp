@@ -5,6 +5,7 @@
 #include "platform/text/numberformat.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -210,6 +211,14 @@ void Field::setText(const QString& text) {
     else setTextDefault(text);
 }
 
+int Field::shownDecimals() const {
+    if (m_type != FieldType::Float) return -1;
+    const int anzeige = text::maskDecimals(m_displayFormat);
+    const int eingabe = text::maskDecimals(m_editFormat);
+    if (anzeige < 0 || eingabe < 0) return std::max(anzeige, eingabe);
+    return std::min(anzeige, eingabe);
+}
+
 void Field::setTextDefault(const QString& text) {
     if (m_type == FieldType::String || m_type == FieldType::Memo) {
         setValue(text.isNull() ? emptyText() : text);
@@ -219,7 +228,11 @@ void Field::setTextDefault(const QString& text) {
         setValue(QVariant());
         return;
     }
-    setValue(convert(text));
+    QVariant v = convert(text);
+    // Typed with more decimals than the field shows: the shown value is stored.
+    if (const int stellen = shownDecimals(); stellen >= 0 && v.isValid())
+        v = text::roundDecimal(v.toDouble(), stellen);
+    setValue(v);
 }
 
 QVariant Field::convert(const QVariant& v) const {

@@ -16,7 +16,9 @@
 // setText() runs the onSetText hook when one is set, otherwise
 // setTextDefault(): empty text gives NULL for every type but String and Memo,
 // numbers are read with the decimal comma, a bad text raises DbError
-// ("'abc' ist kein gültiger Gleitkommawert.").
+// ("'abc' ist kein gültiger Gleitkommawert."). A typed number keeps no more
+// decimals than the field's formats show (rounded half away from zero, as
+// the formats round), so what is stored is what the field shows.
 //
 // Kinds: data fields are columns; calculated fields are filled by the data
 // set's onCalcFields hook; lookup fields take the result field of the row of a
@@ -65,6 +67,9 @@ public:
     void setDisplayFormat(const QString& mask) { m_displayFormat = mask; }
     const QString& editFormat() const { return m_editFormat; }
     void setEditFormat(const QString& mask) { m_editFormat = mask; }
+    // A Float field: the most decimals its display and edit formats show
+    // (the fewer of the two); -1 when neither limits them.
+    int shownDecimals() const;
     // Boolean texts "true;false", e.g. "X;" shows "X" when set and nothing
     // otherwise. Default "Ja;Nein".
     void setDisplayValues(const QString& values);

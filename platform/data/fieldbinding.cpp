@@ -223,7 +223,12 @@ MemoBinding::MemoBinding(QPlainTextEdit* edit, DataSource* source, const QString
 void MemoBinding::refresh() {
     const Field* f = field();
     m_updating = true;
-    m_edit->setPlainText(f ? f->asString() : QString());
+    QString t = f ? f->asString() : QString();
+    // A memo of blanks only (a new row's rule may put one there) shows empty:
+    // what the user types then is stored as typed, with no invisible blank
+    // before or after it; left untouched, the stored blanks stay.
+    if (t.count(QLatin1Char(' ')) == t.size()) t.clear();
+    m_edit->setPlainText(t);
     m_updating = false;
     m_pending = false;
 }

@@ -17,7 +17,8 @@
 //                     an empty mask gives NULL. Getting the focus (by click
 //                     or key) selects the whole text, so typing replaces it;
 //                     a click into the focused field places the caret.
-//   MemoBinding       QPlainTextEdit.
+//   MemoBinding       QPlainTextEdit; a stored text of blanks only shows
+//                     empty (and stays stored until the user types).
 //   CheckBoxBinding   QCheckBox; NULL shows unchecked.
 //   LookupComboBinding QComboBox listing a list field of a list data set and
 //                     storing its key field; a stored key that the list lacks

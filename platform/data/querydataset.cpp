@@ -341,8 +341,11 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
     const int ncols = sqlite3_column_count(roh);
     for (int i = 0; i < ncols; ++i) {
         r.names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(roh, i)));
-        r.expressions << (sqlite3_column_table_name(roh, i) == nullptr);
         const QByteArray declared = QByteArray(sqlite3_column_decltype(roh, i)).toLower();
+        // A column without a declared type (a table-valued function's, such
+        // as json_each's value) holds whatever each row gives: typed by its
+        // values, as an expression is.
+        r.expressions << (sqlite3_column_table_name(roh, i) == nullptr || declared.isEmpty());
         r.declaredDates << (declared.startsWith("timestamp") || declared.startsWith("datetime") || declared == "date" ||
                             declared == "time");
     }

@@ -104,7 +104,7 @@ private:
     struct Result {
         QStringList names;
         QList<int> typeIds;          // meta type of each column
-        QList<bool> expressions;     // SQLite: a column that is no table's
+        QList<bool> expressions;     // SQLite: a column that is no table's, or has no declared type
         QList<bool> declaredDates;   // SQLite: declared as a date or time (single statement)
         QList<QVector<QVariant>> rows;
         int rowsAffected = 0;

@@ -181,6 +181,14 @@ Reading lex(const QString& statement, Engine engine)
     // number ("x:name", "1:name", "$:name") is no parameter of the program:
     // its placeholder would be read together with it ("x$1", "$$1").
     auto glued = [&](qsizetype i) { return i > 0 && namePart(s.at(i - 1)); };
+    // Whether a PostgreSQL text or name with a prefix begins at i: the
+    // server's scanner takes the longest match, so "E'" is the start of a
+    // text, never the name "E".
+    auto quotePrefix = [&](qsizetype i) {
+        if (ascii(at(i), "eEbBxXnN") && at(i + 1) == QLatin1Char('\'')) return true;
+        return ascii(at(i), "uU") && at(i + 1) == QLatin1Char('&') &&
+               (at(i + 2) == QLatin1Char('\'') || at(i + 2) == QLatin1Char('"'));
+    };
     auto open = [&](const QString& what) {
         r.error = QStringLiteral("Die Abfrage enthält %1, der nicht abgeschlossen ist.").arg(what);
     };
@@ -349,8 +357,10 @@ Reading lex(const QString& statement, Engine engine)
             }
             // The program's parameter: all the name characters PostgreSQL
             // would read after its "$1" ("$" among them), so that "$1" ends
-            // where the name ended.
-            if (nameStart(at(i + 1)) && !glued(i)) {
+            // where the name ended. Where a quoted text or name begins right
+            // after the ":" (E'…', B'…', X'…', N'…', U&'…', U&"…"), the
+            // server reads ":" and then that text, and so does the reading.
+            if (nameStart(at(i + 1)) && !glued(i) && !quotePrefix(i + 1)) {
                 qsizetype j = i + 2;
                 while (j < n && namePart(s.at(j))) ++j;
                 token(TokenKind::Parameter, s.mid(i, j - i), i, j);

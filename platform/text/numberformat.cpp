@@ -249,6 +249,16 @@ std::optional<double> parseGroupedFloat(const QString& text) {
     return parseFloat(t);
 }
 
+int maskDecimals(const QString& mask) {
+    if (mask.isEmpty()) return -1;
+    const qsizetype punkt = mask.indexOf(QLatin1Char('.'));
+    if (punkt < 0) return 0;
+    int stellen = 0;
+    for (qsizetype i = punkt + 1; i < mask.size(); ++i)
+        if (mask.at(i) == QLatin1Char('0') || mask.at(i) == QLatin1Char('#')) ++stellen;
+    return stellen;
+}
+
 bool maskGroups(const QString& mask) {
     const qsizetype punkt = mask.indexOf(QLatin1Char('.'));
     const qsizetype komma = mask.indexOf(QLatin1Char(','));

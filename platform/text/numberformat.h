@@ -39,6 +39,9 @@ std::optional<double> parseFloat(const QString& text);
 std::optional<double> parseGroupedFloat(const QString& text);
 // Whether a mask switches on thousands grouping.
 bool maskGroups(const QString& mask);
+// The most decimals a mask shows ("0" and "#" after its point; 0 for a mask
+// without a point); -1 for an empty mask, which shows a number in full.
+int maskDecimals(const QString& mask);
 
 // Rounds half away from zero to the given decimals on the value's 15-digit
 // decimal form (the rule of every stored quantity). With `significant` below

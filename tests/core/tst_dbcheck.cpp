@@ -6,13 +6,17 @@
 #include "testdb.h"
 
 #include "core/dbcheck.h"
+#include "core/leserolle.h"
 #include "core/schema.h"
 #include "platform/data/ddl.h"
 #include "platform/data/querydataset.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/data/wallclock.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -121,6 +125,8 @@ private slots:
     void fehlendeDatenbank();
     void alteDatumsform_data();
     void alteDatumsform();
+    void kopieLiestNurSelbst_data();
+    void kopieLiestNurSelbst();
 };
 
 void TestDbCheck::migration_data() {
@@ -293,6 +299,205 @@ void TestDbCheck::alteDatumsform() {
                                 QStringLiteral("2024-03-31 12:00:00 | 2024-03-31 00:00:00"),
                                 QStringLiteral("2024-03-31 00:00:00 | 2024-03-31 00:00:00"),
                                 QStringLiteral("2024-04-01 00:00:00 | 2024-04-01 00:00:00")}));
+}
+
+namespace {
+
+QString wert(Connection& c, const QString& sql, const QVariantList& werte = {}) {
+    QSqlQuery q = c.exec(sql, werte);
+    return q.next() ? q.value(0).toString() : QStringLiteral("<keine Zeile>");
+}
+
+// The newest PostgreSQL tool of that name, or empty.
+QString pgWerkzeug(const QString& name) {
+    QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(bins.begin(), bins.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    const QString pfad = bins.isEmpty() ? QString() : QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(bins.last(), name);
+    return QFileInfo::exists(pfad) ? pfad : QString();
+}
+
+// Empty when the tool ran without a fault, else what it said.
+QString werkzeug(const ServerSettings& s, const QString& datenbank, const QString& name, const QStringList& argumente) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), s.host());
+    env.insert(QStringLiteral("PGPORT"), QString::number(s.port()));
+    env.insert(QStringLiteral("PGUSER"), s.user);
+    env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    env.insert(QStringLiteral("PGDATABASE"), datenbank);  // any name, quotes and blanks included
+    p.setProcessEnvironment(env);
+    p.start(pgWerkzeug(name), argumente);
+    if (!p.waitForFinished(120000)) return name + QStringLiteral(" hangs");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return name + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError());
+    return QString();
+}
+
+// Every grant in the connection's database to a role of the reading roles'
+// name pattern other than `eigene`: "object → role" lines.
+QStringList fremdeGrants(Connection& c, const QString& eigene) {
+    QSqlQuery q = c.exec(QStringLiteral(
+        "select distinct x.o || ' → ' || r.rolname from ("
+        "  select c.oid::regclass::text as o, a.grantee from pg_class c, aclexplode(c.relacl) a "
+        "  union select t.attrelid::regclass::text || '.' || t.attname, a.grantee from pg_attribute t, aclexplode(t.attacl) a "
+        "  union select p.oid::regprocedure::text, a.grantee from pg_proc p, aclexplode(p.proacl) a "
+        "  union select n.nspname, a.grantee from pg_namespace n, aclexplode(n.nspacl) a "
+        "  union select 'default ' || d.defaclobjtype::text, a.grantee from pg_default_acl d, aclexplode(d.defaclacl) a"
+        ") x join pg_roles r on r.oid = x.grantee "
+        "where r.rolname like 'aufmass\\_lesen\\_%' and r.rolname <> ? order by 1"),
+        {eigene});
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+// Whether the login reads the table: straight away with what it inherits,
+// or after SET ROLE to `alsRolle` (empty: not).
+QString liest(const ServerSettings& login, const QString& tabelle, const QString& alsRolle = QString()) {
+    Connection c(login);
+    c.open();
+    try {
+        if (!alsRolle.isEmpty()) c.exec(QStringLiteral("SET ROLE ") + quotedIdentifier(alsRolle));
+        return wert(c, QStringLiteral("select count(*) from ") + tabelle);
+    } catch (const DbError& e) {
+        return e.message().contains(QLatin1String("permission denied")) ? QStringLiteral("verweigert") : e.message();
+    }
+}
+
+}  // namespace
+
+void TestDbCheck::kopieLiestNurSelbst_data() {
+    QTest::addColumn<QString>("weg");   // "dump": pg_dump and pg_restore; "vorlage": CREATE DATABASE … TEMPLATE
+    QTest::addColumn<QString>("name");  // the copy's name; @ stands for the original's
+    QTest::newRow("dump, _R") << "dump" << "@_R";
+    QTest::newRow("vorlage, nur Großschreibung anders") << "vorlage" << "@^";
+    QTest::newRow("dump, Anführungszeichen und Umlaute") << "dump" << "@_R \"Süd\"; -- Bau";
+    QTest::newRow("vorlage, Rollenname gekürzt") << "vorlage" << "@ Kopie Südflügel Bauabschnitt Nord-Ost 2026 über alles";
+}
+
+// A copy of a database on the same server (a dump restored, or a database
+// made from it as template) brings along its original's grants to the
+// original's reading role. The first start with a superuser login takes from
+// every other database's reading role what it may in the copy, also on
+// columns, sequences, functions and later tables, and also grants another
+// role made; an administrator's grants to other roles stay, and the original
+// keeps its own.
+void TestDbCheck::kopieLiestNurSelbst() {
+    QFETCH(QString, weg);
+    QFETCH(QString, name);
+    QString why;
+    bool skip = false;
+    const auto original = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
+    if (!original && skip) QSKIP(qPrintable(why));
+    QVERIFY2(original, qPrintable(why));
+    if (weg == QLatin1String("dump") && (pgWerkzeug(QStringLiteral("pg_dump")).isEmpty() || pgWerkzeug(QStringLiteral("pg_restore")).isEmpty()))
+        QSKIP("pg_dump or pg_restore missing");
+
+    QString kopieName = name;
+    kopieName.replace(QLatin1String("@^"), original->databaseName.toUpper()).replace(QLatin1Char('@'), original->databaseName);
+    while (kopieName.toUtf8().size() > 63) kopieName.chop(1);  // the server's limit for names
+    ServerSettings kopie = *original;
+    kopie.databaseName = kopieName;
+    const QString alt = leserolle::name(original->databaseName);
+    const QString neu = leserolle::name(kopieName);
+    QVERIFY(alt != neu);
+    if (name.size() > 40) QVERIFY2(neu.toUtf8().size() <= 63 && !neu.contains(QLatin1String("2026")), qPrintable(neu));
+
+    const QString endung = original->databaseName.mid(2).toLower();
+    const QString leser = QStringLiteral("leser ") + endung, pruefer = QStringLiteral("pruefer_") + endung,
+                  verteiler = QStringLiteral("verteiler_") + endung;
+    Connection admin(*testdb::postgresServer());
+    admin.open();
+    auto aufraeumen = qScopeGuard([&] {
+        try {
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedIdentifier(kopieName)));
+            Connection o(*original);
+            o.open();
+            o.exec(QStringLiteral("DROP OWNED BY %1, %2, %3").arg(quotedIdentifier(leser), quotedIdentifier(pruefer), quotedIdentifier(verteiler)));
+            for (const QString& r : {leser, pruefer, verteiler}) admin.exec(QStringLiteral("DROP ROLE IF EXISTS ") + quotedIdentifier(r));
+        } catch (const DbError& e) {
+            qWarning("%s", qPrintable(e.message()));
+        }
+    });
+
+    {
+        // The original as the program makes it, with grants an administrator
+        // made beside the program's: to a role of their own, a grant option
+        // passed on, and more for the reading role on a column, a sequence
+        // and a function.
+        Connection o(*original);
+        DatenbankSchema(o).CreateDatenbank();
+        o.open();
+        o.exec(QStringLiteral("INSERT INTO PROJEKT (kommnr, bezeichn) VALUES ('4711', 'Küche')"));
+        o.exec(QStringLiteral("INSERT INTO LOS (kommnr, losnr) VALUES ('4711', '1')"));
+        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Lesen-ß'").arg(quotedIdentifier(leser)));
+        admin.exec(QStringLiteral("CREATE ROLE ") + quotedIdentifier(pruefer));
+        admin.exec(QStringLiteral("CREATE ROLE ") + quotedIdentifier(verteiler));
+        admin.exec(QStringLiteral("GRANT %1 TO %2").arg(quotedIdentifier(alt), quotedIdentifier(leser)));
+        o.exec(QStringLiteral("GRANT SELECT ON projekt, erfass TO ") + quotedIdentifier(pruefer));
+        o.exec(QStringLiteral("GRANT SELECT ON los TO %1 WITH GRANT OPTION").arg(quotedIdentifier(verteiler)));
+        o.exec(QStringLiteral("SET ROLE ") + quotedIdentifier(verteiler));
+        o.exec(QStringLiteral("GRANT SELECT ON los TO ") + quotedIdentifier(alt));
+        o.exec(QStringLiteral("RESET ROLE"));
+        o.exec(QStringLiteral("GRANT UPDATE (bezeichn) ON projekt TO ") + quotedIdentifier(alt));
+        o.exec(QStringLiteral("GRANT USAGE ON SEQUENCE erfass_lfdnr_seq TO ") + quotedIdentifier(alt));
+        o.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION setseed(double precision) TO ") + quotedIdentifier(alt));
+        QVERIFY(!fremdeGrants(o, QStringLiteral("-")).isEmpty());
+    }
+    ServerSettings alsLeser = *original;
+    alsLeser.user = leser;
+    alsLeser.password = QStringLiteral("Lesen-ß");
+    QCOMPARE(liest(alsLeser, QStringLiteral("projekt")), QStringLiteral("1"));
+
+    if (weg == QLatin1String("dump")) {
+        QTemporaryDir ordner;
+        const QString datei = ordner.path() + QStringLiteral("/sicherung.dump");
+        QCOMPARE(werkzeug(*original, original->databaseName, QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), datei}), QString());
+        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(quotedIdentifier(kopieName)));
+        QCOMPARE(werkzeug(*original, kopieName, QStringLiteral("pg_restore"), {QStringLiteral("-d"), kopieName, QStringLiteral("--exit-on-error"), datei}), QString());
+    } else {
+        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(quotedIdentifier(kopieName), quotedIdentifier(original->databaseName)));
+    }
+
+    // The copy as it arrives: the original's reading role reads it.
+    ServerSettings kopieAlsLeser = alsLeser;
+    kopieAlsLeser.databaseName = kopieName;
+    QCOMPARE(liest(kopieAlsLeser, QStringLiteral("projekt"), alt), QStringLiteral("1"));
+    QCOMPARE(liest(kopieAlsLeser, QStringLiteral("los"), alt), QStringLiteral("1"));
+
+    // The first start on the copy, as a superuser.
+    Connection k(kopie);
+    QStringList gesagt;
+    DBCheck(k, kopieName, [&](const QString& sql) { gesagt << sql; });
+    QVERIFY2(!gesagt.isEmpty(), "nothing done");
+    QCOMPARE(fremdeGrants(k, neu), QStringList());
+    k.exec(QStringLiteral("CREATE TABLE spaeter (a integer)"));
+    QCOMPARE(fremdeGrants(k, neu), QStringList());
+    for (const QString& t : {QStringLiteral("projekt"), QStringLiteral("los"), QStringLiteral("spaeter")}) {
+        QCOMPARE(liest(kopieAlsLeser, t), QStringLiteral("verweigert"));
+        QCOMPARE(liest(kopieAlsLeser, t, alt), QStringLiteral("verweigert"));
+    }
+    // The copy's own role reads, every table and the later one too.
+    QCOMPARE(leserolle::mangel(k), QString());
+    QCOMPARE(wert(k, QStringLiteral("select has_table_privilege(?, 'public.spaeter', 'SELECT') and "
+                                    "has_table_privilege(?, 'public.projekt', 'SELECT')"),
+                  {neu, neu}),
+             QStringLiteral("true"));
+    // The administrator's grants stay.
+    QCOMPARE(wert(k, QStringLiteral("select has_table_privilege(?, 'public.projekt', 'SELECT') and "
+                                    "has_table_privilege(?, 'public.erfass', 'SELECT') and "
+                                    "has_table_privilege(?, 'public.los', 'SELECT WITH GRANT OPTION')"),
+                  {pruefer, pruefer, verteiler}),
+             QStringLiteral("true"));
+    // A second start only reads.
+    QStringList zweiter;
+    DBCheck(k, kopieName, [&](const QString& sql) { zweiter << sql; });
+    QCOMPARE(zweiter, QStringList());
+    k.close();
+
+    // The original keeps its grants.
+    QCOMPARE(liest(alsLeser, QStringLiteral("projekt"), alt), QStringLiteral("1"));
+    QCOMPARE(liest(alsLeser, QStringLiteral("los"), alt), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestDbCheck)

@@ -247,6 +247,55 @@ private slots:
         w.close();
     }
 
+    // The red notice that no partial invoice is defined belongs to the
+    // partial-invoice choice: clicking "Angebotsaufmaß" removes it, clicking
+    // "Teilrechnungsaufmaß" brings it back; with a partial invoice it never shows.
+    void meldungZurWahl_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("teilrechnung");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("no partial invoice %s", e) << QString::fromLatin1(e) << false;
+            QTest::addRow("partial invoice 1 %s", e) << QString::fromLatin1(e) << true;
+        }
+    }
+    void meldungZurWahl() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, teilrechnung);
+        auto dm = erpfix::datenModul(settings, m_erp.path());
+        erpfix::projektAnlegen(*dm, QStringLiteral("1234"));
+        dmfixture::blatt(*dm, QStringLiteral("1234"), "Ü1", teilrechnung ? QVariant(1) : QVariant());
+        dm->TabBlatt->refresh();
+        ScriptedDialogs dialoge;
+        TRavezuzRueckForm w(nullptr, dm.get());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* status = kind<QLabel>(&w, "LabelStatus");
+        const QString meldung = teilrechnung
+                                    ? QString()
+                                    : QStringLiteral("Es wurden bisher keine Teilrechnungen definiert. Übergabe nicht möglich!");
+        const auto klicken = [&w](const char* name) {
+            QWidget* b = kind<QWidget>(&w, name);
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(8, b->height() / 2));
+            QTest::qWait(100);
+        };
+        QCOMPARE(status->text(), meldung);
+        klicken("RadioAngebotsaufmass");
+        QCOMPARE(w.ItemIndex(), 0);
+        QCOMPARE(status->text(), QString());
+        klicken("RadioTeilrechnungsaufmass");
+        QCOMPARE(w.ItemIndex(), 1);
+        QCOMPARE(status->text(), meldung);
+        if (!teilrechnung) QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
+        klicken("RadioAngebotsaufmass");
+        QCOMPARE(status->text(), QString());
+        QVERIFY(dialoge.texts().isEmpty());
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER"))
+            w.grab().save(qEnvironmentVariable("AUFMASS_BILDER") +
+                          (teilrechnung ? "/uebergabe_mit_tr.png" : "/uebergabe_angebot.png"));
+        w.close();
+    }
+
     // "&Mengen zus.fassen" in the wizard removes the notice that asked for it;
     // "Weiter" then finds the quantities.
     void mengenZusammenfassen_data() { testdb::addEngineRows(); }

@@ -10,6 +10,7 @@
 #include "platform/data/dberror.h"
 #include "platform/help/help.h"
 #include "scripteddialogs.h"
+#include "testbildschirm.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -80,6 +81,10 @@ bool sichtbarUndFrei(QWidget& w, const char* name) {
 
 class TestRavezuzForm : public QObject {
     Q_OBJECT
+public:
+    // The window at its designed size (900 x 700) needs a desktop's screen.
+    static void initMain() { testbildschirm::einrichten(1280, 1024); }
+
 private slots:
     void init();
     void cleanup();

@@ -12,7 +12,9 @@
 #include "measurement/raumform.h"
 #include "measurement/ravezuzposform.h"
 #include "scripteddialogs.h"
+#include "tastatur.h"
 #include "testdb.h"
+#include "zeilenfixture.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QWheelEvent>
 
 using namespace edfix;
+using zeilenfixture::reihe;
 using Zustand = TDatensatzEditor::Zustand;
 
 namespace {
@@ -547,6 +550,141 @@ private slots:
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
         QCOMPARE(edfix::wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {u.pos1}).toDouble(),
                  wert);
+    }
+
+    // A number typed with more decimals than its field shows: after Tab the
+    // field shows it rounded half away from zero, and the database holds
+    // exactly what is shown. "+x" is typed after End (the shown text kept),
+    // any other input replaces the text.
+    void gezeigtGleichGespeichert_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("spalte");
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<QString>("gezeigt");
+        QTest::addColumn<double>("gespeichert");
+        for (const QString& en : zeilenfixture::kEngines) {
+            reihe(en, "quantity, a digit more") << "DBEditMenge" << "mengeges" << "+1" << "12,500" << 12.5;
+            reihe(en, "quantity, half up") << "DBEditMenge" << "mengeges" << "+5" << "12,501" << 12.501;
+            reihe(en, "quantity, negative half") << "DBEditMenge" << "mengeges" << "-0,0005" << "-0,001" << -0.001;
+            reihe(en, "quantity, to zero") << "DBEditMenge" << "mengeges" << "-0,0004" << "0,000" << 0.0;
+            reihe(en, "quantity, carry at the edge") << "DBEditMenge" << "mengeges" << "999999999,9995"
+                                                 << "1.000.000.000,000" << 1e9;
+            reihe(en, "quantity, negative edge") << "DBEditMenge" << "mengeges" << "-999.999.999,9994"
+                                             << "-999.999.999,999" << -999999999.999;
+            reihe(en, "price, a digit more") << "DBEditPreis" << "preis" << "+9" << "48,51" << 48.51;
+            reihe(en, "price, grouped") << "DBEditPreis" << "preis" << "12.345.678,994" << "12.345.678,99" << 12345678.99;
+            reihe(en, "price, negative half") << "DBEditPreis" << "preis" << "-0,005" << "-0,01" << -0.01;
+            reihe(en, "value page") << "DBEditZeit1" << "zeit1" << "1,23456" << "1,235" << 1.235;
+            reihe(en, "value page, exponent") << "DBEditSon3" << "sonstnetto3" << "1,000555E2" << "100,056" << 100.056;
+        }
+    }
+    void gezeigtGleichGespeichert() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, feld);
+        QFETCH(QString, spalte);
+        QFETCH(QString, eingabe);
+        QFETCH(QString, gezeigt);
+        QFETCH(double, gespeichert);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.Verbindung().exec("update position set mengeges = 12.5, preis = 48.5, zeit1 = 2, sonstnetto3 = 1 where lfdnr = ?",
+                             {u.pos1});
+        dm.TabPosition->refresh();
+        IniDaten.PosManuell = true;
+        ScriptedDialogs dialoge;
+        TProjektPosForm w(nullptr, &dm);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(dm.TabPosition->locate("lfdnr", {u.pos1}));
+        tastatur::klicken(w.SpeedButtonBearbeiten);
+        auto* e = kind<QLineEdit>(&w, qPrintable(feld));
+        tastatur::klicken(e);
+        QCOMPARE(tastatur::fokus(), feld);
+        if (eingabe.startsWith('+')) {
+            tastatur::taste(Qt::Key_End);
+            tastatur::tippen(eingabe.mid(1));
+        } else {
+            tastatur::taste(Qt::Key_A, Qt::ControlModifier);
+            tastatur::tippen(eingabe);
+        }
+        tastatur::taste(Qt::Key_Tab);
+        QCOMPARE(e->text(), gezeigt);
+        tastatur::klicken(w.SpeedButtonSpeichern);
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        const double gespeichertIst =
+            edfix::wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {u.pos1}).toDouble();
+        // Exactly, not within QCOMPARE's tolerance for doubles.
+        QVERIFY2(gespeichertIst == gespeichert, qPrintable(QString::number(gespeichertIst, 'g', 17)));
+        // Read back, the field shows the same text.
+        dm.TabPosition->refresh();
+        QCOMPARE(e->text(), gezeigt);
+        QCOMPARE(dm.TabPosition->fieldByName(spalte).displayText(), gezeigt);
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER") && spalte == "preis")
+            w.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/projektpos_preis.png");
+    }
+
+    // A memo is stored as typed: the blank a new fitter's remark gets (or one
+    // that a position's note holds) stays only while nobody types into it,
+    // wherever the click put the caret.
+    void memoWieGetippt_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("klickRechts");
+        QTest::addColumn<QString>("gespeichert");
+        for (const QString& en : zeilenfixture::kEngines) {
+            reihe(en, "new fitter, click left") << "MonteurForm" << "Polier" << false << "Polier";
+            reihe(en, "new fitter, click right") << "MonteurForm" << "Polier" << true << "Polier";
+            reihe(en, "new fitter, untouched") << "MonteurForm" << "" << true << " ";
+            reihe(en, "bill position, click left") << "ProjektPosForm" << "Fliesen" << false << "Fliesen";
+            reihe(en, "bill position, click right") << "ProjektPosForm" << "Fliesen" << true << "Fliesen";
+            reihe(en, "bill position, untouched") << "ProjektPosForm" << "" << true << " ";
+            reihe(en, "bill position, blanks typed") << "ProjektPosForm" << "  Öl  " << true << "  Öl  ";
+        }
+    }
+    void memoWieGetippt() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, editor);
+        QFETCH(QString, text);
+        QFETCH(bool, klickRechts);
+        QFETCH(QString, gespeichert);
+        auto u = aufbauen(settings);
+        TDatenModul& dm = *u.dm;
+        dm.Verbindung().exec("update position set bemerkung = ' ' where lfdnr = ?", {u.pos1});
+        dm.TabPosition->refresh();
+        ScriptedDialogs dialoge;
+        std::unique_ptr<TDatensatzEditor> w;
+        QPlainTextEdit* memo = nullptr;
+        if (editor == "MonteurForm") {
+            auto* m = new TMonteurForm(nullptr, &dm);
+            memo = m->DBMemoMonteur;
+            w.reset(m);
+        } else {
+            auto* p = new TProjektPosForm(nullptr, &dm);
+            memo = p->DBMemo1;
+            w.reset(p);
+        }
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        if (editor == "MonteurForm") {
+            tastatur::klicken(w->SpeedButtonNeu);
+            tastatur::tippen(QStringLiteral("Kern"));
+        } else {
+            QVERIFY(dm.TabPosition->locate("lfdnr", {u.pos1}));
+            tastatur::klicken(w->SpeedButtonBearbeiten);
+        }
+        QWidget* flaeche = memo->viewport();
+        tastatur::klicken(flaeche, klickRechts ? QPoint(flaeche->width() - 4, 6) : QPoint(2, 6));
+        tastatur::tippen(text);
+        tastatur::klicken(w->SpeedButtonSpeichern);
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
+        const QString sql = editor == "MonteurForm"
+                                ? QStringLiteral("select bemerkung from monteur where lfdnr = (select max(lfdnr) from monteur)")
+                                : QStringLiteral("select bemerkung from position where lfdnr = %1").arg(u.pos1);
+        QCOMPARE(edfix::wert(dm, sql).toString(), gespeichert);
     }
 
     // The wheel over the bill-position grid moves one record per step; the grid does not edit.

@@ -5,7 +5,10 @@
 #include "baustellefixture.h"
 #include "datenmodulfixture.h"
 #include "scripteddialogs.h"
+#include "tastatur.h"
 #include "testdb.h"
+#include "zeilenbild.h"
+#include "zeilenfixture.h"
 
 #include "core/datenmodul.h"
 #include "core/erfassregeln.h"
@@ -20,6 +23,7 @@
 #include "measurement/raumformbaustelle.h"
 #include "measurement/treeformbaustelle.h"
 #include "platform/data/wallclock.h"
+#include "platform/text/numberformat.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -515,6 +519,79 @@ private Q_SLOTS:
         QCOMPARE(u->w->grid()->spaltenTitel(QStringLiteral("wert01")).trimmed(), QString());
     }
 
+    // A value typed into a value column with more decimals than the column
+    // shows: the cell shows it rounded and ERFASS holds exactly that.
+    void wertWieGezeigt_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<QString>("gezeigt");
+        QTest::addColumn<double>("gespeichert");
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "four decimals") << "1,2345" << "1,235" << 1.235;
+            zeilenfixture::reihe(e, "negative half") << "-2,0005" << "-2,001" << -2.001;
+            zeilenfixture::reihe(e, "carry at the edge") << "999999999,9995" << "1.000.000.000,000" << 1e9;
+            zeilenfixture::reihe(e, "to zero") << "-0,0004" << "0,000" << 0.0;
+        }
+    }
+    void wertWieGezeigt() {
+        TESTDB_FRESH(s);
+        QFETCH(QString, eingabe);
+        QFETCH(QString, gezeigt);
+        QFETCH(double, gespeichert);
+        auto u = aufbauen(s);
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.raum = {{1, QStringLiteral("EG")}};
+        const int lfdnr = erfass(*u->dm, a);
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        TDBBGrid* grid = u->w->grid();
+        const QModelIndex zelle = grid->model()->index(0, 3);  // wert01, under "EG"
+        QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("EG"));
+        tastatur::klicken(grid->viewport(), grid->visualRect(zelle).center());
+        tastatur::tippen(eingabe);
+        tastatur::taste(Qt::Key_Return);
+        QCOMPARE(zelle.data().toString(), gezeigt);
+        tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        QSqlQuery q = u->dm->Verbindung().exec(QStringLiteral("select wert01 from erfass where lfdnr = ?"), {lfdnr});
+        QVERIFY(q.next());
+        // Exactly, not within QCOMPARE's tolerance for doubles.
+        QVERIFY2(q.value(0).toDouble() == gespeichert, qPrintable(q.value(0).toString()));
+        QCOMPARE(text::formatFloat(text::kMaskMenge, q.value(0).toDouble()), gezeigt);
+    }
+
+    // "Projekt:" in the header keeps the project after a new sheet (that has
+    // no row yet), by F5 and by the button.
+    void kopfNachBlattNeu_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("perTaste");
+        for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            QTest::addRow("F5 %s", qPrintable(e)) << e << true;
+            QTest::addRow("button %s", qPrintable(e)) << e << false;
+        }
+    }
+    void kopfNachBlattNeu() {
+        TESTDB_FRESH(s);
+        QFETCH(bool, perTaste);
+        auto u = aufbauen(s);
+        erfass(*u->dm, zeile(QStringLiteral("A"), u->p10, QStringLiteral("10")));
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        auto* projekt = kind<QLabel>(*u->w, "DBTextKommnr");
+        QCOMPARE(projekt->text(), QStringLiteral("100"));
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("Ö-7"));
+            klick(dlg, "OKBtn");
+        };
+        if (perTaste) tastatur::taste(Qt::Key_F5);
+        else tastatur::klicken(kind<QPushButton>(*u->w, "BtnBlattNeu"));
+        QCOMPARE(u->gezeigt.last(), QStringLiteral("BlattFormBaustelle"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), QStringLiteral("Ö-7"));
+        QCOMPARE(u->dm->TabErfass->recordCount(), 0);
+        QCOMPARE(projekt->text(), QStringLiteral("100"));
+    }
+
     // The room slots: OK writes them into the state and into every row of the
     // sheet (values stay), F2 fills the slot of the current grid row from the
     // room picker, Esc asks whether to keep the input.
@@ -621,6 +698,68 @@ private Q_SLOTS:
         };
         taste(u->w.get(), Qt::Key_F6);
         QCOMPARE(anzahl(*u->dm, QStringLiteral("select lfdposnr from erfass")), u->p30);
+    }
+
+    // The trees of the position picker (each page) and of the sheet overview
+    // (bold sheet nodes): every row as high as its text needs, the dots of a
+    // capital „Ö“ and the tails of „g“ not cut.
+    void baumZeilenhoehe_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("stufen");  // picker: 2 Lose and titles, 1 titles only, 0 neither; -1 the overview
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "picker Lose") << 2;
+            zeilenfixture::reihe(e, "picker titles") << 1;
+            zeilenfixture::reihe(e, "picker flat") << 0;
+            zeilenfixture::reihe(e, "sheet overview") << -1;
+        }
+    }
+    void baumZeilenhoehe() {
+        TESTDB_FRESH(s);
+        QFETCH(int, stufen);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        dm.Verbindung().exec(
+            QStringLiteral("update position set posbez1 = 'Innenputz Öl', posbez2 = 'Jägerzaun' where lfdnr = ?"), {u->p20});
+        dm.Verbindung().exec(QStringLiteral("update los set losbez1 = 'Äußeres Gerüst' where losnr = '2'"));
+        dm.Verbindung().exec(QStringLiteral("update titel set titelbez1 = 'Öffnungen' where losnr = '2'"));
+        if (stufen < 2) dm.Verbindung().exec(QStringLiteral("delete from los"));
+        if (stufen < 1) dm.Verbindung().exec(QStringLiteral("delete from titel"));
+        for (const char* b : {"Öl-1", "Ägypten"}) erfass(dm, zeile(QString::fromUtf8(b), u->p10, QStringLiteral("10")));
+        dm.Verbindung().exec(QStringLiteral("update erfass set blattbez1 = 'Östlicher Flügel'"));
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        QStringList geprueft;
+        const auto pruefen = [&geprueft](QDialog& dlg, QTreeWidget* t) {
+            dlg.resize(900, 480);
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            t->expandAll();
+            QTest::qWait(50);
+            for (QTreeWidgetItemIterator it(t); *it; ++it) {
+                if (*it == t->currentItem()) continue;
+                for (int c = 0; c < t->columnCount(); ++c) {
+                    const QString text = (*it)->text(c);
+                    if (!text.contains(QRegularExpression(QStringLiteral("[ÄÖÜ]")))) continue;
+                    QCOMPARE(zeilenbild::fehlendeZeilen(t, t->indexFromItem(*it, c)), 0);
+                    geprueft << text;
+                }
+            }
+        };
+        if (stufen >= 0) {
+            u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) {
+                pruefen(dlg, static_cast<TPositionFormBaustelle&>(dlg).aktuellerBaum());
+            };
+            tastatur::taste(Qt::Key_F6);
+            QVERIFY(geprueft.contains(QStringLiteral("Innenputz Öl")));
+            if (stufen == 2) QVERIFY(geprueft.contains(QStringLiteral("Äußeres Gerüst")));
+            if (stufen >= 1) QVERIFY(geprueft.contains(QStringLiteral("Öffnungen")));
+        } else {
+            u->skript[QStringLiteral("TreeFormBaustelle")] = [&](QDialog& dlg) {
+                pruefen(dlg, dlg.findChild<QTreeWidget*>(QStringLiteral("DCInfoGrid1")));
+            };
+            tastatur::taste(Qt::Key_F10);
+            QVERIFY2(geprueft.contains(QStringLiteral("Östlicher Flügel")), qPrintable(geprueft.join('|')));
+        }
     }
 
     // The overview: Del on a sheet removes only this project's rows of it

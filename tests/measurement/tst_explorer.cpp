@@ -5,6 +5,7 @@
 #include "platform/data/tabledataset.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
+#include "zeilenbild.h"
 
 #include <QToolButton>
 #include <QTreeWidget>
@@ -134,6 +135,40 @@ private slots:
             e.TreeView1->expandAll();
             e.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/explorer.png");
         }
+    }
+
+    // Every row of the tree is as high as its text needs: the dots of a
+    // capital „Ö“ and the tails of „g“ and „p“ are not cut.
+    void zeilenhoehe_data() { testdb::addEngineRows(); }
+    void zeilenhoehe() {
+        TESTDB_FRESH(s);
+        Daten d = anlegen(s);
+        TDatenModul& dm = *d.dm;
+        dm.Verbindung().exec("update aufpos set bezeichnung1 = 'Innenputz Öl' where posnr = '0020'");
+        dm.Verbindung().exec("update raum set bezeichnung1 = 'Ölgrube Äpfel' where lfdnr = ?", {d.bad});
+        dm.Verbindung().exec("update projekt set bezeichn = 'Überbau Jagdweg' where kommnr = '1000'");
+        dm.TabRavezuzPos->refresh();
+        dm.TabRaum->refresh();
+        dm.TabProjekt->refresh();
+        ScriptedDialogs dialoge;
+        TExplorerForm e(nullptr, d.dm.get(), 0);
+        e.resize(700, 420);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QTest::mouseClick(e.SpeedButtonAuf, Qt::LeftButton);
+        QTest::qWait(50);
+        QTreeWidget* t = e.TreeView1;
+        for (const QString& text : {QStringLiteral("1000  Überbau Jagdweg  Schule"), QStringLiteral("0020  Innenputz Öl"),
+                                    QStringLiteral("Ölgrube Äpfel    2,00  m²")}) {
+            QTreeWidgetItem* k = blatt(t, text);
+            QVERIFY2(k, qPrintable(text));
+            QVERIFY(k != t->currentItem());
+            const QModelIndex i = t->indexFromItem(k);
+            QCOMPARE(zeilenbild::fehlendeZeilen(t, i), 0);
+        }
+        if (qEnvironmentVariableIsSet("AUFMASS_BILDER"))
+            e.grab().save(qEnvironmentVariable("AUFMASS_BILDER") + "/explorer_oel.png");
+        QVERIFY(dialoge.texts().isEmpty());
     }
 
     void raumAnsicht_data() { testdb::addEngineRows(); }

@@ -5,6 +5,7 @@
 // marks, all or nothing; function keys and mnemonics; Pi and the calculator's
 // paste targets; marks and the position navigator; closing.
 #include "scripteddialogs.h"
+#include "testbildschirm.h"
 #include "testdb.h"
 #include "zeilenfixture.h"
 
@@ -108,6 +109,10 @@ QLineEdit* zelleTippen(TBerechnungZeileForm& z, int zeile, const char* feld, Qt:
 
 class TestZoom : public QObject {
     Q_OBJECT
+public:
+    // The window in the settings' size (800 x 600) needs a desktop's screen.
+    static void initMain() { testbildschirm::einrichten(1280, 1024); }
+
 private Q_SLOTS:
     void init() { IniVorbelegen(); }
 

@@ -1,6 +1,11 @@
 #include "lesartvergleich.h"
 
+#include "platform/data/sqllexer.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -8,9 +13,28 @@
 namespace lesartvergleich {
 namespace {
 
+struct Mitschrift {
+    MotorLesart* m;
+    bool einrichtung = false;  // a table-valued function's table is being set up
+};
+
 int mitschreiben(void* p, int aktion, const char* a, const char* b, const char*, const char*)
 {
-    auto* m = static_cast<MotorLesart*>(p);
+    auto* s = static_cast<Mitschrift*>(p);
+    MotorLesart* m = s->m;
+    // Setting up a table-valued function's table on its first use: the
+    // engine asks to change its catalogue, then reads its ROWID. Neither is
+    // the statement's reading.
+    const bool katalog = a && qstrcmp(a, "sqlite_master") == 0;
+    if (aktion == SQLITE_UPDATE && katalog) {
+        s->einrichtung = true;
+        return SQLITE_OK;
+    }
+    if (s->einrichtung && aktion == SQLITE_READ && katalog && qstrcmp(b, "ROWID") == 0) {
+        s->einrichtung = false;
+        return SQLITE_OK;
+    }
+    s->einrichtung = false;
     switch (aktion) {
     case SQLITE_FUNCTION:
         if (b) m->funktionen << QString::fromUtf8(b).toLower();
@@ -38,7 +62,8 @@ QStringList klein(const QStringList& l)
 MotorLesart sqliteLiest(sqlite3* h, const QString& text)
 {
     MotorLesart m;
-    sqlite3_set_authorizer(h, &mitschreiben, &m);
+    Mitschrift schrift{&m};
+    sqlite3_set_authorizer(h, &mitschreiben, &schrift);
     sqlite3_stmt* st = nullptr;
     const void* rest = nullptr;
     const int rc = sqlite3_prepare16_v2(h, text.utf16(), int(text.size() * 2), &st, &rest);
@@ -73,7 +98,19 @@ MotorLesart sqliteLiest(sqlite3* h, const QString& text)
     return m;
 }
 
-MotorLesart postgresLiest(PGconn* pg, const QString& text)
+namespace {
+
+// A statement prepared as the unnamed one (nothing of it runs), with its
+// parse tree (debug_print_parse, sent to the client; the login may set it).
+struct Vorbereitet {
+    bool genommen = false;
+    QByteArray zustand;  // SQLSTATE of a refusal
+    int parameter = 0;   // the parameters it takes
+    QString baum;
+};
+
+// `typen` parameters declared as text, the others left to the server.
+Vorbereitet vorbereiten(PGconn* pg, const QString& text, int typen = 0)
 {
     QStringList baeume;
     PQsetNoticeReceiver(
@@ -86,30 +123,44 @@ MotorLesart postgresLiest(PGconn* pg, const QString& text)
         &baeume);
     PQclear(PQexec(pg, "SET client_min_messages = log"));
     PQclear(PQexec(pg, "SET debug_print_parse = on"));
-    MotorLesart m;
-    PGresult* r = PQprepare(pg, "", text.toUtf8().constData(), 0, nullptr);
-    const QByteArray zustand = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    m.genommen = PQresultStatus(r) == PGRES_COMMAND_OK;
+    Vorbereitet v;
+    const std::vector<Oid> oids(size_t(typen), Oid(25));
+    PGresult* r = PQprepare(pg, "", text.toUtf8().constData(), typen, oids.empty() ? nullptr : oids.data());
+    v.zustand = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    v.genommen = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
-    // A parameter of no known type is one, too.
-    m.parameter = zustand == "42P18";
-    if (m.genommen) {
+    if (v.genommen) {
         PGresult* d = PQdescribePrepared(pg, "");
-        m.parameter = PQnparams(d) > 0;
+        v.parameter = PQnparams(d);
         PQclear(d);
     }
     PQclear(PQexec(pg, "SET debug_print_parse = off"));
     PQclear(PQexec(pg, "RESET client_min_messages"));
     PQsetNoticeReceiver(pg, [](void*, const PGresult*) {}, nullptr);
-    const QString baum = baeume.join(QLatin1Char('\n'));
-    auto nummern = [&](const char* muster) {
-        QStringList out;
-        QRegularExpressionMatchIterator i = QRegularExpression(QLatin1String(muster)).globalMatch(baum);
-        while (i.hasNext()) out << i.next().captured(1);
-        return out;
-    };
-    const QStringList funktionen = nummern(R"(\{FUNCEXPR\s+:funcid (\d+)[^{}]*?:funcformat 0\b)") +
-                                   nummern(R"(\{AGGREF\s+:aggfnoid (\d+))") + nummern(R"(\{WINDOWFUNC\s+:winfnoid (\d+))");
+    v.baum = baeume.join(QLatin1Char('\n'));
+    return v;
+}
+
+QStringList nummern(const QString& baum, const char* muster)
+{
+    QStringList out;
+    QRegularExpressionMatchIterator i = QRegularExpression(QLatin1String(muster)).globalMatch(baum);
+    while (i.hasNext()) out << i.next().captured(1);
+    return out;
+}
+
+}  // namespace
+
+MotorLesart postgresLiest(PGconn* pg, const QString& text)
+{
+    const Vorbereitet v = vorbereiten(pg, text);
+    MotorLesart m;
+    m.genommen = v.genommen;
+    // A parameter of no known type is one, too.
+    m.parameter = v.genommen ? v.parameter > 0 : v.zustand == "42P18";
+    const QStringList funktionen = nummern(v.baum, R"(\{FUNCEXPR\s+:funcid (\d+)[^{}]*?:funcformat 0\b)") +
+                                   nummern(v.baum, R"(\{AGGREF\s+:aggfnoid (\d+))") +
+                                   nummern(v.baum, R"(\{WINDOWFUNC\s+:winfnoid (\d+))");
     auto namen = [&](const char* katalog, const char* spalte, const QStringList& oids) {
         QStringList out;
         if (oids.isEmpty()) return out;
@@ -122,8 +173,26 @@ MotorLesart postgresLiest(PGconn* pg, const QString& text)
         return out;
     };
     m.funktionen = namen("pg_proc", "proname", funktionen);
-    m.tabellen = namen("pg_class", "relname", nummern(R"(:relid (\d+))"));
+    m.tabellen = namen("pg_class", "relname", nummern(v.baum, R"(:relid (\d+))"));
     return m;
+}
+
+QString nummernAbweichung(PGconn* pg, const QString& text)
+{
+    int n = 0;
+    for (const data::sql::Token& t : data::sql::lex(text, data::Engine::PostgreSQL).tokens)
+        if (t.kind == data::sql::TokenKind::Symbol && t.text == QLatin1String("?")) ++n;
+    const QString nummeriert = data::sql::numberedPlaceholders(text);
+    Vorbereitet v = vorbereiten(pg, nummeriert);
+    if (!v.genommen && v.zustand == "42P18") v = vorbereiten(pg, nummeriert, n);
+    if (!v.genommen) return QString();
+    QStringList gelesen = nummern(v.baum, R"(\{PARAM\s+:paramkind 0\s+:paramid (\d+))");
+    gelesen.removeDuplicates();
+    QStringList erwartet;
+    for (int i = 1; i <= n; ++i) erwartet << QString::number(i);
+    std::sort(gelesen.begin(), gelesen.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    if (gelesen == erwartet) return QString();
+    return QStringLiteral("numbered %1 of „%2“, the server reads $%3").arg(n).arg(nummeriert, gelesen.join(QStringLiteral(", $")));
 }
 
 QString abweichung(const freiabfrage::Lesart& l, const MotorLesart& m)

@@ -32,6 +32,13 @@ MotorLesart sqliteLiest(sqlite3* h, const QString& text);
 // out.
 MotorLesart postgresLiest(pg_conn* pg, const QString& text);
 
+// PostgreSQL: where the "?" the program numbers for the server
+// (data::sql::numberedPlaceholders) are not exactly the parameters the
+// server reads in the numbered text ("$1" … "$n", each at least once), or an
+// empty text. Only where the server takes the numbered text, and for a text
+// without parameters of its own.
+QString nummernAbweichung(pg_conn* pg, const QString& text);
+
 // Where the check's reading and the engine's differ, or an empty text: every
 // function the engine calls is one the check read as a call (those written
 // as an operator or keyword, such as LIKE or CURRENT_DATE, among its words;

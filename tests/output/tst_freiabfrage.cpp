@@ -17,6 +17,7 @@
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
 #include "output/textdatei.h"
+#include "platform/data/ddl.h"
 #include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
 
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -77,6 +80,8 @@ private slots:
     }
     void pruefen_data();
     void pruefen();
+    void katalog_data();
+    void katalog();
     void gespeicherteAnweisungen();
     void einzeln_data();
     void einzeln();
@@ -94,6 +99,8 @@ private slots:
     void bleibend();
     void mangel_data();
     void mangel();
+    void allesAufEinmal_data();
+    void allesAufEinmal();
     void sicherung_data();
     void sicherung();
     void alltag_data();
@@ -217,6 +224,53 @@ void TstFreiAbfrage::pruefen_data()
     mit("pg dollar im parameter", "select kommnr from projekt where kommnr = :kommnr$$ and pg_sleep(1) is null -- $$", pg,
         "Die Abfrage enthält Parameter (:kommnr$$), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
     mit("pg mit werten", "select kommnr from projekt where kommnr = :kommnr and :von <= :bis::text", pg, "");
+    // Grammar that calls nothing: the server's grouping sets and sampling
+    // methods; a CUBE (…) the server reads as a call is one.
+    const QString cube = "Die Funktion „cube“ ist in einer freien Abfrage nicht erlaubt.";
+    row("pg rollup", "select kommnr, count(*) from projekt group by rollup (kommnr)", pg, "");
+    row("pg grouping sets", "select kommnr, grouping(kommnr, lock) from projekt group by grouping sets ((kommnr), "
+                            "cube (lock), rollup (kommnr, lock), ())", pg, "");
+    row("pg group by distinct", "select count(*) from projekt group by distinct kommnr, rollup (lock), cube (kommnr)", pg, "");
+    row("pg cube in rollup", "select 1 from projekt group by rollup (kommnr, cube(1))", pg, cube);
+    row("pg cube geklammert", "select 1 from projekt group by kommnr, (cube(1))", pg, cube);
+    row("pg cube nach union", "select kommnr, 'a' from projekt group by kommnr union all select 'b', cube(1)::text", pg, cube);
+    row("pg cube nach order by", "select kommnr from projekt group by kommnr order by kommnr, cube(1)", pg, cube);
+    row("pg tablesample", "select * from projekt tablesample system (50) repeatable (7)", pg, "");
+    row("pg tablesample bernoulli", "select * from projekt p tablesample bernoulli (10), blatt b", pg, "");
+    row("pg tablesample andere", "select * from projekt tablesample system_time (1000)", pg,
+        "Die Funktion „system_time“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg repeatable allein", "select repeatable(1)", pg, "Die Funktion „repeatable“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg zeit mit genauigkeit", "select current_timestamp(0), localtimestamp(3), coalesce(null, 1), greatest(1, 2)", pg, "");
+    row("sqlite rollup ist aufruf", "select kommnr from projekt group by rollup (kommnr)", lite,
+        "Die Funktion „rollup“ ist in einer freien Abfrage nicht erlaubt.");
+    // Everyday reads of every family.
+    row("pg familien", "select overlay(kommnr placing 'X' from 1 for 1), regexp_replace(kommnr, '[0-9]', '#', 'g'), "
+                       "jsonb_build_object('k', kommnr), unnest(array[1, 2]), array_to_string(array_agg(kommnr) over (), ','), "
+                       "date_trunc('month', now()), random() from projekt, rows from (unnest(array[1]), "
+                       "generate_series(1, 2)) as r(a, b), jsonb_each_text('{}') j", pg, "");
+    row("sqlite familien", "select json_extract(p.bezeichn, '$.a'), j.value, t.fullkey, json_group_array(p.kommnr), "
+                           "unixepoch('now'), quote(p.kommnr), pi() from projekt p, json_each(p.bezeichn) j, "
+                           "json_tree('{}') as t", lite, "");
+    // Functions that reach beyond the statement stay refused.
+    const QList<QPair<int, QStringList>> verboten = {
+        {pg, {"pg_read_file", "pg_read_binary_file", "pg_ls_dir", "pg_stat_file", "lo_import", "lo_export", "lo_get",
+              "pg_sleep", "pg_sleep_for", "set_config", "current_setting", "pg_advisory_lock", "pg_try_advisory_xact_lock",
+              "dblink", "dblink_exec", "pg_terminate_backend", "pg_cancel_backend", "pg_stat_reset", "pg_stat_reset_shared",
+              "pg_reload_conf", "pg_switch_wal", "pg_current_wal_lsn", "pg_logical_emit_message",
+              "pg_create_logical_replication_slot", "pg_notify", "txid_current", "nextval", "setseed", "query_to_xml",
+              "version", "pg_backend_pid", "gen_random_uuid"}},
+        {lite, {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer", "sqlite_version",
+                "sqlite_compileoption_get", "sqlite_log", "changes", "last_insert_rowid", "total_changes", "randomblob",
+                "zeroblob", "string_agg"}},
+    };
+    for (const auto& [e, namen] : verboten)
+        for (const QString& f : namen)
+            QTest::addRow("%s verboten %s", e == pg ? "pg" : "sqlite", qPrintable(f))
+                << QString("select %1('x') from projekt").arg(f) << e
+                << QString("Die Funktion „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(f) << QStringList();
+    row("sqlite tabellenfunktion des katalogs", "select * from pragma_function_list", lite,
+        "Der Name „pragma_function_list“ ist in einer freien Abfrage nicht erlaubt.");
+    row("sqlite anweisungen", "select sql from sqlite_stmt", lite, "Der Name „sqlite_stmt“ ist in einer freien Abfrage nicht erlaubt.");
     // A tag almost repeated: the search for its end stays linear.
     const QString tag = "$" + QString(20000, u'a') + "$";
     row("langer tag", "select " + tag + QString(20000, u'a') + "b" + tag, pg, "");
@@ -229,6 +283,37 @@ void TstFreiAbfrage::pruefen()
     QFETCH(QString, meldung);
     QFETCH(QStringList, parameter);
     QCOMPARE(freiabfrage::pruefen(sql, Engine(engine), parameter), meldung);
+}
+
+// The list of functions against the engine itself: every function of it is
+// one of the engine's (PostgreSQL 15: pg_catalog; SQLite 3.40: its functions
+// and table-valued modules), once, and on the server none is volatile but
+// the ones reviewed beside the list.
+void TstFreiAbfrage::katalog_data() { testdb::addEngineRows(); }
+
+void TstFreiAbfrage::katalog()
+{
+    TESTDB_FRESH(s);
+    data::Connection c(s);
+    c.open();
+    const QStringList& liste = freiabfrage::erlaubteFunktionen(s.engine());
+    QCOMPARE(QSet<QString>(liste.begin(), liste.end()).size(), liste.size());
+    const bool pg = s.engine() == Engine::PostgreSQL;
+    QSqlQuery q = c.exec(pg ? "select p.proname, bool_or(p.provolatile = 'v') from pg_proc p join pg_namespace n on "
+                              "n.oid = p.pronamespace where n.nspname = 'pg_catalog' group by p.proname"
+                            : "select name, 0 from pragma_function_list union select name, 0 from pragma_module_list");
+    QHash<QString, bool> katalog;  // name: volatile
+    while (q.next()) katalog.insert(q.value(0).toString(), q.value(1).toBool());
+    QVERIFY(katalog.size() > 100);
+    const QStringList geprueft = pg ? QStringList{"random", "clock_timestamp"} : QStringList();
+    QStringList fehlt, fluechtig;
+    for (const QString& f : liste) {
+        if (!katalog.contains(f)) fehlt << f;
+        else if (katalog.value(f) && !geprueft.contains(f)) fluechtig << f;
+    }
+    QVERIFY2(fehlt.isEmpty(), qPrintable("not in the catalogue: " + fehlt.join(", ")));
+    QVERIFY2(fluechtig.isEmpty(), qPrintable("volatile, not reviewed: " + fluechtig.join(", ")));
+    for (const QString& f : geprueft) QVERIFY2(katalog.value(f) && liste.contains(f), qPrintable(f));
 }
 
 // Every statement the dialog composes, saved and given to the PDF command,
@@ -308,6 +393,17 @@ void TstFreiAbfrage::nurLesen_data()
             << "select * from gibtsnicht"
             << "Die Abfrage nennt eine Tabelle, Spalte oder Funktion, die es nicht gibt oder die so nicht passt." << QString(e);
     }
+    // The local engine sets up any table-valued function it is asked for;
+    // only JSON's may be read.
+    auto liest = [](const char* t) {
+        return QString("Die Abfrage liest „%1“; eine freie Abfrage darf nur die Tabellen des Programms lesen.").arg(t);
+    };
+    QTest::addRow("sqlite tabellenfunktion des katalogs") << "select name from pragma_function_list"
+                                                          << liest("pragma_function_list") << "sqlite";
+    QTest::addRow("sqlite anweisungen") << "select j.value, s.sql from json_each('[1]') j, sqlite_stmt s" << liest("sqlite_stmt")
+                                        << "sqlite";
+    QTest::addRow("sqlite zeilennummer des katalogs") << "select rowid from sqlite_master" << liest("sqlite_master") << "sqlite";
+    QTest::addRow("sqlite dbstat") << "select count(*) from json_tree('[1]'), dbstat" << liest("dbstat") << "sqlite";
 }
 
 void TstFreiAbfrage::nurLesen()
@@ -803,6 +899,84 @@ void TstFreiAbfrage::mangel()
     c.exec("drop role " + login);
 }
 
+// Where several things keep the free statement from running, one refusal
+// names them all with every statement an administrator must run; run exactly
+// as they stand, they let the statement run.
+void TstFreiAbfrage::allesAufEinmal_data()
+{
+    QTest::addColumn<QStringList>("stoerungen");  // run by the superuser; @R@ the role
+    QTest::addColumn<QStringList>("gruende");     // each named; @r@ the role, @l@ the login
+    const QStringList anmeldung{"die Anmeldung „@l@“ darf die Rolle „@r@“ nicht annehmen",
+                                "die Anmeldung „@l@“ darf den Zwischenspeicher der Abfrage auf dem Server nicht begrenzen "
+                                "(temp_file_limit)"};
+    QTest::newRow("anmeldung ohne rolle und grenze") << QStringList() << anmeldung;
+    QTest::newRow("rolle darf zu viel")
+        << QStringList{"alter role @R@ createdb", "grant pg_read_all_data, pg_monitor to @R@",
+                       "grant execute on function set_config(text, text, boolean) to public",
+                       "grant execute on function setseed(double precision) to public",
+                       "grant execute on function pg_logical_emit_message(boolean, text, bytea) to public"}
+        << QStringList{"die Rolle „@r@“ darf mehr als lesen (CREATEDB, Mitglied in pg_monitor, pg_read_all_data)",
+                       "die Rolle „@r@“ darf mit set_config ihre Rolle wechseln",
+                       "die Rolle „@r@“ darf Funktionen aufrufen, deren Wirkung über die Abfrage hinaus bleibt "
+                       "(pg_logical_emit_message(boolean, text, bytea), setseed(double precision))"} +
+               anmeldung;
+}
+
+void TstFreiAbfrage::allesAufEinmal()
+{
+    QFETCH(QStringList, stoerungen);
+    QFETCH(QStringList, gruende);
+    POSTGRES_FRESH(s);
+    auto dm = mitProjekt(s);
+    data::Connection& c = dm->Verbindung();
+    const QString rolleName = leserolle::name(s.databaseName);
+    const QString rolle = "\"" + rolleName + "\"";
+    // A login of an administrator's naming, that may read the tables and no more.
+    const QString loginName = "Bau-Admin \"Süd\" " + s.databaseName.toLower();
+    const QString login = data::quotedIdentifier(loginName);
+    c.exec("create role " + login + " login password 'schwach'");
+    c.exec("grant select on all tables in schema public to " + login);
+    auto weg = qScopeGuard([&] {
+        c.exec("drop owned by " + login);
+        c.exec("drop role " + login);
+    });
+    for (QString sql : stoerungen) c.exec(sql.replace("@R@", rolle));
+    data::ServerSettings schwach = s;
+    schwach.user = loginName;
+    schwach.password = "schwach";
+    data::Connection w(schwach);
+    w.open();
+
+    const QString m = leserolle::mangel(w);
+    QVERIFY2(m.startsWith("Die freie Abfrage ist auf diesem Server nicht freigegeben:\n"), qPrintable(m));
+    for (QString g : gruende) {
+        g.replace("@r@", rolleName).replace("@l@", loginName);
+        QVERIFY2(m.contains("– " + g), qPrintable(m + "\n---\n" + g));
+    }
+    QCOMPARE(m.count("\n– "), gruende.size());
+    auto q = abfrage(*dm, "select kommnr from projekt");
+    q->setConnection(&w);
+    try {
+        freiabfrage::lesendOeffnen(*q);
+        QFAIL("ran");
+    } catch (const data::DbError& e) {
+        QCOMPARE(e.message(), m);
+    }
+
+    // An administrator runs the statements as they stand, once.
+    const QStringList zeilen = m.split('\n');
+    QStringList anweisungen;
+    for (const QString& z : zeilen)
+        if (QRegularExpression("^(GRANT|REVOKE|ALTER|CREATE) .*;$").match(z).hasMatch()) anweisungen << z;
+    QVERIFY2(!anweisungen.isEmpty(), qPrintable(m));
+    for (const QString& a : std::as_const(anweisungen)) c.exec(a);
+    QCOMPARE(leserolle::mangel(w), QString());
+    freiabfrage::lesendOeffnen(*q);
+    QCOMPARE(q->recordCount(), 1);
+    q->close();
+    w.close();
+}
+
 // Backups keep working: pg_dump of the program's database as its owner (a
 // login that is no superuser) and as a member of pg_read_all_data.
 void TstFreiAbfrage::sicherung_data()
@@ -878,6 +1052,50 @@ void TstFreiAbfrage::alltag_data()
     // A date column of a table is a date on both engines.
     for (const char* e : {"sqlite", "postgres"})
         QTest::addRow("%s datum der tabelle", e) << "select datum, kommnr from blatt" << "29.02.2024 23:59:00|K1" << QString(e);
+    // The reads of every family, shown as the engine itself answers them
+    // ("=": every row and cell as the engine gives it to the login).
+    const QList<QPair<const char*, QString>> lite = {
+        {"json_each", "select j.key, j.value from projekt p, json_each('{\"a\": 1, \"b\": \"Küche\"}') j order by j.key"},
+        {"json_each der tabelle", "select p.kommnr, j.value from projekt p, json_each(json_array(p.kommnr, 'Bad')) as j"},
+        {"json_tree", "select fullkey, type from json_tree('{\"a\": [1, \"ä\"]}') order by id"},
+        {"json_extract", "select json_extract('{\"a\": {\"b\": \"Küche\"}}', '$.a.b') as b, json_array_length('[1, 2, 3]') as n, "
+                         "json_group_array(kommnr) as g, json_set('{}', '$.k', kommnr) as s from projekt"},
+        {"json_each gezaehlt", "with j as (select value from json_each('[1, 2, 3]')) select count(*) as n, "
+                               "(select count(*) from json_tree('[1]')) as t from j"},
+        {"zahlen", "select cast(round(pi() * 100) as integer) as p, cast(power(2, 10) as integer) as z, "
+                   "cast(log10(1000) as integer) as l, typeof(random()) as r"},
+        {"texte", "select quote('it''s') as q, printf('%05d', 42) as f, instr('Küche', 'che') as i, upper('ä') as u"},
+        {"datum", "select unixepoch('2024-02-29 23:59:00') as u, strftime('%d.%m.%Y', '2024-02-29') as d, "
+                  "datetime('2024-02-29 23:59:00', '+1 minute') as t"},
+    };
+    for (const auto& [n, sql] : lite) QTest::addRow("sqlite %s", n) << sql << "=" << "sqlite";
+    const QList<QPair<const char*, QString>> pg = {
+        {"regexp_replace", "select regexp_replace(kommnr, '[0-9]+', '#', 'g') as r, regexp_count('a1b22', '[0-9]') as c, "
+                           "(regexp_match('Küche 12', '([0-9]+)'))[1] as m from projekt"},
+        {"unnest", "select unnest(array['Küche', 'Bad']) as u"},
+        {"unnest in from", "select u, n from unnest(array['a', 'b']) with ordinality as x(u, n)"},
+        {"rows from", "select * from rows from (unnest(array[1, 2]), generate_series(10, 11)) as r(a, b)"},
+        {"generate_series mit tabelle", "select p.kommnr, g.n from projekt p cross join generate_series(1, 3) as g(n) order by g.n"},
+        {"overlay", "select overlay(kommnr placing 'X' from 1 for 1) as o, overlay('abc', 'Z', 2, 1) as p from projekt"},
+        {"jsonb_build_object", "select jsonb_build_object('kommnr', kommnr, 'n', 1)::text as j, "
+                               "json_build_array(kommnr, 2)::text as a, jsonb_path_query_first('{\"a\": [1, 2]}', '$.a[1]')::text as p "
+                               "from projekt"},
+        {"json_each", "select key, value from jsonb_each_text('{\"a\": \"Küche\", \"b\": \"2\"}') order by key"},
+        {"rollup", "select kommnr, count(*) as n from projekt group by rollup (kommnr) order by kommnr nulls last"},
+        {"cube und grouping sets", "select kommnr, grouping(kommnr) as g, count(*) as n from projekt "
+                                   "group by grouping sets ((kommnr), cube (lock), ()) order by 1 nulls last, 2, 3"},
+        {"tablesample", "select count(*) as n from projekt tablesample system (50) repeatable (7)"},
+        {"zahlen", "select gcd(12, 18) as g, width_bucket(5, 0, 10, 5) as w, factorial(5)::text as f, "
+                   "(random() < 1)::text as r, div(7, 2)::text as d"},
+        {"felder", "select array_to_string(array_agg(kommnr), ',') as a, cardinality(array[1, 2]) as c, "
+                   "array_position(array['a', 'b'], 'b') as p from projekt"},
+        {"datum", "select to_char(date_bin('15 minutes', timestamp '2024-02-29 23:59', timestamp '2000-01-01'), "
+                  "'DD.MM.YYYY HH24:MI') as b, extract(year from date '2024-02-29')::text as y, "
+                  "(clock_timestamp() > '2000-01-01')::text as c"},
+        {"aggregate", "select (percentile_cont(0.5) within group (order by gesamt))::text as p, "
+                                  "string_agg(kommnr, ';') as s, bool_and(gesamt > 0)::text as b from berech"},
+    };
+    for (const auto& [n, sql] : pg) QTest::addRow("postgres %s", n) << sql << "=" << "postgres";
 }
 
 void TstFreiAbfrage::alltag()
@@ -887,9 +1105,20 @@ void TstFreiAbfrage::alltag()
     TESTDB_FRESH(s);
     auto dm = mitProjekt(s);
     dm->Verbindung().exec("update blatt set datum = ?", {QDateTime(QDate(2024, 2, 29), QTime(23, 59))});
+    // The engine's own answer, to the login, without the program between.
+    QStringList motor;
+    if (gezeigt == "=") {
+        QSqlQuery q = dm->Verbindung().exec(sql);
+        while (q.next()) {
+            QStringList zeile;
+            for (int i = 0; i < q.record().count(); ++i) zeile << q.value(i).toString();
+            motor << zeile.join('|');
+        }
+        QVERIFY(!motor.isEmpty());
+    }
     ScriptedDialogs dlg;
     TAusgabeForm f(nullptr, dm.get());
-    QStringList zellen;
+    QStringList zellen, zeilen;
     f.DatenAnsichtOeffnen = [&](data::DataSource* quelle) {
         TDatenAnsichtForm ansicht(nullptr, dm.get());
         ansicht.setDataSource(quelle);
@@ -897,6 +1126,11 @@ void TstFreiAbfrage::alltag()
         QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
         QAbstractItemModel* m = ansicht.grid()->model();
         for (int i = 0; i < m->columnCount(); ++i) zellen << m->index(0, i).data().toString();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList zeile;
+            for (int i = 0; i < m->columnCount(); ++i) zeile << m->index(r, i).data().toString();
+            zeilen << zeile.join('|');
+        }
         const QString bild = qEnvironmentVariable("AUFMASS_BILD");
         if (!bild.isEmpty()) ansicht.grab().save(bild + "_" + QTest::currentDataTag() + ".png");
     };
@@ -914,6 +1148,11 @@ void TstFreiAbfrage::alltag()
     auto* knopf = f.findChild<QPushButton*>("SpeedButtonDaten");
     QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center());
     QCOMPARE(dlg.texts(), QStringList());
+    if (gezeigt == "=") {
+        QCOMPARE(zeilen, motor);
+        QVERIFY(!dm->Verbindung().inTransaction());
+        return;
+    }
     QCOMPARE(zellen.size(), gezeigt.count('|') + 1);
     const QStringList erwartet = gezeigt.split('|');
     for (int i = 0; i < zellen.size(); ++i) {
@@ -934,8 +1173,10 @@ void TstFreiAbfrage::lesart_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("genommen");  // whether the engine takes it: 1 yes, 0 no, -1 either
     QTest::addColumn<QString>("ruft");   // a function the engine reports where it takes it
+    QTest::addColumn<QString>("vorher");  // run on the server first
     testdb::addEngineColumn();
-    struct R { const char* n; QString sql; int lite, pg; const char* ruft = ""; };
+    struct R { const char* n; QString sql; int lite, pg; const char* ruft = ""; const char* vorher = ""; };
+    const char* cube = "create extension if not exists cube";
     const QString nul(QChar(0));
     const QList<R> rows = {
         {"alltag", "select kommnr, upper(bezeichn), count(*) over () from projekt where kommnr = cast(:kommnr as text)", 1, 1, "upper"},
@@ -971,10 +1212,40 @@ void TstFreiAbfrage::lesart_data()
         // a variable's tail right after a keyword.
         {"gefunden zweite anweisung", "select 1 ;s [a'], randomblob(1) , randomb#b\uFFFD, randomblob(2) -domblob(2) ---- ']", 0, 0},
         {"gefunden tail", "select:a('), #b(')", 1, 0},
+        // ":" before a text with its prefix: the server reads ":" and the
+        // text, SQLite the variable and then the text (an alias here).
+        {"doppelpunkt vor e-text", "select 1 where :E'\\' = ? --'", 0, 0},
+        {"doppelpunkt vor e-text im ausschnitt", "select (array[1, 2, 3])[:E'\\' = ? --'::text::int] as a", 0, 1},
+        {"doppelpunkt vor texten im ausschnitt", "select (array['a'])[:e'?'::text::int], (array['a'])[:U&'?'::text::int], "
+                                                 "(array['a'])[:N'?'::text::int], (array['a'])[:B'1'::text::int], "
+                                                 "(array['a'])[:x'1'::text::int], (array['a'])[:U&\"lock\"] from projekt", 0, 1},
+        {"variable vor text", "select :X'41', :E'?', x'42' as b", 1, 0},
+        // Table-valued functions and sets of rows.
+        {"json_each", "select j.value from projekt p, json_each('[1, 2]') j where p.kommnr is not null", 1, 1},
+        {"json_tree", "select t.fullkey, (select count(*) from json_each('[1]')) from json_tree('{\"a\": [1]}') t", 1, 0},
+        {"json_extract", "select json_extract(bezeichn, '$.a') from projekt", 1, 0, "json_extract"},
+        {"unnest", "select unnest(array[1, 2]), u from unnest(array['a']) as u", 0, 1, "unnest"},
+        {"rows from", "select * from rows from (unnest(array[1, 2]), generate_series(1, 2)) as r(a, b)", 0, 1, "generate_series"},
+        {"generate_series mit tabelle", "select p.kommnr, g.n from projekt p cross join generate_series(1, 3) as g(n)", 0, 1,
+         "generate_series"},
+        {"overlay", "select overlay(kommnr placing 'X' from 1 for 1), overlay(kommnr, 'Y', 1, 1) from projekt", 0, 1, "overlay"},
+        // Grouping sets and sampling call nothing; a CUBE (…) the server
+        // reads as an expression is a call (of the extension's function).
+        {"rollup", "select kommnr, grouping(kommnr), count(*) from projekt group by rollup (kommnr)", 0, 1, "count"},
+        {"grouping sets", "select count(*) from projekt group by distinct grouping sets ((kommnr), cube (lock), "
+                          "rollup (kommnr, lock), ()), cube (kommnr)", 0, 1, "count"},
+        {"cube als funktion", "select count(*) from projekt group by kommnr, (cube(1)), rollup (lock, cube(2))", 0, 1, "cube", cube},
+        {"cube nach union", "select kommnr, '' from projekt group by kommnr union all select 'a', cube(2)::text", 0, 1, "cube",
+         cube},
+        {"cube in grouping sets", "select count(*) from projekt group by grouping sets (cube (lock), (cube(3)))", 0, 1, "cube",
+         cube},
+        {"tablesample", "select count(*) from projekt tablesample system (50) repeatable (7), blatt tablesample bernoulli (5)",
+         0, 1, "count"},
     };
     for (const char* e : {"sqlite", "postgres"})
         for (const R& r : rows)
-            QTest::addRow("%s %s", e, r.n) << r.sql << (QString(e) == "sqlite" ? r.lite : r.pg) << QString(r.ruft) << QString(e);
+            QTest::addRow("%s %s", e, r.n) << r.sql << (QString(e) == "sqlite" ? r.lite : r.pg) << QString(r.ruft)
+                                           << QString(r.vorher) << QString(e);
 }
 
 void TstFreiAbfrage::lesart()
@@ -982,9 +1253,11 @@ void TstFreiAbfrage::lesart()
     QFETCH(QString, sql);
     QFETCH(int, genommen);
     QFETCH(QString, ruft);
+    QFETCH(QString, vorher);
     TESTDB_FRESH(s);
     auto dm = mitProjekt(s);
     const bool pg = s.engine() == Engine::PostgreSQL;
+    if (pg && !vorher.isEmpty()) dm->Verbindung().exec(vorher);
     const freiabfrage::Lesart l = freiabfrage::lesen(sql, s.engine());
     QVERIFY2(l.fehler.isEmpty(), qPrintable(l.fehler));
     // PostgreSQL on a connection of its own.
@@ -993,6 +1266,12 @@ void TstFreiAbfrage::lesart()
     const lesartvergleich::MotorLesart m =
         pg ? lesartvergleich::postgresLiest(data::driverHandle<pg_conn>(eigene.database(), "pg_conn*"), l.text)
            : lesartvergleich::sqliteLiest(data::driverHandle<sqlite3>(dm->Verbindung().database(), "sqlite3*"), l.text);
+    // The "?" the program numbers for the server are the server's own.
+    if (pg && l.parameter.isEmpty()) {
+        const QString nummern =
+            lesartvergleich::nummernAbweichung(data::driverHandle<pg_conn>(eigene.database(), "pg_conn*"), l.text);
+        QVERIFY2(nummern.isEmpty(), qPrintable(nummern));
+    }
     if (genommen >= 0) QCOMPARE(m.genommen || m.parameter, bool(genommen));
     if (!m.genommen && !m.parameter) return;  // refused by the engine: nothing of it runs
     if (!ruft.isEmpty()) QVERIFY2(m.funktionen.contains(ruft), qPrintable(m.funktionen.join(',')));

@@ -25,6 +25,10 @@ void TstSqlLexer::nummern_data()
     QTest::newRow("dollar im namen") << "select :a$$ ? $$ -- $$" << "select :a$$ $1 $$ -- $$";
     QTest::newRow("nach einem namen") << "select x? from t where y=?" << "select x $1 from t where y=$2";
     QTest::newRow("vor einer ziffer") << "select ?1, ?a" << "select $1 1, $2 a";
+    // The server reads ":" and then a text with its prefix: the "?" is in it.
+    QTest::newRow("doppelpunkt vor e-text") << "select 1 where :E'\\' = ? --'" << "select 1 where :E'\\' = ? --'";
+    QTest::newRow("doppelpunkt vor anderen texten") << "select :e'\\'?', :U&'?', :u&\"?\", :N'?', :X'?', :b'?', ?"
+                                                    << "select :e'\\'?', :U&'?', :u&\"?\", :N'?', :X'?', :b'?', $1";
     QTest::newRow("in texten, namen, kommentaren") << "select '?', \"?\", $$?$$, $a$?$a$, E'\\'?', ? -- ?\n/* ? /* ? */ */"
                                                   << "select '?', \"?\", $$?$$, $a$?$a$, E'\\'?', $1 -- ?\n/* ? /* ? */ */";
 }
@@ -49,6 +53,14 @@ void TstSqlLexer::platzhalter_data()
                                   << QStringList{"d", "e"};
     QTest::newRow("pg dollar im namen") << "select :e$f$, $a$ :x $a$, :g::text" << pg << "select $1, $a$ :x $a$, $2::text"
                                         << QStringList{"e$f$", "g"};
+    // A text with its prefix right after ":" is read as the server reads it;
+    // a longer name before the quote is the program's parameter.
+    QTest::newRow("pg doppelpunkt vor texten") << "select :E'\\' :x', :U&'a', :u&\"b\", :B'1', :x'1', :n'c', :Ex'd', :f" << pg
+                                               << "select :E'\\' :x', :U&'a', :u&\"b\", :B'1', :x'1', :n'c', $1'd', $2"
+                                               << QStringList{"Ex", "f"};
+    // SQLite reads the variable ":X" and then a text.
+    QTest::newRow("sqlite doppelpunkt vor texten") << "select :X'41', :E'a', x'42'" << lite << "select ?'41', ?'a', x'42'"
+                                                   << QStringList{"X", "E"};
     QTest::newRow("pg umlaut") << "select :größe€1" << pg << "select $1" << QStringList{"größe€1"};
     QTest::newRow("sqlite variablen") << "select :a(x), :b::c, :1, :$, @d, :e" << lite << "select :a(x), :b::c, :1, :$, @d, ?"
                                       << QStringList{"e"};

@@ -1,9 +1,12 @@
 // The two copies of the replication program on every engine pair, with
 // failures injected at each step.
 #include "replfixture.h"
+#include "platform/data/ddl.h"
 #include "replication/abgleich.h"
 #include "testdb.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -363,6 +366,202 @@ private slots:
         QCOMPARE(anzahl(*p->netz, "select count(*) from erfass"), 4);
         QCOMPARE(anzahl(*p->netz, "select count(*) from erfass where wert01 = ?", {0.5}), 2);
         QCOMPARE(anzahl(*p->pc, "select count(*) from erfass where uebergeben = ?", {true}), 4);
+    }
+
+    // Logins that lack several rights: before anything is read or written,
+    // one German message names every right the copy needs and each side's
+    // login lacks, with the GRANT lines for that side's database; run exactly
+    // as they stand, the copy goes through and each row arrives once.
+    void rechte_data() {
+        QTest::addColumn<QString>("netz");
+        QTest::addColumn<QString>("notebook");
+        QTest::addColumn<QString>("kopie");          // "holen" (network → notebook) or "senden"
+        QTest::addColumn<QStringList>("netzLogin");  // the network login's grants ("-": the superuser)
+        QTest::addColumn<QStringList>("pcLogin");    // the notebook login's grants ("-": the superuser)
+        QTest::addColumn<QStringList>("vorher");     // run by the superuser on the network
+        QTest::addColumn<QStringList>("netzFehlt");  // named for the network, in order
+        QTest::addColumn<QStringList>("pcFehlt");    // named for the notebook, in order
+        const QStringList su{"-"};
+        const QStringList nurLesen{"grant select on all tables in schema public to @L@"};
+        const QStringList empfang{"Schema public: Tabellen anlegen (CREATE), für die Tabelle ERFASSEMPFANG, die es dort "
+                                  "noch nicht gibt",
+                                  "Tabelle ERFASS: Einfügen (INSERT)",
+                                  "Zähler der laufenden Nummern von ERFASS (Sequenz public.erfass_lfdnr_seq): Lesen, Ändern "
+                                  "(SELECT, UPDATE)"};
+        QTest::newRow("netz darf nur lesen, senden")
+            << "postgres" << "sqlite" << "senden" << nurLesen << su << QStringList() << empfang << QStringList();
+        QTest::newRow("netz darf nur lesen, holen")
+            << "postgres" << "sqlite" << "holen" << nurLesen << su << QStringList() << QStringList() << QStringList();
+        QTest::newRow("beide dürfen nur lesen, senden")
+            << "postgres" << "postgres" << "senden" << nurLesen << nurLesen << QStringList() << empfang
+            << QStringList{"Schema public: Tabellen anlegen (CREATE), für die Tabelle ERFASSVERSAND, die es dort noch "
+                           "nicht gibt",
+                           "Tabelle ERFASS: Ändern (UPDATE)"};
+        QStringList notebookHolen;
+        for (const char* t : {"PROJEKT", "LOS", "TITEL", "POSITION", "BLATT", "RAUM"})
+            notebookHolen << QStringLiteral("Tabelle %1: Einfügen (INSERT)").arg(QLatin1String(t));
+        notebookHolen << "Tabelle MONTEUR: Einfügen, Ändern (INSERT, UPDATE)";
+        for (const char* t : {"LOS", "TITEL", "POSITION", "BLATT", "RAUM", "MONTEUR"})
+            notebookHolen << QStringLiteral("Zähler der laufenden Nummern von %1 (Sequenz public.%2_lfdnr_seq): Lesen, "
+                                            "Ändern (SELECT, UPDATE)")
+                                 .arg(QLatin1String(t), QString::fromLatin1(t).toLower());
+        QTest::newRow("notebook darf nur lesen, holen")
+            << "postgres" << "postgres" << "holen" << su << nurLesen << QStringList() << QStringList() << notebookHolen;
+        QStringList netzNichts{"Schema public: Benutzen (USAGE)"};
+        for (const char* t : {"PROJEKT", "LOS", "TITEL", "POSITION", "BLATT", "RAUM", "MONTEUR"})
+            netzNichts << QStringLiteral("Tabelle %1: Lesen (SELECT)").arg(QLatin1String(t));
+        QTest::newRow("netz darf nichts, nicht einmal das Schema benutzen, holen")
+            << "postgres" << "sqlite" << "holen" << QStringList() << su
+            << QStringList{"revoke usage on schema public from public"} << netzNichts << QStringList();
+        QTest::newRow("empfangstabelle eines anderen, senden")
+            << "postgres" << "sqlite" << "senden"
+            << QStringList{"grant select on all tables in schema public to @L@", "grant insert on erfass to @L@",
+                           "grant select, update on sequence erfass_lfdnr_seq to @L@"}
+            << su
+            << QStringList{"create table erfassempfang (versandnr varchar(38) not null primary key, kommnr varchar(10), "
+                           "zeilen integer)"}
+            << QStringList{"Tabelle ERFASSEMPFANG: Lesen, Einfügen (SELECT, INSERT)"} << QStringList();
+    }
+    void rechte() {
+        QFETCH(QString, kopie);
+        QFETCH(QStringList, netzLogin);
+        QFETCH(QStringList, pcLogin);
+        QFETCH(QStringList, vorher);
+        QFETCH(QStringList, netzFehlt);
+        QFETCH(QStringList, pcFehlt);
+        REPL_PAAR(p);
+        const bool senden = kopie == QLatin1String("senden");
+        const QList<int> pos = netzProjekt(*p->netz);
+        if (senden) {
+            repl::Abgleich(*p->netz, *p->pc).NetzNachNotebook(QStringLiteral("4711"));
+            volleZeile(*p->pc, "4711", pos.at(0), "0010", 1.5);
+            erfassZeile(*p->pc, "4711", pos.at(1), "0020", false, 2.5);
+        }
+
+        // Logins of their own, with names an administrator might give.
+        const QString endung = p->netzEinstellungen.databaseName.mid(2, 8).toLower();
+        struct Login {
+            data::Connection* admin;
+            QString name;
+            std::unique_ptr<data::Connection> verbindung;
+        };
+        QList<Login*> logins;
+        auto anlegen = [&](data::Connection& admin, const data::ServerSettings& s, const QStringList& rechte,
+                           const QString& name) -> std::unique_ptr<data::Connection> {
+            if (rechte == QStringList{"-"}) {
+                auto c = std::make_unique<data::Connection>(s);
+                c->open();
+                return c;
+            }
+            const QString quoted = data::quotedIdentifier(name);
+            admin.exec("create role " + quoted + " login password 'Rechte-ß'");
+            logins << new Login{&admin, quoted, nullptr};
+            for (QString sql : rechte) admin.exec(sql.replace("@L@", quoted));
+            data::ServerSettings l = s;
+            l.user = name;
+            l.password = "Rechte-ß";
+            auto c = std::make_unique<data::Connection>(l);
+            c->open();
+            return c;
+        };
+        auto weg = qScopeGuard([&] {
+            for (Login* l : std::as_const(logins)) {
+                try {
+                    l->admin->exec("drop owned by " + l->name);
+                    l->admin->exec("drop role " + l->name);
+                } catch (const data::DbError& e) {
+                    qWarning("%s", qPrintable(e.message()));
+                }
+                delete l;
+            }
+        });
+        auto netzLoginC = anlegen(*p->netz, p->netzEinstellungen, netzLogin, "Netz \"Süd\" " + endung);
+        auto pcLoginC = anlegen(*p->pc, p->pcEinstellungen, pcLogin, "Bauleiter Müller " + endung);
+        for (const QString& sql : vorher) p->netz->exec(sql);
+
+        repl::Abgleich a(*netzLoginC, *pcLoginC);
+        auto kopieren = [&] { return senden ? a.NotebookNachNetz(QStringLiteral("4711")) : a.NetzNachNotebook(QStringLiteral("4711")); };
+        auto unveraendert = [&] {
+            if (senden) {
+                QCOMPARE(anzahl(*p->netz, "select count(*) from erfass"), 0);
+                QCOMPARE(anzahl(*p->pc, "select count(*) from erfass where uebergeben = ?", {true}), 0);
+            } else {
+                QCOMPARE(anzahl(*p->pc, "select count(*) from projekt"), 0);
+                QCOMPARE(anzahl(*p->pc, "select count(*) from monteur"), 0);
+            }
+        };
+        if (!netzFehlt.isEmpty() || !pcFehlt.isEmpty()) {
+            QString meldung;
+            try {
+                kopieren();
+                QFAIL("the copy ran without the rights");
+            } catch (const repl::Stoerung& e) {
+                meldung = e.message();
+                QCOMPARE(int(e.ursache()), int(repl::Stoerung::Ursache::FehlendeRechte));
+            } catch (const data::DbError& e) {
+                QFAIL(qPrintable("not told as missing rights: " + e.message()));
+            }
+            unveraendert();
+            // One block per side: its head, every right, then its GRANT lines.
+            const QString schritt = senden ? "„Netz <--- Notebook“" : "„Netz ---> Notebook“";
+            QStringList bloecke = meldung.split("\n\n");
+            QCOMPARE(bloecke.takeLast(), senden ? QStringLiteral("Es wurde nichts übertragen. Sobald die Rechte gewährt "
+                                                                 "sind, „Netz <--- Notebook“ erneut wählen.")
+                                                : QStringLiteral("Es wurde nichts kopiert. Sobald die Rechte gewährt sind, "
+                                                                 "„Netz ---> Notebook“ erneut wählen."));
+            struct Seite {
+                QString name;
+                data::Connection* verbindung;
+                data::Connection* admin;
+                QStringList fehlt;
+            };
+            QList<Seite> seiten;
+            // The notebook's block comes first when the notebook sends.
+            if (senden && !pcFehlt.isEmpty()) seiten << Seite{"Notebook-Datenbank", pcLoginC.get(), p->pc.get(), pcFehlt};
+            if (!netzFehlt.isEmpty()) seiten << Seite{"Netz-Datenbank", netzLoginC.get(), p->netz.get(), netzFehlt};
+            if (!senden && !pcFehlt.isEmpty()) seiten << Seite{"Notebook-Datenbank", pcLoginC.get(), p->pc.get(), pcFehlt};
+            QCOMPARE(bloecke.size(), seiten.size());
+            for (int i = 0; i < seiten.size(); ++i) {
+                const Seite& seite = seiten.at(i);
+                const data::ServerSettings& e = seite.verbindung->settings();
+                QStringList zeilen = bloecke.at(i).split('\n');
+                QCOMPARE(zeilen.takeFirst(), QStringLiteral("Dem Benutzer „%1“ fehlen in der %2 „%3“ auf dem Server „%4“ "
+                                                            "diese Rechte für %5:")
+                                                 .arg(e.user, seite.name, e.databaseName, e.serverName, schritt));
+                QStringList genannt;
+                while (!zeilen.isEmpty() && zeilen.first().startsWith("– ")) genannt << zeilen.takeFirst().mid(2);
+                QCOMPARE(genannt, seite.fehlt);
+                QCOMPARE(zeilen.takeFirst(), QStringLiteral("Ein Administrator muss sie in dieser Datenbank gewähren:"));
+                QVERIFY(!zeilen.isEmpty());
+                // The administrator runs them as they stand, in that database.
+                for (const QString& z : std::as_const(zeilen)) {
+                    QVERIFY2(QRegularExpression("^GRANT [A-Z, ]+ ON (TABLE|SEQUENCE|SCHEMA) \\S+ TO \".+\";$").match(z).hasMatch(),
+                             qPrintable(z));
+                    seite.admin->exec(z);
+                }
+            }
+        }
+
+        // With the rights the copy goes through, each row once, and again
+        // adds nothing.
+        const auto e = kopieren();
+        if (senden) {
+            QCOMPARE(e.geschrieben, 2);
+            QCOMPARE(abweichung(*p->netz, {p->pc.get()}, QStringLiteral("4711")), QString());
+        } else {
+            QCOMPARE(e.geschrieben, 1 + 1 + 1 + 3 + 2 + 1);
+            QCOMPARE(anzahl(*p->pc, "select count(*) from position where kommnr = '4711'"), 3);
+        }
+        const auto z = kopieren();
+        QCOMPARE(z.geschrieben, 0);
+        QCOMPARE(anzahl(*p->netz, "select count(*) from erfass"), senden ? 2 : 0);
+        QCOMPARE(anzahl(*p->pc, "select count(*) from position"), 3);
+        QCOMPARE(anzahl(*p->pc, "select count(*) from monteur"), 2);
+        // A row made on the notebook afterwards gets a number of its own.
+        if (!senden) {
+            pcLoginC->exec("insert into los (kommnr, losnr) values ('4711', '9')");
+            QCOMPARE(anzahl(*p->pc, "select count(distinct lfdnr) from los"), 2);
+        }
     }
 
     // Both sides on one database, also when the second reaches the file of

@@ -1,6 +1,7 @@
 // The replication window: start, login, both copies through its buttons.
 #include "core/inidaten.h"
 #include "frame/dbbgrid.h"
+#include "platform/data/ddl.h"
 #include "platform/data/datasetmodel.h"
 #include "replfixture.h"
 #include "core/schema.h"
@@ -8,12 +9,17 @@
 #include "replication/datenmodul.h"
 #include "replication/formreplikation.h"
 #include "scripteddialogs.h"
+#include "testbildschirm.h"
 #include "testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -167,10 +173,55 @@ int markiert(data::Connection& pc) {
     return anzahl(pc, QStringLiteral("select count(*) from erfass where uebergeben = ?"), {true});
 }
 
+void klicken(QPushButton* knopf) { QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center()); }
+
+// With AUFMASS_BILDER set: the window with the message box over it, as the
+// user sees it, into that folder.
+void bildMitMeldung(QWidget& w, const QString& text, const QString& datei) {
+    if (!qEnvironmentVariableIsSet("AUFMASS_BILDER")) return;
+    QMessageBox box(&w);
+    box.setWindowTitle(QStringLiteral("Replikation"));
+    box.setIcon(QMessageBox::Critical);
+    box.setText(text);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QPixmap meldung = box.grab();
+    QPixmap bild = w.grab();
+    if (bild.width() < meldung.width() + 40 || bild.height() < meldung.height() + 40) {
+        QPixmap groesser(std::max(bild.width(), meldung.width() + 40), std::max(bild.height(), meldung.height() + 40));
+        groesser.fill(Qt::darkGray);
+        QPainter(&groesser).drawPixmap(0, 0, bild);
+        bild = groesser;
+    }
+    QPainter maler(&bild);
+    const QPoint ecke((bild.width() - meldung.width()) / 2, (bild.height() - meldung.height()) / 2);
+    maler.drawPixmap(ecke, meldung);
+    maler.setPen(Qt::black);
+    maler.drawRect(QRect(ecke, meldung.size()).adjusted(-1, -1, 0, 0));
+    maler.end();
+    bild.save(qEnvironmentVariable("AUFMASS_BILDER") + QLatin1Char('/') + datei);
+}
+
+// The GRANT lines of a message, run by the administrator as they stand.
+int gewaehren(data::Connection& admin, const QString& meldung) {
+    int n = 0;
+    for (const QString& z : meldung.split(QLatin1Char('\n')))
+        if (z.startsWith(QLatin1String("GRANT "))) {
+            admin.exec(z);
+            ++n;
+        }
+    return n;
+}
+
 }  // namespace
 
 class TestFormReplikation : public QObject {
     Q_OBJECT
+public:
+    // The window at its designed size (834 x 626) needs a desktop's screen.
+    static void initMain() { testbildschirm::einrichten(1280, 1024); }
+
 private slots:
     void startLoginUndKopien() {
         QTemporaryDir ordner;
@@ -549,6 +600,110 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
         nochmal(w, dm, true);
+    }
+
+    // A network login with few rights: the login names every table it may
+    // not read, the send everything it may not do, each in one message with
+    // the GRANT lines; the send stays at hand, and once an administrator ran
+    // the lines the same button sends each row once.
+    void rechteFehlen() {
+        ServerRovidoz server;
+        QString why;
+        bool skip = false;
+        const auto n = server.erzeugen(true, &why, &skip);
+        if (!n && skip) QSKIP(qPrintable(why));
+        QVERIFY2(n, qPrintable(why));
+        const auto b = replfixture::datenbank(QStringLiteral("sqlite"), &why, &skip);
+        QVERIFY2(b, qPrintable(why));
+        data::Connection admin(*n);
+        admin.open();
+        netzProjekt(admin);
+        const QString loginName = QStringLiteral("Polier Groß ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        const QString login = data::quotedIdentifier(loginName);
+        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Netz-ß'").arg(login));
+        auto weg = qScopeGuard([&] {
+            admin.exec(QStringLiteral("DROP OWNED BY ") + login);
+            admin.exec(QStringLiteral("DROP ROLE ") + login);
+        });
+        data::ServerSettings netz = *n;
+        netz.user = loginName;
+        netz.password = QStringLiteral("Netz-ß");
+        QTemporaryDir ordner;
+        einstellungen(ordner, *b, netz);
+        const QString kopf = QStringLiteral("Dem Benutzer „%1“ fehlen in der Netz-Datenbank „ROVIDOZ“ auf dem Server „%2“ "
+                                            "diese Rechte %3:\n")
+                                 .arg(loginName, n->serverName);
+        const QString abhilfe = QStringLiteral("Ein Administrator muss sie in dieser Datenbank gewähren:\n");
+
+        ScriptedDialogs dialoge;
+        {
+            repl::TDatenModul dm;
+            repl::TFormReplikation w(&dm);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+
+            // The login: no table may be read.
+            klicken(w.BtnNetzlogin);
+            QString erwartet = kopf.arg(QStringLiteral("zum Anzeigen der Tabellen"));
+            QString grants;
+            for (const char* t : {"PROJEKT", "LOS", "TITEL", "POSITION", "BLATT", "RAUM", "MONTEUR", "ERFASS"}) {
+                erwartet += QStringLiteral("– Tabelle %1: Lesen (SELECT)\n").arg(QLatin1String(t));
+                // As the server quotes names: "position" is a key word.
+                const QString name = QString::fromLatin1(t).toLower();
+                grants += QStringLiteral("\nGRANT SELECT ON TABLE public.%1 TO %2;")
+                              .arg(name == QLatin1String("position") ? QStringLiteral("\"position\"") : name, login);
+            }
+            erwartet += abhilfe + grants.mid(1) +
+                        QStringLiteral("\n\nSobald die Rechte gewährt sind, erneut „Netz - Login“ wählen.");
+            QCOMPARE(dialoge.texts(), QStringList{erwartet});
+            dialoge.clear();
+            QVERIFY(!w.BtnNetzPC->isEnabled() && !w.BtnPCNetz->isEnabled());
+            QCOMPARE(gewaehren(admin, erwartet), 8);
+
+            // Reading is enough to take the project to the notebook.
+            klicken(w.BtnNetzlogin);
+            QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+            QVERIFY(dm.Netz().Projekt->locate("kommnr", {"4711"}));
+            klicken(w.BtnNetzPC);
+            QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+            QCOMPARE(dm.PC().Position->recordCount(), 3);
+
+            // The send: everything it lacks at once, nothing sent.
+            const int pos = dm.PC().Position->fieldByName("lfdnr").asInteger();
+            const QString posnr = dm.PC().Position->fieldByName("posnr").asString();
+            volleZeile(*dm.PC().verbindung, "4711", pos, posnr, 3.5);
+            erfassZeile(*dm.PC().verbindung, "4711", pos, posnr, false, 4.5);
+            dm.PC().Erfass->refresh();
+            klicken(w.BtnPCNetz);
+            const QString senden =
+                kopf.arg(QStringLiteral("für „Netz <--- Notebook“")) +
+                QStringLiteral("– Schema public: Tabellen anlegen (CREATE), für die Tabelle ERFASSEMPFANG, die es dort noch "
+                               "nicht gibt\n"
+                               "– Tabelle ERFASS: Einfügen (INSERT)\n"
+                               "– Zähler der laufenden Nummern von ERFASS (Sequenz public.erfass_lfdnr_seq): Lesen, Ändern "
+                               "(SELECT, UPDATE)\n") +
+                abhilfe +
+                QStringLiteral("GRANT CREATE ON SCHEMA public TO %1;\nGRANT INSERT ON TABLE public.erfass TO %1;\n"
+                               "GRANT SELECT, UPDATE ON SEQUENCE public.erfass_lfdnr_seq TO %1;\n\n"
+                               "Es wurde nichts übertragen. Sobald die Rechte gewährt sind, „Netz <--- Notebook“ erneut "
+                               "wählen.")
+                    .arg(login);
+            QCOMPARE(dialoge.texts(), QStringList{senden});
+            dialoge.clear();
+            bildMitMeldung(w, senden, QStringLiteral("replikation-rechte.png"));
+            QVERIFY(w.BtnNetzPC->isEnabled() && w.BtnPCNetz->isEnabled());
+            QCOMPARE(anzahl(admin, QStringLiteral("select count(*) from erfass")), 0);
+            QCOMPARE(markiert(*dm.PC().verbindung), 0);
+
+            // Granted as written: the same button sends, each row once.
+            QCOMPARE(gewaehren(admin, senden), 3);
+            klicken(w.BtnPCNetz);
+            QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+            QCOMPARE(abweichung(admin, {dm.PC().verbindung.get()}, QStringLiteral("4711")), QString());
+            QCOMPARE(anzahl(admin, QStringLiteral("select count(*) from erfass")), 2);
+            w.BtnEndeClick();
+        }
     }
 
     // A table missing in the notebook's database is named at the start and
