@@ -3,9 +3,9 @@
 //
 // The engine asks its progress handler only where its program jumps (the end
 // of a loop's turn, a jump forward), never inside one of its steps: a call of
-// LIKE, GLOB, instr, replace or trim with characters to strip is one step,
-// however long it takes, and its time grows with the product of the lengths
-// of its inputs. sqliteBoundedFunctions puts forms of these functions on a
+// LIKE, GLOB, instr, replace, trim with characters to strip or json_patch is
+// one step, however long it takes, and its time grows with the product of the
+// lengths of its inputs. sqliteBoundedFunctions puts forms of these functions on a
 // handle that answer exactly as the engine's own and stop once the time of
 // the statement running on the handle is up; everything else the engine does
 // in one step grows with the length of its inputs only, which the handle's
@@ -42,8 +42,10 @@ private:
 // Replaces on the handle LIKE (with and without ESCAPE), GLOB, instr, replace
 // and trim, ltrim, rtrim with characters to strip by forms that give the same
 // answers, the same errors and the same limits (LIKE pattern length, length of
-// a value), and stop where the handle's SqliteDeadline has run out. The
-// engine's own forms cannot be put back: for a connection of its own.
+// a value), and stop where the handle's SqliteDeadline has run out; and
+// json_patch (whose work grows with the product of its objects' members) by
+// the engine's own, asked only before that. The engine's own forms cannot be
+// put back: for a connection of its own.
 void sqliteBoundedFunctions(sqlite3* handle);
 
 }  // namespace data

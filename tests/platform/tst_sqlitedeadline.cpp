@@ -194,6 +194,18 @@ void TstSqliteDeadline::gleicheAntwort_data()
     fall("trim leer", "trim(?1, ?2)", {zahl(5), text("")});
     fall("trim null", "trim(?1, ?2)", {text("a"), null()});
     fall("trim zahl", "rtrim(?1, ?2)", {gleit(1.5), text("5")});
+    // json_patch: merged, removed by null, replaced by a patch that is no
+    // object, refused when malformed, JSON to the function it goes to.
+    fall("json_patch", "json_patch(?1, ?2)",
+         {text("{\"a\":1,\"b\":{\"c\":\"Küche\"}}"), text("{\"b\":{\"d\":2},\"e\":[1]}")});
+    fall("json_patch null", "json_patch(?1, ?2)", {text("{\"a\":1,\"b\":2}"), text("{\"a\":null,\"c\":{\"x\":null}}")});
+    fall("json_patch keine objekte", "json_patch(?1, ?2)", {text("[1,2]"), text("3")});
+    fall("json_patch kaputt", "json_patch(?1, ?2)", {text("{\"a\":"), text("{}")});
+    fall("json_patch null wert", "json_patch(?1, ?2)", {null(), text("{}")});
+    fall("json_patch zahl", "json_patch(?1, ?2)", {zahl(5), gleit(2.5)});
+    fall("json_patch eingebettet", "json_object('p', json_patch(?1, ?2))", {text("{\"a\":1}"), text("{\"b\":2}")});
+    fall("json_patch zu gross", "json_patch(?1, ?2)",
+         {text("{\"a\":\"" + viele('x', 600000) + "\"}"), text("{\"b\":\"" + viele('y', 600000) + "\"}")});
     fall("trim viele zeichen", "trim(?1, ?2)", {text("a"), text(viele('b', 83334))});
     fall("trim noch nicht zu viele", "trim(?1, ?2)", {text("ab"), text(viele('b', 83333))});
 }
@@ -249,6 +261,16 @@ void TstSqliteDeadline::endetMitLimit_data()
                              << QList<Wert>{text(a2m), text(viele('a', 1000000) + "b")};
     QTest::newRow("trim") << QByteArray("length(trim(?1, ?2))") << QList<Wert>{text(viele('a', 200000)), text(viele('b', 200000) + "a")};
     QTest::newRow("rtrim") << QByteArray("length(rtrim(?1, ?2))") << QList<Wert>{text(viele('a', 200000)), text(viele('b', 200000) + "a")};
+    // A hundred json_patch calls in one row, each of two objects of 6,000
+    // members.
+    QByteArray ziel = "{", patch = "{", zeile;
+    for (int i = 0; i < 6000; ++i) {
+        ziel += QByteArray(i ? "," : "") + "\"a" + QByteArray::number(i) + "\":1";
+        patch += QByteArray(i ? "," : "") + "\"b" + QByteArray::number(i) + "\":1";
+    }
+    for (int k = 0; k < 100; ++k)
+        zeile += QByteArray(k ? " + " : "") + "length(json_patch(?1, substr(?2, 1, length(?2) + " + QByteArray::number(k) + ")))";
+    QTest::newRow("json_patch in einer zeile") << zeile << QList<Wert>{text(ziel + "}"), text(patch + "}")};
 }
 
 void TstSqliteDeadline::endetMitLimit()
