@@ -20,6 +20,7 @@
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
 #include "core/projektregeln.h"
+#include "frame/anwendung.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
         QTextStream(stdout) << doc.pageCount() << " Seiten\n";
         DatenModul = nullptr;
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return fail(FehlerText(e));
     }
     return 0;
 }
