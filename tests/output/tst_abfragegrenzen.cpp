@@ -6,6 +6,7 @@
 #include "berichtprojekt.h"
 #include "datenmodulfixture.h"
 #include "scripteddialogs.h"
+#include "spitzenspeicher.h"
 #include "testdb.h"
 
 #include "core/datenmodul.h"
@@ -25,8 +26,6 @@
 #include <QtTest>
 
 namespace {
-
-using data::Engine;
 
 // The limit the tests run with, and what the user may wait past it.
 constexpr int kLimit = 2;
@@ -71,23 +70,6 @@ QVariant wert(data::Connection& c, const QString& sql)
 {
     QSqlQuery q = c.exec(sql);
     return q.next() ? q.value(0) : QVariant();
-}
-
-// The memory the process has held at its peak since the last reset, in MB.
-double spitzeMb()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& zeile : f.readAll().split('\n'))
-        if (zeile.startsWith("VmHWM:")) return zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts the peak anew at what the process holds now (Linux).
-bool spitzeZuruecksetzen()
-{
-    QFile f("/proc/self/clear_refs");
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 // A statement of `spalten` columns, each the expression.
@@ -294,10 +276,10 @@ void TstAbfrageGrenzen::breiteZeile()
     dm->Verbindung().exec("update projekt set bemerkung = ? where kommnr = 'K1'", {QString(60000, QChar(u'ä'))});
     ScriptedDialogs dlg;
     Dialog d(*dm);
-    QVERIFY(spitzeZuruecksetzen());
-    const double vorher = spitzeMb();
+    QVERIFY(spitzenspeicher::zuruecksetzen());
+    const double vorher = spitzenspeicher::mb();
     d.zeigen(sql);
-    const double zuwachs = spitzeMb() - vorher;
+    const double zuwachs = spitzenspeicher::mb() - vorher;
     qInfo("peak grew by %.0f MB", zuwachs);
     QCOMPARE(dlg.texts().value(0), meldung);
     QCOMPARE(d.gezeigt, meldung.isEmpty() ? 1 : -1);
