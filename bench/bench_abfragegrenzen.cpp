@@ -4,10 +4,12 @@
 // largest inputs the free statement's connection allows (a value of
 // freiabfrage::kHoechstWert bytes, a LIKE pattern of the engine's 50,000
 // bytes): the time the engine spends without asking its progress handler.
-// Those whose time grows with the product of their inputs (LIKE, GLOB,
-// instr, replace, trim with characters, json_patch) run in the free
-// statement in forms that end with the limit; the others are bounded by the
-// value's length.
+// Those whose time grows with the product of their inputs run in the free
+// statement in forms that end with the limit (LIKE, GLOB, instr, replace,
+// trim with characters) or are asked only before it (json_patch); the others
+// are bounded by the value's length. BM_Schritt/zeile_...: one row of as
+// many such calls as the statement's program may have, which the engine runs
+// without a jump.
 //
 // BM_Spaet/...: a free statement opened as the data view opens it, with a
 // time limit of one second: the time from the limit to the message (counter
