@@ -334,10 +334,14 @@ bool Connection::isConnectionLoss(const QSqlError& error) {
     return probe.lastError().nativeErrorCode().isEmpty();
 }
 
-void Connection::lose(const QString& text) {
+void Connection::abandon() {
     m_lost = true;
     if (m_transactionDepth > 0) m_rollbackOnly = true;
     closeDatabase();
+}
+
+void Connection::lose(const QString& text) {
+    abandon();
     throw connectionLost(text);
 }
 

@@ -108,6 +108,10 @@ public:
     int generation() const { return m_generation; }
     // Whether the connection broke and was not opened again yet.
     bool isLost() const { return m_lost; }
+    // Gives the link up without waiting for the server (one that does not
+    // end a statement when asked): closed as a broken one, what it had begun
+    // is gone, and the next use opens it anew.
+    void abandon();
 
     // A prepared statement with positional ("?") or named (":name") bound
     // values; throws DbError on failure. The query is positioned before its

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
         if (!zeilen || !fehler.isEmpty()) return fail(fehler);
         sql = zeilen->join(QLatin1Char('\n'));
     }
+    // For tests: the free statement's time limit in seconds.
+    if (const QByteArray limit = qgetenv("AUFMASS_TEST_ZEITLIMIT"); limit.toInt() > 0) freiabfrage::zeitlimitSetzen(limit.toInt());
     try {
         IniLesen();
         TDatenModul dm;
