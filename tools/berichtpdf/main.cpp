@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
         if (!zeilen || !fehler.isEmpty()) return fail(fehler);
         sql = zeilen->join(QLatin1Char('\n'));
     }
-    // For tests: the free statement's time limit in seconds.
-    if (const QByteArray limit = qgetenv("AUFMASS_TEST_ZEITLIMIT"); limit.toInt() > 0) freiabfrage::zeitlimitSetzen(limit.toInt());
+    // For tests: a shorter time limit of the free statement, in seconds (never a longer one).
+    if (const int limit = qEnvironmentVariableIntValue("AUFMASS_TEST_ZEITLIMIT"); limit > 0 && limit < freiabfrage::zeitlimit())
+        freiabfrage::zeitlimitSetzen(limit);
     try {
         IniLesen();
         TDatenModul dm;
