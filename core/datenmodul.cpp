@@ -337,15 +337,20 @@ void TDatenModul::quellenAnlegen() {
 
 void TDatenModul::regelnAnbinden() {
     // A new row gets lfdnr 0: the engine assigns the running number on posting.
-    auto lfdnrNull = [](data::DataSet& ds) { ds.fieldByName(QStringLiteral("lfdnr")).setValue(0); };
+    auto lfdnrNull = [](data::DataSet& ds) {
+        if (NeueZeile(ds)) ds.fieldByName(QStringLiteral("lfdnr")).setValue(0);
+    };
     for (data::TableDataSet* t : {TabPosition, TabLos, TabTitel, TabPosMenge, TabBlatt, TabRaum, TabRavezuzPos,
                                   TabGliedC, TabGliedD, TabGliedE, TabGruppe})
         t->afterInsert = lfdnrNull;
     TabMonteur->afterInsert = [](data::DataSet& ds) {
+        if (!NeueZeile(ds)) return;
         ds.fieldByName(QStringLiteral("lfdnr")).setValue(0);
         ds.fieldByName(QStringLiteral("bemerkung")).setValue(QStringLiteral(" "));
     };
-    TabProjekt->afterInsert = [](data::DataSet& ds) { ds.fieldByName(QStringLiteral("kommnr")).setValue(QString()); };
+    TabProjekt->afterInsert = [](data::DataSet& ds) {
+        if (NeueZeile(ds)) ds.fieldByName(QStringLiteral("kommnr")).setValue(QString());
+    };
 
     // The main window's "GESPERRT" follows the current project's lock.
     TabProjekt->afterScroll = [this](data::DataSet& ds) {
@@ -438,6 +443,7 @@ void TDatenModul::berechnungRegelnAnbinden() {
         LetzteZeileNr = ds.isEmpty() ? 0 : ds.valueAt(ds.recordCount() - 1, nr).toInt();
     };
     t->afterInsert = [this](data::DataSet& ds) {
+        if (!NeueZeile(ds)) return;
         ds.fieldByName(QStringLiteral("lfdnr")).setValue(0);
         if (!TabRavezuzPos->isEmpty()) {
             ds.fieldByName(QStringLiteral("aufmassposnr")).setValue(TabRavezuzPos->fieldByName(QStringLiteral("lfdnr")).value());

@@ -22,6 +22,12 @@
 class ErfassungsFenster;
 class TErfassRegeln;
 
+// For the rules that fill a new row: true while the data set is still
+// inserting. A row begun can be given up again before its after-insert rules
+// run (a view writes an open cell into the row it came from); the rules must
+// then leave the row that is current, a stored one, alone.
+inline bool NeueZeile(const data::DataSet& ds) { return ds.state() == data::DataSetState::Insert; }
+
 class TDatenModul : public QObject {
     Q_OBJECT
 public:

@@ -5,12 +5,16 @@
 #include "core/schema.h"
 
 #include "platform/data/ddl.h"
+#include "platform/data/engine.h"
 #include "platform/dbadmin/dbadmin.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <memory>
+
+#include <sqlite3.h>
 
 using data::ColumnDef;
 using data::Connection;
@@ -45,6 +49,9 @@ public:
               m_indizes.clear();
               if (protokoll) protokoll(sql);
           }) {}
+
+    // What the user is to be told, in German.
+    const QStringList& hinweise() const { return m_hinweise; }
 
     void run() {
         projekt();
@@ -198,32 +205,87 @@ private:
     // the rows of a day compare, sort and fall into a date range alike. All
     // columns of all tables in one transaction. Done once: the database's
     // user_version then says so, and later starts read no table for it.
+    //
+    // It never stops a start: a file that cannot be written now (read-only,
+    // or still in use by another program after the wait every write of the
+    // program has) keeps the older form, which every reading path reads as
+    // well; the user is told once, and the next start that can write converts.
     void datumsform() {
         if (m_c.engine() != Engine::SQLite) return;
-        QSqlQuery version = m_c.exec(QStringLiteral("PRAGMA user_version"));
-        if (version.next() && version.value(0).toInt() >= kEineDatumsform) return;
+        {
+            QSqlQuery version = m_c.exec(QStringLiteral("PRAGMA user_version"));
+            if (version.next() && version.value(0).toInt() >= kEineDatumsform) return;
+        }  // no statement may hold the file open: the write below waits for its lock only then
+        QString grund;
+        // The engine knows whether it opened the file for writing.
+        if (sqlite3_db_readonly(data::driverHandle<sqlite3>(m_c.database(), "sqlite3*"), "main") == 1) {
+            grund = schreibgeschuetzt();
+        } else {
+            try {
+                data::Transaction tx(m_c);
+                // The mark first: its write takes the file's lock, waiting for
+                // it as every write does, before a row is read; nothing can
+                // change the rows between reading and rewriting them then.
+                m_c.exec(QStringLiteral("PRAGMA user_version = %1").arg(kEineDatumsform));
+                for (const auto& [t, c] : alteSpalten())
+                    ::run(m_c, m_log,
+                          QStringLiteral("UPDATE %1 SET %2 = substr(%2, 1, 10) || ' ' || "
+                                         "CASE WHEN substr(%2, 20) = '.000' THEN substr(%2, 12, 8) ELSE substr(%2, 12) "
+                                         "END WHERE %3")
+                              .arg(t, c, alteForm(c)));
+                tx.commit();
+                return;
+            } catch (const data::DbError& e) {
+                bool zahl = false;
+                const int primaer = e.code().toInt(&zahl) & 0xff;  // the extended codes carry it in the low byte
+                if (!zahl) throw;
+                if (primaer == SQLITE_READONLY) grund = schreibgeschuetzt();
+                else if (primaer == SQLITE_BUSY || primaer == SQLITE_LOCKED) grund = belegt();
+                else throw;
+            }
+        }
+        // Nothing in the older form: nothing stays behind, and the mark
+        // waits for a start that can write.
+        if (alteSpalten().isEmpty()) return;
+        m_hinweise << QStringLiteral("Die Datenbank „%1“ enthält noch Datums- und Zeitangaben in einer älteren Form "
+                                     "(„2024-03-31T14:30:00.000“ statt „2024-03-31 14:30:00“) und kann jetzt nicht "
+                                     "umgestellt werden: %2. Das Programm arbeitet mit der älteren Form weiter; die "
+                                     "Umstellung folgt beim nächsten Start, bei dem die Datei beschrieben werden kann.")
+                          .arg(QFileInfo(m_c.settings().sqliteFile()).absoluteFilePath(), grund);
+    }
+
+    QString schreibgeschuetzt() const {
+        return QStringLiteral("die Datei ist für dieses Programm schreibgeschützt");
+    }
+
+    QString belegt() {
+        QSqlQuery warten = m_c.exec(QStringLiteral("PRAGMA busy_timeout"));
+        const int ms = warten.next() ? warten.value(0).toInt() : 0;
+        return QStringLiteral("ein anderes Programm hält sie auch nach %1 Sekunden Warten noch belegt")
+            .arg(ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+
+    // A value of the column `c` in the older form.
+    static QString alteForm(const QString& c) {
         static const QString alt = QStringLiteral(
             "(length(%1) = 19 AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]') OR "
             "(length(%1) = 23 AND %1 GLOB "
             "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')");
+        return alt.arg(c);
+    }
+
+    // The date-time columns that hold a value in the older form.
+    QList<std::pair<QString, QString>> alteSpalten() {
         QList<std::pair<QString, QString>> alte;
         for (const QString& t : data::tableNames(m_c)) {
             if (!data::isValidIdentifier(t)) continue;
             for (const data::CatalogColumn& c : data::tableColumns(m_c, t)) {
                 if (c.typeName != QLatin1String("timestamp") || !data::isValidIdentifier(c.name)) continue;
-                if (m_c.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, alt.arg(c.name))).next())
+                if (m_c.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, alteForm(c.name))).next())
                     alte << std::pair(t, c.name);
             }
         }
-        data::Transaction tx(m_c);
-        for (const auto& [t, c] : alte)
-            ::run(m_c, m_log,
-                  QStringLiteral("UPDATE %1 SET %2 = substr(%2, 1, 10) || ' ' || "
-                                 "CASE WHEN substr(%2, 20) = '.000' THEN substr(%2, 12, 8) ELSE substr(%2, 12) END WHERE %3")
-                      .arg(t, c, alt.arg(c)));
-        // A mark of the file, no change of its layout: not logged.
-        m_c.exec(QStringLiteral("PRAGMA user_version = %1").arg(kEineDatumsform));
-        tx.commit();
+        return alte;
     }
 
     // The local engine's user_version from which its date-times are all in
@@ -234,6 +296,7 @@ private:
     DBCheckProtokoll m_log;
     QHash<QString, QList<data::CatalogColumn>> m_spalten;  // catalogue since the last statement
     QHash<QString, QList<data::CatalogIndex>> m_indizes;
+    QStringList m_hinweise;
 };
 
 }  // namespace
@@ -302,7 +365,7 @@ void widenColumn(Connection& c, const QString& table, const QString& column, int
 
 }  // namespace dbcheck
 
-void DBCheck(Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll) {
+QStringList DBCheck(Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll) {
     std::unique_ptr<Connection> own;
     Connection* c = &connection;
     if (connection.settings().databaseName != DatabaseName) {
@@ -315,8 +378,10 @@ void DBCheck(Connection& connection, const QString& DatabaseName, const DBCheckP
     if (c->engine() == Engine::SQLite && !c->isOpen() && !dbadmin::dictionaryPresent(c->settings()))
         throw data::DbError(QStringLiteral("Die Datenbank %1 ist nicht vorhanden.").arg(DatabaseName));
     c->open();
-    Migration(*c, protokoll).run();
+    Migration migration(*c, protokoll);
+    migration.run();
     InstallSTP(*c, protokoll);
     leserolle::einrichten(*c, protokoll);
+    return migration.hinweise();
 
 }

@@ -11,6 +11,7 @@
 #include "platform/data/connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Told every SQL statement just before it is executed.
@@ -21,8 +22,11 @@ using DBCheckProtokoll = std::function<void(const QString& sql)>;
 // own with the same server settings. Ends with InstallSTP (the missing
 // stored procedures) where the stored-procedure layer is built in. Engine
 // failures arrive as data::DbError; what was done before stays, the rest is
-// left for the next start.
-void DBCheck(data::Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll = {});
+// left for the next start. Answers what the user is to be told in German: a
+// local database whose date-times stay in the older form for now, because
+// the file cannot be written (read-only, or in use by another program after
+// the program's wait for it).
+QStringList DBCheck(data::Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll = {});
 
 namespace dbcheck {
 

@@ -50,7 +50,7 @@ void TErfassRegeln::Anbinden() {
     };
     t->afterInsert = [alt = t->afterInsert, this](data::DataSet& ds) {
         if (alt) alt(ds);
-        if (!std::exchange(m_pruefungGelaufen, false) || !ohneDialog()) return;
+        if (!std::exchange(m_pruefungGelaufen, false) || !ohneDialog() || !NeueZeile(ds)) return;
         neueZeileFuellen(ds);
         positionWaehlenSpaeter();
     };

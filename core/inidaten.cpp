@@ -390,6 +390,26 @@ QString IniPasswortMeldung() {
         .arg(unlesbar().join(QStringLiteral(", ")), kIniDateiName);
 }
 
+data::SettingNames ServerEinstellungsNamen() {
+    return {kIniDateiName, QStringLiteral("ServerName"), QStringLiteral("ServerAdminUser"), QStringLiteral("ServerAP1"),
+            QStringLiteral("DBName")};
+}
+
+data::SettingNames ReplEinstellungsNamen(bool netz) {
+    if (netz)
+        return {kIniDateiName, QStringLiteral("NetzServerName"), QStringLiteral("NetzServerAdminUser"),
+                QStringLiteral("NetzServerAP1"), QString()};
+    return {kIniDateiName, QStringLiteral("ServerName"), QStringLiteral("ServerAdminUser"), QStringLiteral("ServerAP1"),
+            QString()};
+}
+
+QString Verbindungsfehler(const data::ConnectFailed& e) {
+    QString text = e.explanation(ServerEinstellungsNamen());
+    if (text.isEmpty()) return e.message();
+    if (!e.message().isEmpty()) text += QStringLiteral("\n\nMeldung der Datenbank: ") + e.message();
+    return text;
+}
+
 data::ServerSettings ServerEinstellungenAusIni() {
     data::ServerSettings s;
     s.serverName = IniDaten.ServerName.trimmed();

@@ -154,3 +154,14 @@ QString IniPasswortMeldung();
 // The database server and database of the record: server, user, the plain
 // password, DBName and the data folder.
 data::ServerSettings ServerEinstellungenAusIni();
+
+// The settings file and its keys behind a connection, named in the messages
+// about a refused connection: the measurement program's ([Rovidoz]), and the
+// replication program's network side ([Replikation]) or notebook side
+// ([Rovidoz]; both databases are always "ROVIDOZ").
+data::SettingNames ServerEinstellungsNamen();
+data::SettingNames ReplEinstellungsNamen(bool netz);
+
+// The German message of a connection the server refused: why and what to
+// do, the engine's text below it.
+QString Verbindungsfehler(const data::ConnectFailed& e);

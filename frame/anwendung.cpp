@@ -1,6 +1,7 @@
 #include "frame/anwendung.h"
 
-#include "platform/data/dberror.h"
+#include "core/inidaten.h"
+#include "platform/data/connection.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QTimer>
@@ -24,6 +25,8 @@ int TAnwendung::Ausfuehren() {
 }
 
 QString FehlerText(const std::exception& e) {
+    // A refused connection says why in German, the engine's text below.
+    if (const auto* verweigert = dynamic_cast<const data::ConnectFailed*>(&e)) return Verbindungsfehler(*verweigert);
     if (const auto* db = dynamic_cast<const data::DbError*>(&e)) return db->message();
     return QString::fromLocal8Bit(e.what());
 }

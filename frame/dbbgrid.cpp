@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -71,7 +74,73 @@ public:
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     }
 
+    // An editor the user has typed into keeps what was typed when its row is
+    // written or read again meanwhile (a post, a rule setting a field); it is
+    // loaded only while it still shows what was loaded last.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const QVariant geladen = editor->property(kGeladen);
+        if (geladen.isValid() && wert(editor) != geladen) return;
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (const data::Field* f = alsText(index); f && edit) edit->setText(f->textOf(index.data(Qt::EditRole), false));
+        else QStyledItemDelegate::setEditorData(editor, index);
+        editor->setProperty(kGeladen, wert(editor));
+    }
+
+    // Numbers and dates are edited as the text their field gives, with every
+    // decimal it stores and the decimal comma, and read back by the field's
+    // own text rules: the toolkit's number editors would show two decimals
+    // and write the value back rounded to them.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const data::Field* f = alsText(index);
+        if (!f) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return edit;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        // What the row took is what the editor now holds; a refused input
+        // stays the user's.
+        if (model->setData(index, wert(editor), Qt::EditRole)) editor->setProperty(kGeladen, wert(editor));
+    }
+
+protected:
+    // Up and Down leave the cell (the editors of numbers and dates would
+    // step their value instead).
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(ev);
+            const int t = k->key();
+            if (k->modifiers() == Qt::NoModifier &&
+                (t == Qt::Key_Up || t == Qt::Key_Down || t == Qt::Key_PageUp || t == Qt::Key_PageDown)) {
+                m_grid->editorTaste(*k);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(obj, ev);
+    }
+
 private:
+    static constexpr const char* kGeladen = "dbbGeladen";
+    // The field of a number or date cell, which is edited as text.
+    const data::Field* alsText(const QModelIndex& index) const {
+        const data::DataSetModel* m = m_grid->dataSetModel();
+        const data::Field* f = m ? m->fieldOfColumn(index.column()) : nullptr;
+        if (!f) return nullptr;
+        switch (f->dataType()) {
+        case data::FieldType::Float:
+        case data::FieldType::Integer:
+        case data::FieldType::AutoInc:
+        case data::FieldType::DateTime:
+            return f;
+        default:
+            return nullptr;
+        }
+    }
+    static QVariant wert(const QWidget* editor) {
+        return editor->property(editor->metaObject()->userProperty().name());
+    }
+
     // 4. special fields; true when the cell was drawn here.
     bool spezial(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index, const QColor& farbe) const {
         TDBBGrid& g = *m_grid;
@@ -193,10 +262,12 @@ void TDBBGrid::neuBinden() {
     }
     delete alt;
     spaltenAnwenden();
-    if (m_model)
+    if (m_model) {
         connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
             if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
         });
+        connect(m_model, &data::DataSetModel::editRefused, this, &TDBBGrid::eingabeAbgelehnt);
+    }
     if (m_breitenAnpassen) SpaltenbreitenAnpassen(*this);
 }
 
@@ -340,8 +411,111 @@ QString TDBBGrid::aktuellesFeld() const {
 
 void TDBBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid()) m_spalte = current.column();
     if (current.isValid() && (!previous.isValid() || current.column() != previous.column()))
         Q_EMIT SpalteBetreten(aktuellesFeld());
+}
+
+void TDBBGrid::mousePressEvent(QMouseEvent* event) {
+    // Also a click below the last row (or into an empty grid) chooses the column.
+    if (const int spalte = columnAt(event->position().toPoint().x()); spalte >= 0) m_spalte = spalte;
+    QTableView::mousePressEvent(event);
+}
+
+bool TDBBGrid::nimmtEingaben() const {
+    const data::DataSet* ds = dataSet();
+    return !m_nurLesen && (editTriggers() & QAbstractItemView::AnyKeyPressed) && ds && ds->isActive() &&
+           ds->canModify();
+}
+
+bool TDBBGrid::spalteBearbeitbar(int spalte) const {
+    return nimmtEingaben() && m_model && m_model->columnEditable(spalte);
+}
+
+QModelIndex TDBBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex basis = QTableView::moveCursor(action, modifiers);
+    if ((action != MoveNext && action != MovePrevious) || !nimmtEingaben() || !model()) return basis;
+    // Tab and Shift+Tab stop only where the user can type.
+    const QHeaderView* kopf = horizontalHeader();
+    const int spalten = kopf->count();
+    const int schritt = action == MoveNext ? 1 : -1;
+    const auto eingabeZelle = [&](int zeile, int abSichtbar) {
+        for (int v = abSichtbar; v >= 0 && v < spalten; v += schritt) {
+            const int c = kopf->logicalIndex(v);
+            if (!isColumnHidden(c) && spalteBearbeitbar(c)) return model()->index(zeile, c);
+        }
+        return QModelIndex();
+    };
+    const QModelIndex jetzt = currentIndex();
+    if (!jetzt.isValid() || !eingabeZelle(jetzt.row(), schritt > 0 ? 0 : spalten - 1).isValid()) return basis;
+    if (const QModelIndex i = eingabeZelle(jetzt.row(), kopf->visualIndex(jetzt.column()) + schritt); i.isValid())
+        return i;
+    // Past the row's last (or before its first) such cell: into the next (or
+    // previous) row, from the last row to the first as the toolkit goes.
+    const int zeilen = model()->rowCount();
+    return eingabeZelle((jetzt.row() + schritt + zeilen) % zeilen, schritt > 0 ? 0 : spalten - 1);
+}
+
+void TDBBGrid::zeileBeginnen(bool anhaengen) {
+    data::DataSet* ds = dataSet();
+    if (anhaengen) ds->append();
+    else ds->insert();
+}
+
+bool TDBBGrid::editorUebernehmen(QWidget* editor) {
+    if (!editor) return true;
+    const QPointer<QWidget> e = editor;
+    const int abgelehnt = m_abgelehnt;
+    commitData(editor);
+    if (m_abgelehnt != abgelehnt) {
+        // Refused: what was typed stays in the editor, to be mended there.
+        if (e && e->isVisible()) e->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (e) closeEditor(e, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool TDBBGrid::offenenEditorUebernehmen() {
+    if (state() != QAbstractItemView::EditingState) return true;
+    return editorUebernehmen(indexWidget(currentIndex()));
+}
+
+void TDBBGrid::editorTaste(const QKeyEvent& event) {
+    QKeyEvent taste(QEvent::KeyPress, event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
+                    event.count());
+    keyPressEvent(&taste);
+}
+
+void TDBBGrid::ersteZeileTippen(QKeyEvent* event) {
+    event->accept();
+    // The column clicked or current, else the first that takes input.
+    int spalte = m_spalte;
+    if (spalte < 0 || spalte >= model()->columnCount() || isColumnHidden(spalte)) {
+        spalte = -1;
+        for (int v = 0; v < horizontalHeader()->count() && spalte < 0; ++v) {
+            const int c = horizontalHeader()->logicalIndex(v);
+            if (!isColumnHidden(c) && spalteBearbeitbar(c)) spalte = c;
+        }
+    }
+    if (spalte < 0 || !spalteBearbeitbar(spalte)) {
+        dialogs::beep();
+        return;
+    }
+    data::DataSet* ds = dataSet();
+    try {
+        zeileBeginnen(true);
+    } catch (const data::Abort&) {
+        return;
+    } catch (const data::DbError& e) {
+        dialogs::error(e.message());
+        return;
+    }
+    // A rule may have refused the row or given it up again.
+    if (ds->state() != data::DataSetState::Insert || ds->recNo() < 0 || ds->recNo() >= model()->rowCount()) return;
+    const QModelIndex zelle = model()->index(ds->recNo(), spalte);
+    setCurrentIndex(zelle);
+    if (!edit(zelle, QAbstractItemView::AnyKeyPressed, event)) dialogs::beep();
 }
 
 void TDBBGrid::setZeilenanzeiger(bool on) { verticalHeader()->setVisible(on); }
@@ -402,21 +576,45 @@ void TDBBGrid::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    const int taste = event->key();
     if (m_einfuegen && !m_nurLesen && event->modifiers() == Qt::NoModifier &&
-        (event->key() == Qt::Key_Insert || event->key() == Qt::Key_Down)) {
+        (taste == Qt::Key_Insert || taste == Qt::Key_Down)) {
         data::DataSet* ds = dataSet();
         const bool amEnde = ds && (ds->isEmpty() || ds->recNo() == ds->recordCount() - 1);
-        if (ds && ds->isActive() && ds->canModify() && (event->key() == Qt::Key_Insert || amEnde)) {
+        if (ds && ds->isActive() && ds->canModify() && (taste == Qt::Key_Insert || amEnde)) {
             event->accept();
+            // What is typed goes into its own row first; then that row is
+            // posted (by the data set, before the new row) and the new one begins.
+            if (!offenenEditorUebernehmen()) return;
             // A new row that was left untouched is not followed by another.
-            if (event->key() == Qt::Key_Down && ds->state() == data::DataSetState::Insert && !ds->isModified()) return;
+            if (taste == Qt::Key_Down && ds->state() == data::DataSetState::Insert && !ds->isModified()) return;
             try {
-                if (event->key() == Qt::Key_Insert) ds->insert();
-                else ds->append();
+                zeileBeginnen(taste == Qt::Key_Down);
             } catch (const data::Abort&) {
             } catch (const data::DbError& e) {
                 dialogs::error(e.message());
             }
+            return;
+        }
+    }
+    // Moving to another row: what is typed goes into its own row first.
+    if ((taste == Qt::Key_Up || taste == Qt::Key_Down || taste == Qt::Key_PageUp || taste == Qt::Key_PageDown) &&
+        !offenenEditorUebernehmen()) {
+        event->accept();
+        return;
+    }
+    // A typed character outside an editor.
+    const QString text = event->text();
+    const bool zeichen = !text.isEmpty() && text.at(0).isPrint() &&
+                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (zeichen && state() != QAbstractItemView::EditingState && nimmtEingaben()) {
+        const data::DataSet* ds = dataSet();
+        if (ds->isEmpty() && m_einfuegen) return ersteZeileTippen(event);
+        const QModelIndex zelle = currentIndex();
+        if (!zelle.isValid() || !spalteBearbeitbar(zelle.column())) {
+            // Nothing can be typed here: refused audibly, never searched for.
+            event->accept();
+            dialogs::beep();
             return;
         }
     }

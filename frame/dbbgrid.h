@@ -12,6 +12,17 @@
 // option (font, colours); then the stripe colour is chosen; then the content
 // is drawn by default, or, with DefaultDrawing off, by a second call of
 // OnDrawColumnCell instead.
+//
+// Typing: a key opens the cell's editor. What is typed in an editor goes into
+// the row it was typed in before anything moves: Up, Down, PageUp, PageDown
+// and Insert first write it there and close the editor (a refusal shows its
+// message and then nothing moves, the editor stays open with the input), then
+// the row is posted by the move or before a new row begins. A write of the
+// row while an editor holds input (a post, a rule) leaves that input alone.
+// Tab and Shift+Tab pass over the columns that take no input; a key typed on
+// such a cell (or where there is no cell) is refused with the platform's beep.
+// In an empty grid that may begin rows, typing begins the first row, and the
+// key goes into the column that was clicked or current.
 #include "platform/data/dataset.h"
 
 #include <QColor>
@@ -119,6 +130,16 @@ public:
     QString spaltenTitel(const QString& feld) const;
     // The field of the current column ("" when none).
     QString aktuellesFeld() const;
+    // Whether a column's cells take typed input (the grid, its data set and
+    // the column editable; a kind of grid may narrow it).
+    virtual bool spalteBearbeitbar(int spalte) const;
+
+    // Internal, for the cell editors.
+    // A key that leaves the cell (Up, Down, PageUp, PageDown), pressed in an
+    // open editor.
+    void editorTaste(const QKeyEvent& event);
+    // What an editor held was refused (its message was shown).
+    void eingabeAbgelehnt() { ++m_abgelehnt; }
 
 Q_SIGNALS:
     // The current cell moved into another column.
@@ -151,9 +172,23 @@ public:
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+    // Begins a row: appended (Down past the last row) or at the current one (Insert).
+    virtual void zeileBeginnen(bool anhaengen);
+    // The grid takes typed input: not read-only, bound to a data set that can be changed.
+    bool nimmtEingaben() const;
+    // Writes what an open editor holds into its row and closes it; false when
+    // the row refused it (the message was shown, the editor stays open).
+    bool editorUebernehmen(QWidget* editor);
+    // The same for the editor of the current cell; true when none is open.
+    bool offenenEditorUebernehmen();
 
 private:
+    // A key typed into the empty grid: the first row is begun and takes it.
+    void ersteZeileTippen(QKeyEvent* event);
     void neuBinden();
     void spaltenAnModell();
     void spaltenAnwenden();
@@ -175,4 +210,6 @@ private:
     data::DataSetModel* m_model = nullptr;
     QAbstractItemModel* m_leer = nullptr;
     QList<Spalte> m_spalten;
+    int m_abgelehnt = 0;  // refused inputs so far
+    int m_spalte = -1;    // the column last current or clicked (also in an empty grid)
 };

@@ -1,4 +1,5 @@
 #include "frame/dbinstform.h"
+#include "frame/anwendung.h"
 
 #include "core/inidaten.h"
 #include "core/schema.h"
@@ -319,6 +320,7 @@ void TDBInstForm::TestServer() {
     ServerStatus = 0;
     const data::ServerSettings s = ServerEinstellungenAusIni();
     const dbadmin::ServerTest t = dbadmin::testServer(m_session, s);
+    m_verbindungsgrund = t.refusal && !t.refusal->explanation().isEmpty() ? Verbindungsfehler(*t.refusal) : QString();
     const int r = t.status == dbadmin::ServerNoConnection ? t.result : int(dbadmin::Ok);
     DtoErgebnis = r;
     debug(QStringLiteral("DBInst 364 DBInst.TestServer: MySession.Connect: ") + QString::number(r));
@@ -401,6 +403,15 @@ void TDBInstForm::SpeedButtonTestenClick() {
     ListBoxDDFEinst->clear();
     ListBoxDBNames->addItems(m_datenbanken);
     m_fuellen = false;
+    // The list holds the databases this login may connect to: one that is
+    // there but refuses it is named with the server's reason.
+    if (!m_datenbanken.contains(DatenbankName()) &&
+        m_session.probeDatabase(DatenbankName()) == dbadmin::ConnectFailed) {
+        protokoll(QStringLiteral("Keine Verbindung zur Datenbank „%1“. Fehler: ").arg(DatenbankName()) +
+                  m_session.errorText(dbadmin::ConnectFailed));
+        ServerStatus = dbadmin::ServerNoConnection;
+        return;
+    }
     if (m_datenbanken.isEmpty()) {
         protokoll(QStringLiteral("Keine Datenbanken registriert oder nicht genügend Rechte zum Bearbeiten."));
         ServerStatus = dbadmin::ServerNoDatabases;
@@ -459,7 +470,7 @@ void TDBInstForm::tabellenErzeugen() {
         // This dialog is open already: a missing dictionary gets its message only.
         schema.CreateDatenbank();
     } catch (const data::DbError& e) {
-        const QString text = ohnePasswort(e.message());
+        const QString text = ohnePasswort(FehlerText(e));
         protokoll(QStringLiteral("Fehler: ") + text);
         dialogs::error(text);
     } catch (const std::exception& e) {

@@ -38,6 +38,9 @@ public:
     // Tests the server of the saved settings (IniDaten) for DBName; the
     // session stays connected when it could connect.
     void TestServer();
+    // After TestServer with status 1: why the server refused the
+    // connection, in German (empty when it gave no reason).
+    QString Verbindungsgrund() const { return m_verbindungsgrund; }
     // Registers the database Name on the connected server: on the local
     // engine the file in the folder Pfad (dictionary and data folder are one;
     // Dictionary has no meaning, the file is the dictionary).
@@ -93,6 +96,7 @@ private:
     dbadmin::Session m_session;
     dbadmin::Dictionary m_dictionary;
     QStringList m_datenbanken;  // the session's databases after a connect
+    QString m_verbindungsgrund;  // TestServer's refused connection
     int m_aktDatenbank = -1;    // index into m_datenbanken
     QStringList m_tabellen;     // tables of the opened dictionary
     int m_aktTabelle = -1;

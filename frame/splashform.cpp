@@ -133,7 +133,8 @@ void TSplashForm::Initialisieren() {
     StatusSchritt(3, QStringLiteral("Datenbank anmelden."));
     log(QStringLiteral("Splash 236 Datenbank aktualisieren."));
     StatusSchritt(3, QStringLiteral("Datenbank aktualisieren."));
-    DBCheck(m_dm.Verbindung(), DatenbankName());
+    // What stays for a later start does not stop this one: told once.
+    for (const QString& hinweis : DBCheck(m_dm.Verbindung(), DatenbankName())) dialogs::warning(hinweis);
     log(QStringLiteral("Splash 240 Datenbank öffnen."));
     StatusSchritt(3, QStringLiteral("Datenbank öffnen."));
     tabellenOeffnen();
@@ -178,9 +179,12 @@ void TSplashForm::serverPruefen() {
             (status == 1 ? keineVerbindung : QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte ("))
             + QString::number(status) + ende;
         log((status == 1 ? QStringLiteral("Splash 166 ") : QStringLiteral("Splash 174 ")) + text);
-        // A setting the engine cannot use is named before the rest.
+        // A setting the engine cannot use, or the server's reason for
+        // refusing the connection, is named before the rest.
         if (const QString grund = ServerEinstellungenAusIni().settingsError(); status == 1 && !grund.isEmpty())
             dialogs::error(grund);
+        else if (status == 1 && !form.Verbindungsgrund().isEmpty())
+            dialogs::error(form.Verbindungsgrund());
         dialogs::information(text);
         DialogZeigen(form);
         break;

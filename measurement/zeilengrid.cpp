@@ -76,7 +76,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         QLineEdit* edit = zeile(editor);
         const data::Field* f = feld(index);
-        if (!edit || !f) return;
+        // What the user typed stays when the row is written meanwhile.
+        if (!edit || !f || edit->isModified()) return;
         edit->setText(f->textOf(index.data(Qt::EditRole), false));
         edit->setModified(false);
         edit->selectAll();
@@ -87,18 +88,24 @@ public:
         data::Field* f = feld(index);
         data::DataSet* ds = m_grid->dataSet();
         if (!edit || !f || !ds || !edit->isModified()) return;
-        edit->setModified(false);
+        bool geschrieben = false;
         messung::Ausfuehren([&] {
             // The editor is on the current row; the field's own text rules
             // (numbers, sign) take the input.
             if (index.row() != ds->recNo()) {
-                model->setData(index, edit->text());
+                geschrieben = model->setData(index, edit->text());
             } else {
                 if (!ds->isEditing()) ds->edit();
                 f->setText(edit->text());
+                geschrieben = true;
             }
-            m_grid->editorGeschrieben();
         });
+        if (!geschrieben) {
+            m_grid->eingabeAbgelehnt();
+            return;
+        }
+        edit->setModified(false);
+        m_grid->editorGeschrieben();
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& o, const QModelIndex&) const override {
@@ -223,6 +230,7 @@ TZeilenGrid::TZeilenGrid(QWidget* parent) : TDBBGrid(parent) {
     // on release (mouseReleaseEvent): the toolkit's own edit on a click waits
     // for a double click, and every key typed in that wait would be lost.
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setEinfuegenErlaubt(true);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     verticalHeader()->setMinimumSectionSize(17);
     verticalHeader()->setDefaultSectionSize(17);
@@ -383,7 +391,30 @@ QString TZeilenGrid::spaltenTitel(int spalte) const {
 
 bool TZeilenGrid::unberuehrteNeueZeile() const {
     const data::DataSet* ds = dataSet();
-    return m_unberuehrt && ds && ds->state() == data::DataSetState::Insert;
+    if (!m_unberuehrt || !ds || ds->state() != data::DataSetState::Insert) return false;
+    // Typed into, though not yet written: touched.
+    const QWidget* e = offenesEditorWidget();
+    const QLineEdit* edit = qobject_cast<const QLineEdit*>(e);
+    if (!edit && e) edit = e->findChild<QLineEdit*>();
+    return !edit || !edit->isModified();
+}
+
+bool TZeilenGrid::spalteBearbeitbar(int spalte) const {
+    const data::DataSetModel* m = dataSetModel();
+    const data::Field* f = m ? m->fieldOfColumn(spalte) : nullptr;
+    return TDBBGrid::spalteBearbeitbar(spalte) && f && !spalteNurLesen(f->fieldName());
+}
+
+void TZeilenGrid::zeileBeginnen(bool anhaengen) { neueZeile(anhaengen); }
+
+void TZeilenGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // The note's editor is a frame around the line edit that carries the
+    // cell editors' filter; the toolkit takes the filter off the frame only,
+    // and the line edit losing the focus would then report to a view that no
+    // longer knows the frame.
+    if (editor && editor->parentWidget() == viewport())
+        for (QLineEdit* e : editor->findChildren<QLineEdit*>()) e->removeEventFilter(itemDelegate());
+    TDBBGrid::closeEditor(editor, hint);
 }
 
 void TZeilenGrid::unberuehrteVerwerfen() {
@@ -415,12 +446,13 @@ void TZeilenGrid::neueZeile(bool anhaengen) {
         throw;
     }
     m_beginnt = false;
-    m_unberuehrt = true;
+    // A rule may have given the row up again.
+    m_unberuehrt = ds->state() == data::DataSetState::Insert;
 }
 
 void TZeilenGrid::editorVerlassen(QWidget* editor, int taste) {
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // A refused input keeps the editor open and nothing moves.
+    if (!editorUebernehmen(editor)) return;
     setFocus(Qt::OtherFocusReason);
     QKeyEvent ev(QEvent::KeyPress, taste, Qt::NoModifier);
     keyPressEvent(&ev);

@@ -67,7 +67,7 @@ public:
     // Posts the current row when it is being edited or inserted.
     void zeileSpeichern();
     // True while the current row is a row this grid began and the user has
-    // not touched yet.
+    // not touched yet (nothing typed, not even into an open editor).
     bool unberuehrteNeueZeile() const;
 
     // --- Hooks ----------------------------------------------------------------
@@ -85,8 +85,12 @@ public:
     bool editorDoppelklick(QWidget* editor, quint64 zeitpunkt);
 
     void setModel(QAbstractItemModel* model) override;
+    // The columns made read-only here take no input either.
+    bool spalteBearbeitbar(int spalte) const override;
 
 protected:
+    void zeileBeginnen(bool anhaengen) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

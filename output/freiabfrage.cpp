@@ -5,6 +5,7 @@
 #include "platform/data/ddl.h"
 #include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
+#include "platform/data/sqlitedeadline.h"
 #include "platform/data/sqllexer.h"
 
 #include <QLocale>
@@ -196,6 +197,11 @@ QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
     if (code == data::QueryDataSet::kResultLimitCode) return grenzeMeldung();
     // "temporary file size exceeds temp_file_limit"
     if (engine == data::Engine::PostgreSQL && code == QLatin1String("53400")) return zwischenspeicherMeldung();
+    // The local engine's bounds of the free statement's connection: a
+    // value's length (SQLITE_TOOBIG), the size of its program (which the
+    // engine reports as SQLITE_NOMEM).
+    if (engine == data::Engine::SQLite && code == QString::number(SQLITE_TOOBIG)) return wertMeldung();
+    if (engine == data::Engine::SQLite && code == QString::number(SQLITE_NOMEM)) return umfangMeldung();
     QString satz = QStringLiteral("Die Abfrage konnte nicht ausgeführt werden.");
     const QString wort = erstesWort(sql, engine);
     if (engine == data::Engine::PostgreSQL) {
@@ -212,6 +218,9 @@ QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
             satz = QStringLiteral("Die Abfrage enthält einen Syntaxfehler.");
         else if (code == QLatin1String("42501"))
             satz = QStringLiteral("Für diese Abfrage fehlt die Berechtigung in der Datenbank.");
+        // program_limit_exceeded and its kind: a bound of the server's.
+        else if (code.startsWith(QLatin1String("54")))
+            satz = QStringLiteral("Die Abfrage überschreitet eine Grenze des Datenbankservers.");
         else if (code.startsWith(QLatin1String("42")))
             satz = QStringLiteral("Die Abfrage nennt eine Tabelle, Spalte oder Funktion, die es nicht gibt oder die so nicht passt.");
     } else {
@@ -493,6 +502,19 @@ QString grenzeMeldung()
         .arg(kHoechstBytes / (1024 * 1024));
 }
 
+QString wertMeldung()
+{
+    return QStringLiteral("Ein einzelner Wert der Abfrage ist zu groß: erlaubt sind höchstens %1 KB je Wert. Die Abfrage "
+                          "wurde abgebrochen.")
+        .arg(kHoechstWert / 1024);
+}
+
+QString umfangMeldung()
+{
+    return QStringLiteral("Die Abfrage ist für eine freie Abfrage zu umfangreich; bitte sie vereinfachen oder in mehrere "
+                          "Abfragen aufteilen.");
+}
+
 void zwischenspeicherSetzen(qint64 kilobytes) { g_zwischenspeicher = qBound(qint64(1), kilobytes, qint64(INT_MAX)); }
 
 QString zwischenspeicherMeldung()
@@ -640,24 +662,20 @@ private:
     int m_schritt = 0;  // how far a table-valued function's setting up has come
 };
 
+// On the statement's own connection `c`: what is set on it goes with it.
 void sqliteLesen(data::Connection& c, data::QueryDataSet& abfrage)
 {
     c.exec(QStringLiteral("PRAGMA query_only = 1"));
-    struct Zurueck {
-        data::Connection& c;
-        ~Zurueck()
-        {
-            try {
-                c.exec(QStringLiteral("PRAGMA query_only = 0"));
-            } catch (const data::DbError&) {
-            }
-        }
-    } zurueck{c};
     Waechter waechter(c, abfrage.sql());
+    // What one step of the engine can take: a value's length, the size of
+    // the statement's program, and the text functions whose work grows
+    // with the product of their inputs end with the time limit.
+    sqlite3* h = data::driverHandle<sqlite3>(c.database(), "sqlite3*");
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kHoechstWert);
+    sqlite3_limit(h, SQLITE_LIMIT_VDBE_OP, kHoechstSchritte);
+    data::sqliteBoundedFunctions(h);
     try {
-        abfrage.open();
-    } catch (const data::ConnectionLost&) {
-        throw;
+        abfrage.openOver(c);
     } catch (const data::DbError& e) {
         if (waechter.grund().isEmpty()) throw;
         throw Verweigert(waechter.grund() + QStringLiteral("\n\nMeldung der Datenbank: ") + e.message(), e.code());
@@ -688,7 +706,7 @@ void postgresLesen(data::Connection& c, data::QueryDataSet& abfrage)
         // sets it (the role may not), and the rollback takes it back.
         c.exec(QStringLiteral("SET LOCAL temp_file_limit = %1").arg(g_zwischenspeicher));
         c.exec(QStringLiteral("SET LOCAL ROLE ") + data::quotedIdentifier(rolle));
-        abfrage.open();
+        abfrage.openOver(c);
     } catch (...) {
         c.rollback();
         throw;
@@ -725,23 +743,28 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
     abfrage.setQueryOnly(true);
     abfrage.setTimeLimit(g_zeitlimit * 1000);
     abfrage.setResultLimit(kHoechstZeilen, kHoechstBytes);
+    // Under the reading role, never with the login's own rights.
     QString mangel;
     try {
-        if (engine == data::Engine::SQLite) {
-            sqliteLesen(*c, abfrage);
-        } else {
-            // Under the reading role, never with the login's own rights.
-            mangel = leserolle::mangel(*c);
-            if (mangel.isEmpty()) postgresLesen(*c, abfrage);
-        }
+        if (engine == data::Engine::PostgreSQL) mangel = leserolle::mangel(*c);
     } catch (const data::ConnectionLost&) {
         throw;
+    } catch (const data::DbError& e) {
+        throw data::DbError(deutsch(e, engine, abfrage.sql()), e.code());
+    }
+    if (!mangel.isEmpty()) throw data::DbError(mangel);
+    try {
+        // A connection of the statement's own, closed when it is done; the
+        // program's own session stays as it was, whatever happens on it.
+        data::Connection eigene(c->settings());
+        eigene.open();
+        if (engine == data::Engine::SQLite) sqliteLesen(eigene, abfrage);
+        else postgresLesen(eigene, abfrage);
     } catch (const Verweigert& e) {
         throw data::DbError(e.message(), e.code());
     } catch (const data::DbError& e) {
         throw data::DbError(deutsch(e, engine, abfrage.sql()), e.code());
     }
-    if (!mangel.isEmpty()) throw data::DbError(mangel);
 }
 
 }  // namespace freiabfrage

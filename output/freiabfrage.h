@@ -18,6 +18,13 @@
 //   bound on their number and size, on the server also a bound on its
 //   temporary files; afterwards the session holds no lock, and nothing the
 //   statement did outlives its transaction;
+// - it runs on a connection of its own, opened for it and closed after it:
+//   on the server the program gives that connection up where the server does
+//   not end the statement at the time limit, and the program's own session
+//   goes on untouched; on the local engine that connection bounds what one
+//   step of the engine can take (a value's length, the size of the
+//   statement's program, the text functions that end with the time limit,
+//   see platform/data/sqlitedeadline.h), so that the answer comes in time;
 // - every refusal, also the engine's, reaches the user in German.
 #include "platform/data/connection.h"
 
@@ -46,6 +53,17 @@ constexpr qint64 kHoechstZeilen = 1000000;
 constexpr qint64 kHoechstBytes = 200LL * 1024 * 1024;
 // „Das Ergebnis der Abfrage ist zu groß: …“ naming the bound.
 QString grenzeMeldung();
+
+// The local engine: the longest value (text or bytes) a statement may make
+// or read, and the most steps of the engine's program for it. Together they
+// bound the time between two looks at the clock (the steps of one row) and
+// the memory of one row.
+constexpr int kHoechstWert = 128 * 1024;
+constexpr int kHoechstSchritte = 2688;
+// „Ein einzelner Wert der Abfrage ist zu groß: …“ and „Die Abfrage ist zu
+// umfangreich …“.
+QString wertMeldung();
+QString umfangMeldung();
 
 // The German refusal for the statement on the engine, or an empty text when
 // it may run. The program's parameters (":name") are refused unless named in

@@ -1,5 +1,6 @@
 #include "replication/stoerung.h"
 
+#include "core/inidaten.h"
 #include "platform/data/engine.h"
 
 #include <QFile>
@@ -173,7 +174,28 @@ namespace {
 Vorgang oeffnen(Datenbank seite) { return seite == Datenbank::Notebook ? Vorgang::Start : Vorgang::Login; }
 }  // namespace
 
+namespace {
+// A connection the server refused, with the reason it gave: what the
+// administrator must do or which settings to check, then how to go on.
+std::optional<Stoerung> abgelehnt(const data::DbError& e, Datenbank seite, const data::ServerSettings& s) {
+    const auto* verweigert = dynamic_cast<const data::ConnectFailed*>(&e);
+    if (!verweigert) return std::nullopt;
+    const QString grund = verweigert->explanation(ReplEinstellungsNamen(seite == Datenbank::Netz));
+    if (grund.isEmpty()) return std::nullopt;
+    QString text = QStringLiteral("Keine Verbindung zur %1 %2 auf dem Server %3. ")
+                       .arg(datenbankName(seite), inAnfuehrung(s.databaseName), inAnfuehrung(s.serverName.trimmed())) +
+                   grund;
+    // After a statement to run the next step stands on a line of its own.
+    text += grund.endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(" ");
+    text += seite == Datenbank::Netz ? QStringLiteral("Danach erneut „Netz - Login“ wählen.")
+                                     : QStringLiteral("Danach das Programm neu starten.");
+    if (const QString engine = datenbankText(e); !engine.isEmpty()) text += QStringLiteral("\n\nMeldung der Datenbank: ") + engine;
+    return Stoerung(text, Ursache::KeineVerbindung, seite, e.code());
+}
+}  // namespace
+
 Stoerung oeffnungsfehler(const data::DbError& e, Datenbank seite, const data::ServerSettings& s) {
+    if (std::optional<Stoerung> v = abgelehnt(e, seite, s)) return *v;
     Ursache u = ursacheVon(e, s);
     if (u == Ursache::Sonstige) u = Ursache::KeineVerbindung;
     return Stoerung(meldung(u, seite, s, oeffnen(seite), datenbankText(e), QString()), u, seite, e.code());

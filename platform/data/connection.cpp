@@ -2,7 +2,9 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimeZone>
 #include "platform/data/ddl.h"
 #include "platform/data/engine.h"
@@ -13,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+
+#include <poll.h>
 
 namespace data {
 namespace {
@@ -35,6 +39,66 @@ std::optional<QString> portText(const QString& serverName) {
     const int colon = s.lastIndexOf(QLatin1Char(':'));
     if (colon < 0) return std::nullopt;
     return s.mid(colon + 1);
+}
+
+// How long the server may take to accept a connection, in seconds.
+constexpr int kConnectTimeout = 5;
+
+QString inQuotes(const QString& s) { return QStringLiteral("„") + s + QStringLiteral("“"); }
+
+// A name as an SQL identifier, for the statements an administrator is given.
+QString sqlName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// Asks the server why it refuses a connection with these settings: a
+// connection of the client library's own, made with the same parameters as
+// the Qt driver's, whose errors are reported as their SQLSTATE alone. The
+// reason, and the code where the server gave one.
+ConnectFailed::Reason askRefusal(const ServerSettings& s, QString* sqlstate) {
+    const QByteArray host = s.host().toUtf8(), port = QByteArray::number(s.port()), user = s.user.toUtf8(),
+                     password = s.password.toUtf8(), dbname = s.databaseName.toUtf8(),
+                     timeout = QByteArray::number(kConnectTimeout);
+    const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                            dbname.constData(), timeout.constData(), nullptr};
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectStartParams(keys, values, 0), &PQfinish);
+    if (!conn) return ConnectFailed::Reason::Other;
+    // Set before the server answers: the server's error then reads "FATAL:  42501".
+    PQsetErrorVerbosity(conn.get(), PQERRORS_SQLSTATE);
+    QDeadlineTimer deadline(kConnectTimeout * 1000);
+    PostgresPollingStatusType state = PQstatus(conn.get()) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd p{PQsocket(conn.get()), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const qint64 rest = deadline.remainingTime();
+        if (p.fd < 0 || rest <= 0 || ::poll(&p, 1, int(rest)) == 0) return ConnectFailed::Reason::Unreachable;
+        state = PQconnectPoll(conn.get());
+    }
+    if (state == PGRES_POLLING_OK) return ConnectFailed::Reason::Other;  // accepted now: no reason to tell
+    // The last "SEVERITY:  CODE" the server sent (the client library's own
+    // failures before it carry none).
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5})\\s*$"), QRegularExpression::MultilineOption);
+    QString found;
+    for (auto it = code.globalMatch(QString::fromUtf8(PQerrorMessage(conn.get()))); it.hasNext();)
+        found = it.next().captured(1);
+    *sqlstate = found;
+    if (found == QLatin1String("42501")) return ConnectFailed::Reason::NoConnectRight;
+    if (found == QLatin1String("28P01")) return ConnectFailed::Reason::WrongPassword;
+    if (found == QLatin1String("28000")) return ConnectFailed::Reason::LoginNotAllowed;
+    if (found == QLatin1String("3D000")) return ConnectFailed::Reason::DatabaseMissing;
+    if (!found.isEmpty()) return ConnectFailed::Reason::Other;
+    // The server asked for a password that the settings do not hold.
+    if (PQconnectionNeedsPassword(conn.get())) return ConnectFailed::Reason::WrongPassword;
+    return ConnectFailed::Reason::Unreachable;
+}
+
+// The failure of the Qt driver's connection to the server, with its reason.
+ConnectFailed refused(const ServerSettings& s, const QString& text, qint64 waited) {
+    // The driver waited out the whole time: no server answered.
+    if (waited >= kConnectTimeout * 1000 - 100) return ConnectFailed(text, QString(), ConnectFailed::Reason::Unreachable, s);
+    QString sqlstate;
+    const ConnectFailed::Reason reason = askRefusal(s, &sqlstate);
+    return ConnectFailed(text, sqlstate, reason, s);
 }
 
 QString nextConnectionName() {
@@ -88,6 +152,53 @@ QString ServerSettings::localError() const {
     return QString();
 }
 
+QString ConnectFailed::explanation(const SettingNames& names) const {
+    const QString server = inQuotes(m_settings.serverName.trimmed());
+    const QString user = inQuotes(m_settings.user);
+    const QString database = inQuotes(m_settings.databaseName);
+    // " in der ROVIDOZ.INI", and the settings there, where they are known.
+    const QString inFile = names.file.isEmpty() ? QString() : QStringLiteral(" in der ") + names.file;
+    auto settings = [&names](const QStringList& keys) {
+        QStringList known;
+        for (const QString& k : keys)
+            if (!k.isEmpty()) known << inQuotes(k);
+        if (names.file.isEmpty() || known.isEmpty()) return QString();
+        return (known.size() == 1 ? QStringLiteral("Einstellung ") : QStringLiteral("Einstellungen ")) +
+               known.join(QStringLiteral(" und "));
+    };
+    auto inBrackets = [](const QString& s) { return s.isEmpty() ? QString() : QStringLiteral(" (") + s + QLatin1Char(')'); };
+    switch (m_reason) {
+    case Reason::Unreachable: {
+        const QString key = settings({names.server});
+        return QStringLiteral("Der Server %1 ist nicht erreichbar. Bitte den Servernamen%2 prüfen (%3„Rechner“ oder "
+                              "„Rechner:Port“) und ob der Datenbankserver dort läuft und über das Netz erreichbar ist.")
+            .arg(server, inFile, key.isEmpty() ? QString() : key + QStringLiteral("; "));
+    }
+    case Reason::WrongPassword:
+        return QStringLiteral("Der Server %1 hat die Anmeldung %2 abgelehnt: Benutzername oder Passwort stimmen nicht. "
+                              "Bitte beide%3 prüfen%4; stimmen sie, muss ein Administrator das Passwort der Anmeldung "
+                              "neu setzen:\nALTER ROLE %5 PASSWORD '…';")
+            .arg(server, user, inFile, inBrackets(settings({names.user, names.password})), sqlName(m_settings.user));
+    case Reason::LoginNotAllowed:
+        return QStringLiteral("Der Server %1 lässt die Anmeldung %2 nicht zu. Bitte den Benutzernamen%3 prüfen%4; "
+                              "stimmt er, muss ein Administrator die Anmeldung zulassen: die Rolle %2 braucht das Recht "
+                              "LOGIN, und die Datei pg_hba.conf des Servers muss Anmeldungen von diesem Rechner erlauben.")
+            .arg(server, user, inFile, inBrackets(settings({names.user})));
+    case Reason::NoConnectRight:
+        return QStringLiteral("Der Anmeldung %1 fehlt das Recht, sich mit der Datenbank %2 zu verbinden. Ein "
+                              "Administrator muss es erteilen:\nGRANT CONNECT ON DATABASE %3 TO %4;")
+            .arg(user, database, sqlName(m_settings.databaseName), sqlName(m_settings.user));
+    case Reason::DatabaseMissing:
+        return QStringLiteral("Die Datenbank %1 gibt es auf dem Server %2 nicht. Bitte %3%4 prüfen%5.")
+            .arg(database, server,
+                 names.database.isEmpty() ? QStringLiteral("den Servernamen") : QStringLiteral("Server- und Datenbanknamen"),
+                 inFile, inBrackets(settings({names.server, names.database})));
+    case Reason::Other:
+        break;
+    }
+    return QString();
+}
+
 Connection::Connection(const ServerSettings& settings) : m_settings(settings), m_name(nextConnectionName()) {}
 
 Connection::~Connection() {
@@ -115,14 +226,18 @@ void Connection::open() {
         db.setDatabaseName(m_settings.databaseName);
         // A network that is gone ends a waiting statement after about 15 s
         // instead of never: keepalive probes and a limit for unanswered data.
-        db.setConnectOptions(QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;"
-                                            "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=15000"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;"
+                                            "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=15000")
+                                 .arg(kConnectTimeout));
     }
+    QElapsedTimer waited;
+    waited.start();
     if (!db.open()) {
         const QSqlError err = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         if (m_lost) throw connectionLost(engineText(err));
+        if (engine() == Engine::PostgreSQL) throw refused(m_settings, engineText(err), waited.elapsed());
         raise(err);
     }
     ++m_generation;
@@ -219,10 +334,14 @@ bool Connection::isConnectionLoss(const QSqlError& error) {
     return probe.lastError().nativeErrorCode().isEmpty();
 }
 
-void Connection::lose(const QString& text) {
+void Connection::abandon() {
     m_lost = true;
     if (m_transactionDepth > 0) m_rollbackOnly = true;
     closeDatabase();
+}
+
+void Connection::lose(const QString& text) {
+    abandon();
     throw connectionLost(text);
 }
 

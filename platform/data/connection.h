@@ -39,6 +39,47 @@ struct ServerSettings {
     QString settingsError() const { return engine() == Engine::PostgreSQL ? serverNameError() : localError(); }
 };
 
+// Where the user sets what a connection uses, for the messages about a
+// refused connection: the settings file and the names of its settings. An
+// empty file or name is not mentioned.
+struct SettingNames {
+    QString file;      // "ROVIDOZ.INI"
+    QString server;    // the server name ("host" or "host:port")
+    QString user;      // the login
+    QString password;  // the password
+    QString database;  // the database name; empty where it is fixed
+};
+
+// A connection to a server that could not be opened: the server refused it
+// or no server answered. The reason is the server's own, its SQLSTATE as the
+// client library reports it (code()), never read from the wording of its
+// message; message() is the engine's text.
+class ConnectFailed : public DbError {
+public:
+    enum class Reason {
+        Unreachable,      // no server answered (name, port, network, server down)
+        WrongPassword,    // 28P01, or a password the server asked for and was not given
+        LoginNotAllowed,  // 28000: no such login, NOLOGIN, or the server's host rules
+        NoConnectRight,   // 42501: no CONNECT on the database
+        DatabaseMissing,  // 3D000
+        Other,            // anything else; no explanation of its own
+    };
+    ConnectFailed(const QString& engineText, const QString& sqlstate, Reason reason, const ServerSettings& settings)
+        : DbError(engineText, sqlstate), m_reason(reason), m_settings(settings) {
+        m_settings.password.clear();
+    }
+    Reason reason() const { return m_reason; }
+    // In German: why the connection was refused, what to check in the
+    // settings where their values can be the cause, and what an
+    // administrator must do (with the statement where one helps). Empty for
+    // Reason::Other.
+    QString explanation(const SettingNames& names = {}) const;
+
+private:
+    Reason m_reason;
+    ServerSettings m_settings;  // without the password
+};
+
 class Connection {
 public:
     explicit Connection(const ServerSettings& settings);
@@ -49,8 +90,9 @@ public:
     const ServerSettings& settings() const { return m_settings; }
     Engine engine() const { return m_settings.engine(); }
 
-    // Opens the connection; throws DbError with the engine's message. On the
-    // server the session's time zone is the workstation's, so that now() and
+    // Opens the connection; throws DbError with the engine's message, on the
+    // server ConnectFailed with the reason the server gave. On the server the
+    // session's time zone is the workstation's, so that now() and
     // current_date are its clock's (date-times are wall clocks either way).
     void open();
     void close();
@@ -66,6 +108,10 @@ public:
     int generation() const { return m_generation; }
     // Whether the connection broke and was not opened again yet.
     bool isLost() const { return m_lost; }
+    // Gives the link up without waiting for the server (one that does not
+    // end a statement when asked): closed as a broken one, what it had begun
+    // is gone, and the next use opens it anew.
+    void abandon();
 
     // A prepared statement with positional ("?") or named (":name") bound
     // values; throws DbError on failure. The query is positioned before its

@@ -745,14 +745,24 @@ void DataSet::insertRow(bool append) {
     m_rows.insert(pos, m_buf);
     m_cur = pos;
     m_eof = m_bof = false;
+    const quint64 begonnen = ++m_insertSerial;
     if (signalsOn()) {
         Q_EMIT rowInserted(pos);
         Q_EMIT stateChanged();
         Q_EMIT currentChanged(pos);
     }
     notifyDetails();
+    // A view that heard of the new row may have written an open cell editor
+    // into the row it came from, which drops the untouched new row and makes
+    // that stored row current (in Edit). The rules of a new row are not for
+    // it: they would fill a stored row with new-row values, its key among them.
+    if (!insertingRow(begonnen, pos)) return;
     if (afterInsert) afterInsert(*this);
     if (afterScroll) afterScroll(*this);
+}
+
+bool DataSet::insertingRow(quint64 serial, int row) const {
+    return m_state == DataSetState::Insert && m_insertSerial == serial && m_cur == row;
 }
 
 void DataSet::checkRequired() const {

@@ -24,7 +24,9 @@
 //   insert()/append(): pending rows posted, beforeInsert, beforeScroll, new
 //              row begun (state Insert; default expressions; master link
 //              fields; onNewRecord; modified flag cleared; calculated
-//              fields), notify, afterInsert, afterScroll
+//              fields), notify, afterInsert, afterScroll; when a receiver of
+//              the notices cancelled or left the new row, the insert ends
+//              there (no afterInsert, no afterScroll)
 //   edit():    pending rows posted, beforeEdit, state Edit, notify, afterEdit
 //   Field::setValue()/setText(): (onSetText), value stored, modified set,
 //              calculated fields, Field::onChange, notify
@@ -286,6 +288,8 @@ private:
     void masterChanged();
     void notifyDetails();
     void insertRow(bool append);
+    // Still in Insert on the row the insert numbered `serial` began at `row`.
+    bool insertingRow(quint64 serial, int row) const;
     void finishScroll(int oldRow);
     void checkDetails();
     void calcRow(Row& row);
@@ -312,6 +316,7 @@ private:
     Row m_buf;
     QBitArray m_changed;
     bool m_modified = false;
+    quint64 m_insertSerial = 0;  // counts the rows begun
     bool m_initializing = false;
     Row* m_context = nullptr;  // row of the calculation or of a drawn row
     mutable const Row* m_readContext = nullptr;

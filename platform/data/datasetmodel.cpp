@@ -116,13 +116,16 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return f ? f->displayLabel() : QVariant();
 }
 
+bool DataSetModel::columnEditable(int column) const {
+    const Field* f = fieldOfColumn(column);
+    return f && m_dataSet && m_dataSet->canModify() && !f->readOnly() && f->kind() == FieldKind::Data &&
+           !m_readOnly.value(column);
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const Field* f = fieldOfColumn(index.column());
-    if (f && m_dataSet && m_dataSet->canModify() && !f->readOnly() && f->kind() == FieldKind::Data &&
-        !m_readOnly.value(index.column()))
-        fl |= Qt::ItemIsEditable;
+    if (columnEditable(index.column())) fl |= Qt::ItemIsEditable;
     return fl;
 }
 
@@ -131,16 +134,21 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     Field* f = fieldOfColumn(index.column());
     if (!f) return false;
     try {
-        if (index.row() != m_dataSet->recNo() && !gotoRow(index.row())) return false;
+        if (index.row() != m_dataSet->recNo() && !gotoRow(index.row())) {
+            Q_EMIT editRefused();
+            return false;
+        }
         if (!m_dataSet->isEditing()) m_dataSet->edit();
         const bool text = f->dataType() == FieldType::String || f->dataType() == FieldType::Memo;
         if (value.typeId() == QMetaType::QString && !text) f->setText(value.toString());
         else f->setValue(value);
         return true;
     } catch (const Abort&) {
+        Q_EMIT editRefused();
         return false;
     } catch (const DbError& e) {
         dialogs::error(e.message());
+        Q_EMIT editRefused();
         return false;
     }
 }

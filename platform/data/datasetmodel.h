@@ -40,6 +40,8 @@ public:
     void setTitle(int column, const QString& title);
     Field* fieldOfColumn(int column) const;
     int columnOfField(const QString& name) const;  // -1 when not shown
+    // Whether the cells of a column take input (as flags() says of them).
+    bool columnEditable(int column) const;
 
     void attachView(QAbstractItemView* view);
 
@@ -49,6 +51,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    // setData() refused a value: its message was shown, or a rule stopped it.
+    void editRefused();
 
 private:
     // Makes the record of `row` current after the pending row was posted;

@@ -5,10 +5,13 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include <poll.h>
 #include <sqlite3.h>
 
 #include "platform/data/connection.h"
@@ -209,20 +212,47 @@ bool postgresOk(const PGresult* res) {
     return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_SINGLE_TUPLE;
 }
 
+// The next result of the statement sent, waiting for the server until
+// `answerBy`; past it the link is given up and the statement counts as ended
+// by its time limit. Null when the statement has no more results.
+PGresult* postgresNext(Connection& connection, PGconn* pg, const QDeadlineTimer& answerBy) {
+    while (!answerBy.isForever() && PQisBusy(pg)) {
+        const qint64 rest = answerBy.remainingTime();
+        if (rest == 0) {
+            connection.abandon();
+            throw DbError(QStringLiteral("Der Datenbankserver hat die Abfrage nach Ablauf ihres Zeitlimits nicht beendet."),
+                          QueryDataSet::kTimeLimitCode);
+        }
+        if (PQsocket(pg) < 0) break;  // no link: the result tells
+        pollfd p{PQsocket(pg), POLLIN, 0};
+        const int n = poll(&p, 1, int(qMin<qint64>(rest, INT_MAX)));
+        if (n < 0 && errno == EINTR) continue;
+        // A failure of the link is told by the result that follows.
+        if (n != 0 && !PQconsumeInput(pg)) break;
+    }
+    return PQgetResult(pg);
+}
+
 }  // namespace
 
-PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values) {
+PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values,
+                            const QDeadlineTimer& answerBy) {
     PGconn* pg = postgresReady(connection);
     const PostgresValues v(values);
     const QByteArray sql = numberedSql.toUtf8();
-    PostgresResult res(PQexecParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0),
-                       &PQclear);
+    if (!PQsendQueryParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0))
+        postgresFail(connection, pg, nullptr, numberedSql);
+    // The last result, or the first failure.
+    PostgresResult res(nullptr, &PQclear);
+    while (PGresult* r = postgresNext(connection, pg, answerBy))
+        if (!res || postgresOk(res.get())) res.reset(r);
+        else PQclear(r);
     if (!postgresOk(res.get())) postgresFail(connection, pg, res.get(), numberedSql);
     return res;
 }
 
 PostgresResult postgresEachRow(Connection& connection, const QString& numberedSql, const QVariantList& values,
-                               const std::function<bool(const PGresult*)>& row) {
+                               const std::function<bool(const PGresult*)>& row, const QDeadlineTimer& answerBy) {
     PGconn* pg = postgresReady(connection);
     const PostgresValues v(values);
     const QByteArray sql = numberedSql.toUtf8();
@@ -231,7 +261,7 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
     PQsetSingleRowMode(pg);
     PostgresResult last(nullptr, &PQclear);
     bool stopped = false;
-    while (PGresult* r = PQgetResult(pg)) {
+    while (PGresult* r = postgresNext(connection, pg, answerBy)) {
         PostgresResult res(r, &PQclear);
         const ExecStatusType status = PQresultStatus(r);
         if (stopped) continue;
@@ -321,10 +351,22 @@ QVariant sqliteColumn(sqlite3_stmt* st, int i) {
     }
 }
 
-int sqliteRows(sqlite3_stmt* st, const std::function<void(QVector<QVariant>&&)>& row) {
+int sqliteRows(sqlite3_stmt* st, const std::function<void(QVector<QVariant>&&)>& row,
+               const std::function<void(qint64)>& size) {
     const int ncols = sqlite3_column_count(st);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (size) {
+            // The lengths as the engine holds the values: nothing is
+            // converted or copied for them.
+            qint64 bytes = 0;
+            for (int i = 0; i < ncols; ++i) {
+                const int type = sqlite3_column_type(st, i);
+                if (type == SQLITE_TEXT) bytes += 2 * qint64(sqlite3_column_bytes(st, i));
+                else if (type == SQLITE_BLOB) bytes += sqlite3_column_bytes(st, i);
+            }
+            size(bytes);
+        }
         QVector<QVariant> values(ncols);
         for (int i = 0; i < ncols; ++i) values[i] = sqliteColumn(st, i);
         row(std::move(values));

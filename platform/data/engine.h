@@ -3,6 +3,7 @@
 // PostgreSQL's extended protocol and a whole result at once in values as the
 // Qt driver gives them, and the handles behind the drivers.
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -66,13 +67,21 @@ using PostgresResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 // text form) over the connection's PostgreSQL link: rows or a command's
 // result. Failures arrive as DbError (SQLSTATE as its code) through the
 // connection, which notices a lost link.
-PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values);
+//
+// The program waits for the server until `answerBy` at most: a server that
+// has not answered by then (one that does not look at a cancel while it
+// works) is given up with its link (Connection::abandon), and the call throws
+// the DbError of a statement ended by its time limit
+// (QueryDataSet::kTimeLimitCode).
+PostgresResult postgresExec(Connection& connection, const QString& numberedSql, const QVariantList& values,
+                            const QDeadlineTimer& answerBy = QDeadlineTimer(QDeadlineTimer::Forever));
 // The same, the rows given to `row` one at a time as they arrive (a result of
 // one row each; a statement without rows gives one empty result, so that its
 // columns are known). When `row` answers false the statement is cancelled
 // and the call returns nothing; else it returns the final result.
 PostgresResult postgresEachRow(Connection& connection, const QString& numberedSql, const QVariantList& values,
-                               const std::function<bool(const PGresult*)>& row);
+                               const std::function<bool(const PGresult*)>& row,
+                               const QDeadlineTimer& answerBy = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // A bound value in PostgreSQL's text form (a date-time its wall clock);
 // nothing for NULL.
@@ -92,7 +101,11 @@ int sqliteBind(sqlite3_stmt* st, int index1, const QVariant& v);
 // numbers, floating point, text, bytes, or an invalid value for NULL.
 QVariant sqliteColumn(sqlite3_stmt* st, int i);
 // Steps through a bound statement and gives each row in its values; SQLite's
-// result code at the end (SQLITE_DONE when every row was read).
-int sqliteRows(sqlite3_stmt* st, const std::function<void(QVector<QVariant>&&)>& row);
+// result code at the end (SQLITE_DONE when every row was read). `size`, when
+// given, hears before each row is copied what its texts and bytes will take
+// in memory as values (a text as UTF-16, at most twice its bytes), read from
+// the engine's lengths; it may throw to end the reading there.
+int sqliteRows(sqlite3_stmt* st, const std::function<void(QVector<QVariant>&&)>& row,
+               const std::function<void(qint64)>& size = {});
 
 }  // namespace data

@@ -14,6 +14,7 @@
 
 #include "platform/data/ddl.h"
 #include "platform/data/engine.h"
+#include "platform/data/sqlitedeadline.h"
 #include "platform/data/sqllexer.h"
 
 namespace data {
@@ -50,27 +51,6 @@ DbError timeLimitReached() {
     return DbError(QStringLiteral("Die Abfrage wurde nach Ablauf ihres Zeitlimits abgebrochen."), QueryDataSet::kTimeLimitCode);
 }
 
-// Ends a running SQLite statement once its time is up: the engine asks the
-// handler every thousand steps of its program.
-class SqliteTimeLimit {
-public:
-    SqliteTimeLimit(sqlite3* handle, int milliseconds) : m_handle(handle), m_end(milliseconds) {
-        if (milliseconds > 0) sqlite3_progress_handler(m_handle, 1000, &SqliteTimeLimit::check, this);
-    }
-    ~SqliteTimeLimit() { sqlite3_progress_handler(m_handle, 0, nullptr, nullptr); }
-    bool reached() const { return m_reached; }
-
-private:
-    static int check(void* self) {
-        auto* t = static_cast<SqliteTimeLimit*>(self);
-        t->m_reached = t->m_reached || t->m_end.hasExpired();
-        return t->m_reached ? 1 : 0;
-    }
-    sqlite3* m_handle;
-    QDeadlineTimer m_end;
-    bool m_reached = false;
-};
-
 // The type Qt's SQLite driver gives a column: by its declared type, else by
 // the first row's value.
 int sqliteMetaType(const char* declared, int valueType) {
@@ -100,6 +80,11 @@ int sqliteMetaType(const char* declared, int valueType) {
 class QueryDataSet::ResultBound {
 public:
     ResultBound(qint64 rows, qint64 bytes) : m_maxRows(rows), m_maxBytes(bytes) {}
+    // What a row of so many values takes at most beside the characters of
+    // its texts and its bytes.
+    static qint64 rowSize(qsizetype values) {
+        return qint64(sizeof(QVector<QVariant>)) + 16 + values * (qint64(sizeof(QVariant)) + 16);
+    }
     // Whether a row of about `bytes` more still fits.
     bool fits(qint64 bytes) const { return m_maxBytes <= 0 || m_bytes + bytes <= m_maxBytes; }
     // Counts the row; false when the result has grown past the bound.
@@ -206,20 +191,34 @@ QVariantList QueryDataSet::boundValues() const {
     return values;
 }
 
+Connection& QueryDataSet::link() const { return m_over ? *m_over : *connection(); }
+
+void QueryDataSet::openOver(Connection& link) {
+    m_over = &link;
+    try {
+        open();
+    } catch (...) {
+        m_over = nullptr;
+        throw;
+    }
+    m_over = nullptr;
+}
+
 QSqlQuery QueryDataSet::run() {
     if (!connection()) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
     ensureParsed();
     if (m_engineSql.trimmed().isEmpty()) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
-    QSqlQuery q(connection()->database());
+    Connection& c = link();
+    QSqlQuery q(c.database());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (m_placeholders.isEmpty()) {
-        if (!q.exec(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
+        if (!q.exec(m_engineSql)) c.fail(q.lastError(), m_engineSql);
         return q;
     }
-    if (!q.prepare(m_engineSql)) connection()->fail(q.lastError(), m_engineSql);
+    if (!q.prepare(m_engineSql)) c.fail(q.lastError(), m_engineSql);
     bindValues(q, boundValues());
-    if (!q.exec()) connection()->fail(q.lastError(), m_engineSql);
+    if (!q.exec()) c.fail(q.lastError(), m_engineSql);
     return q;
 }
 
@@ -259,20 +258,20 @@ QueryDataSet::Result QueryDataSet::fetch() {
     if (!connection()) throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
     ensureParsed();
     if (m_engineSql.trimmed().isEmpty()) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
-    return connection()->engine() == Engine::PostgreSQL ? fetchSinglePostgres() : fetchSingleSqlite();
+    return link().engine() == Engine::PostgreSQL ? fetchSinglePostgres() : fetchSingleSqlite();
 }
 
 QueryDataSet::Result QueryDataSet::fetchQt() {
     Result r;
     QSqlQuery q = run();
-    readRows(*connection(), q, r.names, r.typeIds, r.expressions, r.rows);
+    readRows(link(), q, r.names, r.typeIds, r.expressions, r.rows);
     r.rowsAffected = q.numRowsAffected();
     q.finish();
     return r;
 }
 
 QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
-    QSqlDatabase db = connection()->database();
+    QSqlDatabase db = link().database();
     sqlite3* h = driverHandle<sqlite3>(db, "sqlite3*");
     // The first statement, judged by the engine; after it nothing but blanks
     // and comments.
@@ -284,7 +283,7 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
         sqlite3_stmt* st = nullptr;
         const void* tail = nullptr;
         const int rc = sqlite3_prepare16_v2(h, start, int(s.size() * 2), &st, &tail);
-        if (rc != SQLITE_OK) throw DbError(sqliteMessage(h), QString::number(rc));
+        if (rc != SQLITE_OK) throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
         if (!st) throw DbError(QStringLiteral("Kein SQL-Text angegeben."));
         sqlite3_finalize(st);
         rest = static_cast<const char16_t*>(tail);
@@ -299,7 +298,7 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
             throw DbError(QStringLiteral("Nach der ersten Anweisung folgen weitere Befehle; erlaubt ist nur eine."),
                           QString::number(SQLITE_MISUSE));
         }
-        if (rc != SQLITE_OK) throw DbError(sqliteMessage(h), QString::number(rc));
+        if (rc != SQLITE_OK) throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
         if (static_cast<const char16_t*>(tail) <= rest) break;
         rest = static_cast<const char16_t*>(tail);
     }
@@ -326,17 +325,19 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
         if (const int rc = sqliteBind(roh, i + 1, values.at(i)); rc != SQLITE_OK)
             throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
 
-    // No single value longer than the whole result may be.
+    // No single value longer than the whole result may be (unless the
+    // connection bounds a value more tightly already).
     struct Length {
         sqlite3* h;
         int before;
         ~Length() { sqlite3_limit(h, SQLITE_LIMIT_LENGTH, before); }
     } length{h, sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1)};
-    if (m_limitBytes > 0 && m_limitBytes < length.before) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(m_limitBytes));
+    const bool boundByResult = m_limitBytes > 0 && m_limitBytes < length.before;
+    if (boundByResult) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(m_limitBytes));
 
     Result r;
     ResultBound bound(m_limitRows, m_limitBytes);
-    SqliteTimeLimit limit(h, m_timeLimit);
+    SqliteDeadline limit(h, m_timeLimit);
     const int ncols = sqlite3_column_count(roh);
     for (int i = 0; i < ncols; ++i) {
         r.names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(roh, i)));
@@ -348,15 +349,23 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
         r.declaredDates << (declared.startsWith("timestamp") || declared.startsWith("datetime") || declared == "date" ||
                             declared == "time");
     }
-    const int rc = sqliteRows(roh, [&](QVector<QVariant>&& row) {
-        if (r.typeIds.isEmpty())
-            for (int i = 0; i < ncols; ++i) r.typeIds << sqliteMetaType(sqlite3_column_decltype(roh, i), sqlite3_column_type(roh, i));
-        if (!bound.take(row)) throw bound.reached();
-        r.rows << std::move(row);
-    });
+    const int rc = sqliteRows(
+        roh,
+        [&](QVector<QVariant>&& row) {
+            if (!bound.take(row)) throw bound.reached();
+            r.rows << std::move(row);
+        },
+        [&](qint64 bytes) {
+            // The types as the first row gives them, before anything of it
+            // is converted.
+            if (r.typeIds.isEmpty())
+                for (int i = 0; i < ncols; ++i)
+                    r.typeIds << sqliteMetaType(sqlite3_column_decltype(roh, i), sqlite3_column_type(roh, i));
+            if (!bound.fits(ResultBound::rowSize(ncols) + bytes)) throw bound.reached();
+        });
     if (rc != SQLITE_DONE) {
         if (limit.reached()) throw timeLimitReached();
-        if ((rc & 0xff) == SQLITE_TOOBIG && m_limitBytes > 0) throw bound.reached();
+        if ((rc & 0xff) == SQLITE_TOOBIG && boundByResult) throw bound.reached();
         throw DbError(sqliteMessage(h), QString::number(rc & 0xff));
     }
     if (r.typeIds.isEmpty())
@@ -366,27 +375,40 @@ QueryDataSet::Result QueryDataSet::fetchSingleSqlite() {
 }
 
 QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
-    if (m_timeLimit > 0) {
-        // SET LOCAL ends with the caller's transaction.
-        if (!connection()->inTransaction())
+    Connection& c = link();
+    // The time counts for the whole statement; the program waits for the
+    // server a little past it.
+    const QDeadlineTimer end = m_timeLimit > 0 ? QDeadlineTimer(m_timeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer answerBy = m_timeLimit > 0 ? QDeadlineTimer(m_timeLimit + kServerGrace)
+                                                    : QDeadlineTimer(QDeadlineTimer::Forever);
+    // What is left of the time for the server's next statement; SET LOCAL
+    // ends with the caller's transaction.
+    auto serverTime = [&]() {
+        if (m_timeLimit <= 0) return;
+        if (!c.inTransaction())
             throw DbError(QStringLiteral("Ein Zeitlimit gilt auf dem Server nur innerhalb einer Transaktion."));
-        connection()->exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(m_timeLimit));
-    }
+        const qint64 rest = end.remainingTime();
+        if (rest == 0) throw timeLimitReached();
+        c.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(rest));
+    };
+    serverTime();
     // The extended protocol: one statement, parsed, bound and run. A query
     // only goes in as a cursor's, which the server takes for nothing else.
     QString sql = m_numberedSql;
     QVariantList values = boundValues();
     if (m_queryOnly) {
-        if (!connection()->inTransaction())
+        if (!c.inTransaction())
             throw DbError(QStringLiteral("Eine Abfrage über einen Cursor geht nur innerhalb einer Transaktion."));
-        postgresExec(*connection(), QStringLiteral("DECLARE aufmass_abfrage NO SCROLL CURSOR FOR ") + m_numberedSql, values);
+        // (The server may compute a constant expression while it plans.)
+        postgresExec(c, QStringLiteral("DECLARE aufmass_abfrage NO SCROLL CURSOR FOR ") + m_numberedSql, values, answerBy);
         sql = QStringLiteral("FETCH ALL FROM aufmass_abfrage");
         values.clear();
+        serverTime();
     }
     Result r;
     ResultBound bound(m_limitRows, m_limitBytes);
     std::optional<DbError> over;
-    const PostgresResult last = postgresEachRow(*connection(), sql, values, [&](const PGresult* res) {
+    const auto each = [&](const PGresult* res) {
         const int ncols = PQnfields(res);
         if (r.names.isEmpty() && ncols > 0) {
             for (int i = 0; i < ncols; ++i) {
@@ -396,9 +418,13 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
             }
         }
         if (PQntuples(res) == 0) return true;
-        // The size is judged before a long value is turned into text.
-        qint64 bytes = 0;
-        for (int i = 0; i < ncols; ++i) bytes += PQgetlength(res, 0, i);
+        // The size is judged from the lengths the client library holds,
+        // before any value is turned into text.
+        qint64 bytes = ResultBound::rowSize(ncols);
+        for (int i = 0; i < ncols; ++i) {
+            const qint64 n = PQgetlength(res, 0, i);
+            bytes += r.typeIds.value(i) == QMetaType::QString ? 2 * n : n;
+        }
         if (!bound.fits(bytes)) {
             over = bound.reached();
             return false;
@@ -410,7 +436,8 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
         });
         if (!fits) over = bound.reached();
         return fits;
-    });
+    };
+    const PostgresResult last = postgresEachRow(c, sql, values, each, answerBy);
     if (over) throw *over;
     r.rowsAffected = last ? QByteArray(PQcmdTuples(last.get())).toInt() : 0;
     return r;

@@ -19,8 +19,10 @@
 // SQLite whatever follows the first statement but blanks and comments is
 // refused. A time limit (setTimeLimit) ends such a statement when it runs
 // longer, with a DbError of code kTimeLimitCode: on SQLite through the
-// engine's progress handler; on PostgreSQL as statement_timeout for the
-// transaction the caller has begun.
+// engine's progress handler and the functions of sqlitedeadline.h; on
+// PostgreSQL as statement_timeout for the transaction the caller has begun,
+// and where the server has not ended the statement kServerGrace after the
+// limit, the program gives the link up (Connection::abandon).
 #include "platform/data/dataset.h"
 
 #include <QSet>
@@ -46,6 +48,9 @@ public:
     // The code of the DbError when the time limit ended the statement (the
     // SQLSTATE PostgreSQL gives a cancelled statement, on both engines).
     static inline const QString kTimeLimitCode = QStringLiteral("57014");
+    // How long the program waits for a server past the time limit, in
+    // milliseconds.
+    static constexpr int kServerGrace = 3000;
 
     // A single statement that must be a query: the engine refuses anything
     // else (PostgreSQL reads it through a cursor, which takes nothing but a
@@ -54,9 +59,11 @@ public:
     void setQueryOnly(bool on) { m_queryOnly = on; }
     bool queryOnly() const { return m_queryOnly; }
     // A bound on the rows of a single statement and on the memory their
-    // values take (0: none). The rows are read one at a time; when they pass
-    // the bound the statement ends with a DbError of code kResultLimitCode
-    // and no rows. SQLite also refuses a single value longer than the bytes.
+    // values take (0: none). The rows are read one at a time, each row's
+    // size judged from the engine's lengths before its values are copied;
+    // when they pass the bound the statement ends with a DbError of code
+    // kResultLimitCode and no rows. SQLite also refuses a single value longer
+    // than the bytes.
     void setResultLimit(qint64 rows, qint64 bytes) {
         m_limitRows = rows;
         m_limitBytes = bytes;
@@ -70,7 +77,8 @@ public:
     void setTextAsGiven(bool on) { m_textAsGiven = on; }
     bool textAsGiven() const { return m_textAsGiven; }
     qint64 resultLimitBytes() const { return m_limitBytes; }
-    static inline const QString kResultLimitCode = QStringLiteral("54000");
+    // The program's own mark, no engine's code.
+    static inline const QString kResultLimitCode = QStringLiteral("ergebnisgrenze");
 
     QStringList paramNames() const;  // each once, in order of appearance
     void setParam(const QString& name, const QVariant& value);
@@ -80,6 +88,12 @@ public:
     // Runs a statement without rows; answers the rows it changed.
     int execSql();
     int rowsAffected() const { return m_rowsAffected; }
+
+    // Opens with the statement run over another connection to the same
+    // database (one of the statement's own, which the caller may give up
+    // without touching this one's session); the rows stay with the data set,
+    // which keeps its own connection.
+    void openOver(Connection& link);
 
 protected:
     QList<Row> loadRows() override;
@@ -99,6 +113,8 @@ private:
     void parse() const;
     void ensureParsed() const;
     QVariantList boundValues() const;
+    // The connection the statement runs over (see openOver).
+    Connection& link() const;
     QSqlQuery run();
     Result fetch();
     Result fetchQt();
@@ -125,6 +141,7 @@ private:
     QHash<QString, QVariant> m_params;  // by lower-case name, set by hand
     bool m_dynamicFields = false;
     int m_rowsAffected = 0;
+    Connection* m_over = nullptr;
 };
 
 }  // namespace data

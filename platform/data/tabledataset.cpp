@@ -462,18 +462,27 @@ void TableDataSet::execOnRow(const QString& sql, const QVariantList& values) {
 void TableDataSet::writeUpdate(const Row& original, Row& row, const QBitArray& changed) {
     QStringList sets;
     QVariantList values;
-    bool autoChanged = false;
     for (const Column& c : std::as_const(m_columns)) {
         if (c.slot >= changed.size() || !changed.testBit(c.slot)) continue;
+        if (c.slot == m_autoSlot) {
+            // A stored row keeps its running number: rows of other tables,
+            // the replication and the ERP refer to it. Whatever asked for
+            // another one made a mistake; the row is not written.
+            if (compareValues(row.at(c.slot), original.at(c.slot)) == 0) continue;
+            throw DbError(QStringLiteral("Interner Fehler: Die laufende Nummer (%1) des gespeicherten Datensatzes %2 "
+                                         "in der Tabelle %3 sollte auf %4 geändert werden. Die laufende Nummer eines "
+                                         "gespeicherten Datensatzes ändert sich nie; der Datensatz wurde nicht "
+                                         "gespeichert.")
+                              .arg(c.name, original.at(c.slot).toString(), m_def.name.toUpper(),
+                                   row.at(c.slot).isNull() ? QStringLiteral("leer") : row.at(c.slot).toString()));
+        }
         sets << c.name + QStringLiteral(" = ?");
         values << row.at(c.slot);
-        autoChanged = autoChanged || c.slot == m_autoSlot;
     }
     if (sets.isEmpty()) return;
     QString sql = QStringLiteral("UPDATE %1 SET %2").arg(m_def.name, sets.join(QStringLiteral(", ")));
     keyWhere(original, &sql, &values);
     execOnRow(sql, values);
-    if (autoChanged) afterWriteExplicitNumber(row.at(m_autoSlot));
 }
 
 void TableDataSet::writeDelete(const Row& original) {

@@ -21,7 +21,9 @@
 // Writing: a row posted with the AutoInc column NULL or 0 gets the next number
 // (the column is left out of the INSERT and the number read back); rows with
 // explicit numbers move the PostgreSQL sequence past them. UPDATE and DELETE
-// find the row by the key values it had when it was read.
+// find the row by the key values it had when it was read. The running number
+// of a stored row never changes: an update that would change it is refused
+// (an internal error, nothing written).
 #include "platform/data/dataset.h"
 #include "platform/data/tabledef.h"
 

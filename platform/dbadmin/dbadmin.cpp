@@ -17,10 +17,19 @@ QString scrub(QString message, const QString& password) {
     return message.trimmed();
 }
 
-QString withMessage(int code, int lastResult, const QString& lastMessage) {
+QString withMessage(int code, int lastResult, const QString& lastMessage,
+                    const std::optional<data::ConnectFailed>& refusal = std::nullopt) {
     QString text = errorText(code);
-    if (code == lastResult && code != Ok && !lastMessage.isEmpty()) text += QStringLiteral(" (") + lastMessage + QLatin1Char(')');
+    if (code != lastResult || code == Ok) return text;
+    if (refusal && !refusal->explanation().isEmpty()) text += QLatin1Char(' ') + refusal->explanation();
+    if (!lastMessage.isEmpty()) text += QStringLiteral(" (") + lastMessage + QLatin1Char(')');
     return text;
+}
+
+// The refusal behind a failed connection, when the server gave one.
+std::optional<data::ConnectFailed> refusalOf(const data::DbError& e) {
+    if (const auto* r = dynamic_cast<const data::ConnectFailed*>(&e)) return *r;
+    return std::nullopt;
 }
 
 bool folderUsable(const QString& folder) {
@@ -67,12 +76,20 @@ Session::~Session() { disconnect(); }
 int Session::fail(int code, const QString& engineMessage) {
     m_lastResult = code;
     m_lastMessage = scrub(engineMessage, m_settings.password);
+    m_refusal.reset();
     return code;
+}
+
+int Session::refused(const data::DbError& e) {
+    fail(ConnectFailed, e.message());
+    m_refusal = refusalOf(e);
+    return ConnectFailed;
 }
 
 int Session::succeed() {
     m_lastResult = Ok;
     m_lastMessage.clear();
+    m_refusal.reset();
     return Ok;
 }
 
@@ -94,7 +111,7 @@ int Session::connect(const data::ServerSettings& settings) {
     try {
         admin->open();
     } catch (const data::DbError& e) {
-        return fail(ConnectFailed, e.message());
+        return refused(e);
     }
     m_admin = std::move(admin);
     m_connected = true;
@@ -181,6 +198,25 @@ int Session::registerDatabase(const QString& name, const QString& path) {
     return succeed();
 }
 
+int Session::probeDatabase(const QString& name) {
+    if (!m_connected) return fail(NotConnected);
+    if (m_settings.engine() == data::Engine::SQLite) return succeed();
+    try {
+        // Every database of the server, also one this login may not connect to.
+        if (!m_admin->exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = ?"), {name}).next())
+            return fail(DatabaseMissing);
+    } catch (const data::DbError& e) {
+        return fail(ListFailed, e.message());
+    }
+    data::Connection probe(databaseSettings(name));
+    try {
+        probe.open();
+    } catch (const data::DbError& e) {
+        return refused(e);
+    }
+    return succeed();
+}
+
 data::ServerSettings Session::databaseSettings(const QString& name, const QString& path) const {
     data::ServerSettings s = m_settings;
     s.databaseName = name;
@@ -188,7 +224,7 @@ data::ServerSettings Session::databaseSettings(const QString& name, const QStrin
     return s;
 }
 
-QString Session::errorText(int code) const { return withMessage(code, m_lastResult, m_lastMessage); }
+QString Session::errorText(int code) const { return withMessage(code, m_lastResult, m_lastMessage, m_refusal); }
 
 // ---- server test ----
 
@@ -197,6 +233,7 @@ ServerTest testServer(Session& session, const data::ServerSettings& settings) {
     t.result = session.connect(settings);
     if (t.result != Ok) {
         t.status = ServerNoConnection;
+        if (session.refusal()) t.refusal = *session.refusal();
         return t;
     }
     const int r = session.databases(&t.databases);
@@ -205,6 +242,14 @@ ServerTest testServer(Session& session, const data::ServerSettings& settings) {
         // The local engine knows no "none registered": the file is there or not.
         t.result = r;
         t.status = QFileInfo(settings.sqliteFile()).isFile() ? ServerFound : ServerNotRegistered;
+        return t;
+    }
+    // The list holds only the databases this login may connect to: whether
+    // DBName is there and takes this login, the server itself answers.
+    if (session.probeDatabase(settings.databaseName) == ConnectFailed) {
+        t.result = ConnectFailed;
+        t.status = ServerNoConnection;
+        if (session.refusal()) t.refusal = *session.refusal();
         return t;
     }
     if (r != Ok || t.databases.isEmpty()) {
@@ -230,12 +275,14 @@ Dictionary::~Dictionary() { close(); }
 int Dictionary::fail(int code, const QString& engineMessage) {
     m_lastResult = code;
     m_lastMessage = scrub(engineMessage, m_password);
+    m_refusal.reset();
     return code;
 }
 
 int Dictionary::succeed() {
     m_lastResult = Ok;
     m_lastMessage.clear();
+    m_refusal.reset();
     return Ok;
 }
 
@@ -248,7 +295,9 @@ int Dictionary::open(const data::ServerSettings& database) {
     try {
         c->open();
     } catch (const data::DbError& e) {
-        return fail(ConnectFailed, e.message());
+        fail(ConnectFailed, e.message());
+        m_refusal = refusalOf(e);
+        return ConnectFailed;
     }
     m_connection = std::move(c);
     return succeed();
@@ -297,6 +346,6 @@ int Dictionary::dropTable(const QString& name) {
     return succeed();
 }
 
-QString Dictionary::errorText(int code) const { return withMessage(code, m_lastResult, m_lastMessage); }
+QString Dictionary::errorText(int code) const { return withMessage(code, m_lastResult, m_lastMessage, m_refusal); }
 
 }  // namespace dbadmin

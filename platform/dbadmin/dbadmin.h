@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace dbadmin {
 
@@ -86,13 +87,24 @@ public:
     // Settings for a connection to one database of this server.
     data::ServerSettings databaseSettings(const QString& name, const QString& path = QString()) const;
 
+    // Server: whether this login can connect to the database `name` of the
+    // server, asked of the server itself by a connection to it (the
+    // catalogue alone does not know the server's host rules). Ok,
+    // DatabaseMissing when there is none, ConnectFailed (refusal() tells
+    // why) when the server refuses it. Local engine: Ok.
+    int probeDatabase(const QString& name);
+
     int lastResult() const { return m_lastResult; }
+    // The server's refusal behind the last ConnectFailed; null otherwise.
+    const data::ConnectFailed* refusal() const { return m_refusal ? &*m_refusal : nullptr; }
     // errorText(code), followed by the engine's message when code is the
-    // last result and the engine gave one.
+    // last result and the engine gave one; for a refused connection the
+    // German explanation comes first.
     QString errorText(int code) const;
 
 private:
     int fail(int code, const QString& engineMessage = QString());
+    int refused(const data::DbError& e);
     int succeed();
 
     data::ServerSettings m_settings;
@@ -100,6 +112,7 @@ private:
     bool m_connected = false;
     int m_lastResult = Ok;
     QString m_lastMessage;
+    std::optional<data::ConnectFailed> m_refusal;
 };
 
 struct ServerTest {
@@ -107,11 +120,14 @@ struct ServerTest {
     int result = Ok;                  // result code of the failing step, else Ok
     int index = 0;                    // 1-based position of DBName in `databases`, 0 when absent
     QStringList databases;
+    // Why the server refused the connection (status ServerNoConnection).
+    std::optional<data::ConnectFailed> refusal;
 };
 
 // Connects `session` with `settings` and looks for the database named
 // exactly settings.databaseName. The session stays connected when it could
-// connect.
+// connect. A server database of that name that this login may not connect
+// to (the server refuses it) is ServerNoConnection with the refusal.
 ServerTest testServer(Session& session, const data::ServerSettings& settings);
 
 // Whether the database's dictionary exists: local engine, its file; server,
@@ -139,6 +155,7 @@ public:
 
     data::Connection* connection() { return m_connection.get(); }
     int lastResult() const { return m_lastResult; }
+    const data::ConnectFailed* refusal() const { return m_refusal ? &*m_refusal : nullptr; }
     QString errorText(int code) const;
 
 private:
@@ -149,6 +166,7 @@ private:
     QString m_password;
     int m_lastResult = Ok;
     QString m_lastMessage;
+    std::optional<data::ConnectFailed> m_refusal;
 };
 
 }  // namespace dbadmin

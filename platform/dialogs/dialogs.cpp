@@ -71,4 +71,22 @@ Answerer setAnswerer(Answerer answerer) {
     return previous;
 }
 
+namespace {
+Beeper& currentBeeper() {
+    static Beeper beeper;
+    return beeper;
+}
+}  // namespace
+
+void beep() {
+    if (currentBeeper()) currentBeeper()();
+    else QApplication::beep();
+}
+
+Beeper setBeeper(Beeper beeper) {
+    Beeper previous = currentBeeper();
+    currentBeeper() = std::move(beeper);
+    return previous;
+}
+
 }  // namespace dialogs

@@ -30,4 +30,12 @@ bool confirm(const QString& text, const QString& title = QString());
 // Returns the previous one.
 Answerer setAnswerer(Answerer answerer);
 
+// The platform's beep: an input that is refused without a message (a key
+// typed where nothing can be typed).
+void beep();
+// Replaces the beep (tests count them); an empty function restores the
+// platform's. Returns the previous one.
+using Beeper = std::function<void()>;
+Beeper setBeeper(Beeper beeper);
+
 }  // namespace dialogs

@@ -3,19 +3,26 @@
 // every table, without asking anything.
 #include "testdb.h"
 
+#include "core/dbcheck.h"
 #include "core/schema.h"
 #include "platform/data/connection.h"
 #include "platform/data/ddl.h"
 #include "platform/data/storedproc.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,17 +32,33 @@ struct Lauf {
     QString ausgabe;
 };
 
-// One start of the start-up in the folder `home`, killed at step `halt` (0: never).
-Lauf starten(const QString& home, int halt) {
-    QProcess p;
+// The user "nobody": root, whom a file's missing write permission does not
+// stop, runs the program as that user where it must hold.
+constexpr int kNobody = 65534;
+
+// Starts the start-up in the folder `home`, killed at step `halt` (0: never);
+// as the user nobody when `alsNobody`.
+void beginnen(QProcess& p, const QString& home, int halt, bool alsNobody = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home);
-    p.start(QStringLiteral(ABBRUCH_PROGRAMM), {QString::number(halt)});
+    if (alsNobody) {
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/laufzeit"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                            QStringLiteral(ABBRUCH_PROGRAMM), QString::number(halt)});
+    } else {
+        p.start(QStringLiteral(ABBRUCH_PROGRAMM), {QString::number(halt)});
+    }
+}
+
+// Waits for the start begun with `beginnen` to end.
+Lauf warten(QProcess& p) {
     Lauf l;
-    if (!p.waitForFinished(60000)) {
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
         l.ausgabe = QStringLiteral("hängt");
@@ -45,6 +68,99 @@ Lauf starten(const QString& home, int halt) {
     l.code = p.exitCode();
     l.ausgabe = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
     return l;
+}
+
+// One start of the start-up in the folder `home`, killed at step `halt` (0: never).
+Lauf starten(const QString& home, int halt, bool alsNobody = false) {
+    QProcess p;
+    beginnen(p, home, halt, alsNobody);
+    return warten(p);
+}
+
+// The messages of a start, each as the program showed it.
+QStringList meldungen(const Lauf& l) {
+    QStringList out;
+    for (const QString& teil : l.ausgabe.split(QStringLiteral("Meldung: ")).mid(1)) {
+        // A message ends where the next line of the program's own begins.
+        static const QRegularExpression eigene(QStringLiteral("\n(Dialog: |Fehler: |Meldung: |QStandardPaths)"));
+        const QRegularExpressionMatch m = eigene.match(teil);
+        out << (m.hasMatch() ? teil.left(m.capturedStart()) : teil).trimmed();
+    }
+    return out;
+}
+
+QByteArray pruefsumme(const QString& datei) {
+    QFile f(datei);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The local database of the default settings in `home`, as a version of the
+// program before the one form of date-times left it: every table and stored
+// procedure, `zeilen` sheets whose date-times are in the older form, the
+// file's user_version 0; closed, its journal folded into the file.
+data::ServerSettings alteDatei(const QString& home, int zeilen) {
+    data::ServerSettings s;
+    s.databaseName = QStringLiteral("ROVIDOZ");
+    s.dataDir = home + QStringLiteral("/daten");
+    QDir().mkpath(s.dataDir);
+    data::Connection c(s);
+    c.open();
+    DatenbankSchema(c).CreateDatenbank();
+    DBCheck(c, s.databaseName);
+    {
+        data::Transaction t(c);
+        for (int i = 0; i < zeilen; ++i) {
+            const QString datum = i % 3 == 0 ? QStringLiteral("2024-03-31T14:30:00.000") : QStringLiteral("2024-03-31T02:30:00.250");
+            c.execCached(QStringLiteral("INSERT INTO blatt (kommnr, blattnr, bezeichnung1, bemerkung, datum, bearbeitet) "
+                                        "VALUES ('4711', ?, 'Erdgeschoß Südflügel, Wände und Decken', "
+                                        "'Aufmaß mit dem Bauleiter, Maße geprüft', ?, '2024-04-01T00:00:00.000')"),
+                         {QString::number(i % 1000), datum})
+                .finish();
+        }
+        t.commit();
+    }
+    c.exec(QStringLiteral("PRAGMA user_version = 0"));
+    c.close();
+    return s;
+}
+
+// How the date-times of the file stand: its user_version, the values in
+// the older and in the one form.
+struct Stand {
+    int version = -1;
+    int alt = -1;
+    int neu = -1;
+    bool operator==(const Stand&) const = default;
+};
+char* toString(const Stand& st) {
+    return QTest::toString(QStringLiteral("user_version %1, %2 alt, %3 neu").arg(st.version).arg(st.alt).arg(st.neu));
+}
+// A file of `zeilen` sheets in the older form, and wholly converted.
+Stand alt(int zeilen) { return {0, 2 * zeilen, 0}; }
+Stand umgestellt(int zeilen) { return {1, 0, 2 * zeilen}; }
+Stand stand(const data::ServerSettings& s) {
+    data::Connection c(s);
+    c.open();
+    Stand st;
+    QSqlQuery q = c.exec(QStringLiteral("PRAGMA user_version"));
+    st.version = q.next() ? q.value(0).toInt() : -1;
+    q = c.exec(QStringLiteral("SELECT sum(datum LIKE '%T%') + sum(bearbeitet LIKE '%T%'), "
+                              "sum(datum IN ('2024-03-31 14:30:00', '2024-03-31 02:30:00.250')) + "
+                              "sum(bearbeitet = '2024-04-01 00:00:00') FROM blatt"));
+    if (q.next()) {
+        st.alt = q.value(0).toInt();
+        st.neu = q.value(1).toInt();
+    }
+    return st;
+}
+
+// The folder and everything in it owned by `uid`.
+void besitzer(const QString& ordner, int uid) {
+    QDirIterator it(ordner, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList pfade{ordner};
+    while (it.hasNext()) pfade << it.next();
+    for (const QString& p : pfade) QVERIFY(::chown(QFile::encodeName(p).constData(), uid, uid) == 0);
 }
 
 QString iniText(const QString& home) {
@@ -183,6 +299,207 @@ private Q_SLOTS:
         QVERIFY(fertig);
         programm.kill();
         programm.waitForFinished();
+    }
+
+    // The first start on a file that a version before the one form of
+    // date-times left, where the file cannot be written now: without write
+    // permission, or held by another program for 3 s (within the wait every
+    // write of the program has) or for longer. The start goes on; the file
+    // stays as it was or is wholly converted; a file left in the older form
+    // is named once, in German, with the reason; the next start that can
+    // write converts it.
+    void alteDatumsformNichtBeschreibbar_data() {
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<QString>("grund");  // of the message; empty: converted, no message
+        QTest::newRow("schreibgeschützt") << "schreibgeschützt" << "die Datei ist für dieses Programm schreibgeschützt";
+        QTest::newRow("3 s belegt") << "3 s belegt" << "";
+        QTest::newRow("länger belegt") << "länger belegt"
+                                       << "ein anderes Programm hält sie auch nach 5 Sekunden Warten noch belegt";
+    }
+    void alteDatumsformNichtBeschreibbar() {
+        QFETCH(QString, fall);
+        QFETCH(QString, grund);
+        constexpr int zeilen = 300;
+        QTemporaryDir home;
+        const data::ServerSettings s = alteDatei(home.path(), zeilen);
+        const QString datei = s.sqliteFile();
+        const QByteArray vorher = pruefsumme(datei);
+        const bool nobody = fall == QStringLiteral("schreibgeschützt") && ::geteuid() == 0;
+        Lauf lauf;
+        QElapsedTimer uhr;
+        if (fall == QStringLiteral("schreibgeschützt")) {
+            if (nobody) {
+                QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("laufzeit"))));
+                QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("laufzeit")), QFileDevice::ReadOwner |
+                                                                                          QFileDevice::WriteOwner |
+                                                                                          QFileDevice::ExeOwner));
+                besitzer(home.path(), kNobody);
+            }
+            QVERIFY(QFile::setPermissions(datei, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            lauf = starten(home.path(), 0, nobody);
+            QVERIFY(QFile::setPermissions(datei, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                     QFileDevice::ReadOther));
+        } else {
+            // Another program holds the file's write lock.
+            data::Connection halter(s);
+            halter.open();
+            halter.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            QProcess p;
+            uhr.start();
+            beginnen(p, home.path(), 0);
+            if (fall == QLatin1String("3 s belegt")) {
+                QTest::qWait(3000);
+                QCOMPARE(p.state(), QProcess::Running);
+                halter.exec(QStringLiteral("ROLLBACK"));
+            }
+            lauf = warten(p);
+            const qint64 dauer = uhr.elapsed();
+            if (fall == QStringLiteral("länger belegt")) halter.exec(QStringLiteral("ROLLBACK"));
+            halter.close();
+            // The start waited for the file as every write of the program does.
+            QVERIFY2(dauer >= (grund.isEmpty() ? 3000 : 5000), qPrintable(QString::number(dauer)));
+        }
+        QVERIFY2(!lauf.getoetet, qPrintable(lauf.ausgabe));
+        // The start went through all its steps (their number comes first).
+        QVERIFY2(lauf.ausgabe.section(QLatin1Char('\n'), 0, 0).toInt() > 15, qPrintable(lauf.ausgabe));
+        if (grund.isEmpty()) {
+            QVERIFY2(lauf.code == 0, qPrintable(lauf.ausgabe));
+            QCOMPARE(stand(s), umgestellt(zeilen));
+            return;
+        }
+        QVERIFY2(lauf.code == 2, qPrintable(lauf.ausgabe));
+        QCOMPARE(meldungen(lauf),
+                 QStringList{QStringLiteral("Die Datenbank „%1“ enthält noch Datums- und Zeitangaben in einer älteren "
+                                            "Form („2024-03-31T14:30:00.000“ statt „2024-03-31 14:30:00“) und kann jetzt "
+                                            "nicht umgestellt werden: %2. Das Programm arbeitet mit der älteren Form "
+                                            "weiter; die Umstellung folgt beim nächsten Start, bei dem die Datei "
+                                            "beschrieben werden kann.")
+                                 .arg(QFileInfo(datei).absoluteFilePath(), grund)});
+        QCOMPARE(pruefsumme(datei), vorher);
+        QCOMPARE(stand(s), alt(zeilen));
+
+        // The next start that can write converts, and says nothing.
+        const Lauf weiter = starten(home.path(), 0, nobody);
+        QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
+        QCOMPARE(stand(s), umgestellt(zeilen));
+    }
+
+    // A start killed while it converts the older form of date-times leaves
+    // the file as it was, byte for byte, or wholly converted; the next start
+    // converts it. Killed when the conversion has written a share of the
+    // file into its journal.
+    void alteDatumsformAbgebrochen_data() {
+        QTest::addColumn<double>("anteil");   // of the file's size, written into the journal
+        QTest::addColumn<bool>("vorCommit");  // killed before the conversion can have ended
+        QTest::newRow("früh") << 0.02 << true;
+        QTest::newRow("mitten") << 0.35 << true;
+        QTest::newRow("spät") << 0.7 << false;
+    }
+    void alteDatumsformAbgebrochen() {
+        QFETCH(double, anteil);
+        QFETCH(bool, vorCommit);
+        constexpr int zeilen = 200000;
+        // One file for every row, big enough that its conversion takes a while.
+        static QTemporaryDir vorlage;
+        static const data::ServerSettings quelle = alteDatei(vorlage.path(), zeilen);
+        QTemporaryDir home;
+        data::ServerSettings s = quelle;
+        s.dataDir = home.filePath(QStringLiteral("daten"));
+        QVERIFY(QDir().mkpath(s.dataDir));
+        QVERIFY(QFile::copy(quelle.sqliteFile(), s.sqliteFile()));
+        const QByteArray vorher = pruefsumme(s.sqliteFile());
+        const qint64 schwelle = qint64(anteil * QFileInfo(s.sqliteFile()).size());
+
+        QProcess p;
+        beginnen(p, home.path(), 0);
+        const QString journal = s.sqliteFile() + QStringLiteral("-wal");
+        bool getoetet = false;
+        while (!getoetet && !p.waitForFinished(1)) {
+            if (QFileInfo(journal).size() > schwelle) {
+                p.kill();
+                getoetet = true;
+            }
+        }
+        const Lauf lauf = warten(p);
+        QVERIFY2(getoetet && lauf.getoetet, qPrintable(lauf.ausgabe));
+
+        // As it was, byte for byte (before anything opens it again), or wholly converted.
+        const bool wieVorher = pruefsumme(s.sqliteFile()) == vorher;
+        if (vorCommit) QVERIFY(wieVorher);
+        QCOMPARE(stand(s), wieVorher ? alt(zeilen) : umgestellt(zeilen));
+        const Lauf weiter = starten(home.path(), 0);
+        QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
+        QCOMPARE(stand(s), umgestellt(zeilen));
+    }
+
+    // A login the server refuses at the start: without CONNECT on the
+    // database, or with a wrong password. The start names the reason in
+    // German with what an administrator must do, then the message and the
+    // dialog of a start without connection; the start that follows the
+    // dialog ends with the same reason. After the statement it names, the
+    // same settings start.
+    void anmeldungAbgelehnt_data() {
+        QTest::addColumn<bool>("ohneConnect");
+        QTest::newRow("ohne CONNECT") << true;
+        QTest::newRow("falsches Passwort") << false;
+    }
+    void anmeldungAbgelehnt() {
+        QFETCH(bool, ohneConnect);
+        const auto admin = testdb::postgresServer();
+        if (!admin) QSKIP("PostgreSQL not available");
+        QString warum;
+        bool skip = false;
+        const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
+        QVERIFY2(db, qPrintable(warum));
+        const QString login = testdb::freshLogin(QStringLiteral("bauleiter_süd_"), QStringLiteral("richtig"));
+        data::Connection c(*db);
+        c.open();
+        DatenbankSchema(c).CreateDatenbank();
+        DBCheck(c, db->databaseName);
+        const QString rolle = testdb::quotedName(login);
+        c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(rolle));
+        c.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(rolle));
+        if (ohneConnect) c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db->databaseName));
+
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/Rovidoz"))));
+        QFile ini(home.filePath(QStringLiteral("config/Rovidoz/ROVIDOZ.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Rovidoz]\r\nServerName=%1\r\nServerAdminUser=%2\r\nServerAdminPassword=%3\r\n"
+                                 "DBName=%4\r\n")
+                      .arg(db->serverName, login, ohneConnect ? QStringLiteral("richtig") : QStringLiteral("falsch"),
+                           db->databaseName)
+                      .toLatin1());
+        ini.close();
+
+        const QString grund =
+            ohneConnect
+                ? QStringLiteral("Der Anmeldung „%1“ fehlt das Recht, sich mit der Datenbank „%2“ zu verbinden. Ein "
+                                 "Administrator muss es erteilen:\nGRANT CONNECT ON DATABASE \"%2\" TO \"%1\";")
+                      .arg(login, db->databaseName)
+                : QStringLiteral("Der Server „%1“ hat die Anmeldung „%2“ abgelehnt: Benutzername oder Passwort stimmen "
+                                 "nicht. Bitte beide in der ROVIDOZ.INI prüfen (Einstellungen „ServerAdminUser“ und "
+                                 "„ServerAP1“); stimmen sie, muss ein Administrator das Passwort der Anmeldung neu "
+                                 "setzen:\nALTER ROLE \"%2\" PASSWORD '…';")
+                      .arg(db->serverName, login);
+        const QString ende = QStringLiteral("\n\nMeldung der Datenbank: ");
+        const Lauf lauf = starten(home.path(), 0);
+        QVERIFY2(lauf.code == 3 && !lauf.getoetet, qPrintable(lauf.ausgabe));
+        const QStringList m = meldungen(lauf);
+        QCOMPARE(m.size(), 2);
+        QVERIFY2(m.at(0).startsWith(grund + ende), qPrintable(m.at(0)));
+        QCOMPARE(m.at(1), QStringLiteral("Keine Verbindung zur Datenbank (1). Bitte im nachfolgenden Dialog einstellen "
+                                         "und testen."));
+        const qsizetype dialog = lauf.ausgabe.indexOf(QStringLiteral("\nDialog: Installation der Datenbank\n"));
+        QVERIFY2(dialog > 0 && lauf.ausgabe.indexOf(QStringLiteral("Fehler: ") + grund + ende) > dialog,
+                 qPrintable(lauf.ausgabe));
+        QVERIFY(!lauf.ausgabe.contains(QLatin1String("falsch")));
+
+        // The administrator runs what the message names.
+        const QString sql = grund.section(QLatin1Char('\n'), 1);
+        c.exec(ohneConnect ? sql : QString(sql).replace(QStringLiteral("'…'"), QStringLiteral("'falsch'")));
+        const Lauf weiter = starten(home.path(), 0);
+        QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
     }
 };
 

@@ -8,9 +8,13 @@ ScriptedDialogs::ScriptedDialogs() {
             return true;
         return m_answers.isEmpty() ? false : m_answers.takeFirst();
     });
+    m_previousBeeper = dialogs::setBeeper([this] { ++m_beeps; });
 }
 
-ScriptedDialogs::~ScriptedDialogs() { dialogs::setAnswerer(m_previous); }
+ScriptedDialogs::~ScriptedDialogs() {
+    dialogs::setBeeper(m_previousBeeper);
+    dialogs::setAnswerer(m_previous);
+}
 
 QStringList ScriptedDialogs::texts() const {
     QStringList out;

@@ -18,22 +18,25 @@ namespace {
 struct Scratch {
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
     QStringList pgDatabases;
+    QStringList pgLogins;  // dropped after the databases, which hold their rights
     // Runs while the application object is still there (the SQL drivers are
     // gone once static objects are destroyed).
     static void dropDatabases();
     void dropPg() {
-        if (pgDatabases.isEmpty()) return;
+        if (pgDatabases.isEmpty() && pgLogins.isEmpty()) return;
         if (auto server = postgresServer()) {
             try {
                 data::Connection admin(*server);
                 admin.open();
                 for (const QString& name : pgDatabases)
                     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+                for (const QString& name : pgLogins) admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(quotedName(name)));
             } catch (const data::DbError&) {
                 // The throwaway cluster of scripts/test goes away anyway.
             }
         }
         pgDatabases.clear();
+        pgLogins.clear();
     }
 };
 
@@ -156,11 +159,27 @@ std::optional<data::ServerSettings> freshDatabase(const QString& engine, QString
         *reason = QStringLiteral("PostgreSQL not reachable: ") + e.message();
         return std::nullopt;
     }
-    if (scratch().pgDatabases.isEmpty()) qAddPostRoutine(&Scratch::dropDatabases);
+    if (scratch().pgDatabases.isEmpty() && scratch().pgLogins.isEmpty()) qAddPostRoutine(&Scratch::dropDatabases);
     scratch().pgDatabases << name;
     data::ServerSettings s = *server;
     s.databaseName = name;
     return s;
+}
+
+QString quotedName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString freshLogin(const QString& name, const QString& password, bool canLogin) {
+    const QString login = name + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    data::Connection admin(*postgresServer());
+    admin.open();
+    admin.exec(QStringLiteral("CREATE ROLE %1 %2 PASSWORD '%3'")
+                   .arg(quotedName(login), canLogin ? QStringLiteral("LOGIN") : QStringLiteral("NOLOGIN"),
+                        QString(password).replace(QLatin1Char('\''), QLatin1String("''"))));
+    if (scratch().pgDatabases.isEmpty() && scratch().pgLogins.isEmpty()) qAddPostRoutine(&Scratch::dropDatabases);
+    scratch().pgLogins << login;
+    return login;
 }
 
 }  // namespace testdb

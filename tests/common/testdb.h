@@ -66,6 +66,15 @@ private:
 // or nothing when AUFMASS_TEST_PG is not set.
 std::optional<data::ServerSettings> postgresServer();
 
+// A login of its own on the test server (requires it): `name` made unique
+// (umlauts and blanks are welcome), LOGIN or NOLOGIN, with `password`. It is
+// dropped when the test program ends, after the fresh databases, which hold
+// the rights it was given (a database of another name must be dropped by its
+// test first). Throws data::DbError.
+QString freshLogin(const QString& name, const QString& password, bool canLogin = true);
+// A name as an SQL identifier in double quotes.
+QString quotedName(const QString& name);
+
 }  // namespace testdb
 
 // Declares `settingsVar` as the settings of a fresh database of the current

@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "platform/data/ddl.h"
 #include "platform/data/querydataset.h"
+#include "platform/data/tabledataset.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/data/wallclock.h"
 
@@ -127,6 +128,7 @@ private slots:
     void alteDatumsform();
     void kopieLiestNurSelbst_data();
     void kopieLiestNurSelbst();
+    void alteFormGelesen();
 };
 
 void TestDbCheck::migration_data() {
@@ -498,6 +500,56 @@ void TestDbCheck::kopieLiestNurSelbst() {
     // The original keeps its grants.
     QCOMPARE(liest(alsLeser, QStringLiteral("projekt"), alt), QStringLiteral("1"));
     QCOMPARE(liest(alsLeser, QStringLiteral("los"), alt), QStringLiteral("1"));
+}
+
+// A local database that keeps the older form of date-times for now (a start
+// that could not write it) is read as every other: a table's fields, a
+// statement's fields (reports, data view and CSV take their values from
+// them) and their texts give the same wall clocks as the one form.
+void TestDbCheck::alteFormGelesen() {
+    const QString engine = QStringLiteral("sqlite");
+    QString warum;
+    bool skip = false;
+    const auto settings = testdb::freshDatabase(engine, &warum, &skip);
+    QVERIFY2(settings, qPrintable(warum));
+    registrieren(*settings);
+    Connection c(*settings);
+    altschema::anlegen(c, schema::tables());
+    const QList<std::pair<QString, QDateTime>> zeilen{
+        {QStringLiteral("2024-03-31T02:30:00.000"), wallClock(QDate(2024, 3, 31), QTime(2, 30))},
+        {QStringLiteral("2024-03-31T12:00:00.250"), wallClock(QDate(2024, 3, 31), QTime(12, 0, 0, 250))},
+        {QStringLiteral("2024-02-29T00:00:00.000"), wallClock(QDate(2024, 2, 29))},
+        {QStringLiteral("2024-02-29 23:59:59"), wallClock(QDate(2024, 2, 29), QTime(23, 59, 59))},
+    };
+    for (const auto& [text, wert] : zeilen)
+        c.exec(QStringLiteral("INSERT INTO blatt (kommnr, blattnr, datum, bearbeitet) VALUES ('K1', '1', ?, ?)"), {text, text});
+
+    TableDataSet tabelle;
+    tabelle.setConnection(&c);
+    tabelle.setTableDef(schema::effektiv(QStringLiteral("BLATT")));
+    tabelle.open();
+    QueryDataSet abfrage;
+    abfrage.setConnection(&c);
+    abfrage.setSql(QStringLiteral("SELECT datum, bearbeitet FROM blatt ORDER BY lfdnr"));
+    abfrage.open();
+    for (DataSet* ds : std::initializer_list<DataSet*>{&tabelle, &abfrage}) {
+        QCOMPARE(ds->recordCount(), int(zeilen.size()));
+        int i = 0;
+        for (ds->first(); !ds->eof(); ds->next(), ++i) {
+            for (const char* name : {"datum", "bearbeitet"}) {
+                Field& f = ds->fieldByName(QLatin1String(name));
+                QCOMPARE(f.dataType(), FieldType::DateTime);
+                QCOMPARE(f.asDateTime(), zeilen.at(i).second);
+                QCOMPARE(f.asDateTime().time().msec(), zeilen.at(i).second.time().msec());
+            }
+        }
+    }
+    // Nothing of it was written back.
+    QSqlQuery q = c.exec(QStringLiteral("SELECT datum FROM blatt ORDER BY lfdnr"));
+    for (const auto& [text, wert] : zeilen) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), text);
+    }
 }
 
 QTEST_MAIN(TestDbCheck)

@@ -106,6 +106,7 @@ private slots:
 
     void testen_data();
     void testen();
+    void testenOhneConnect();
     void startRegistrierung_data() { testdb::addEngineRows(); }
     void startRegistrierung();
     void anlegen_data();
@@ -200,6 +201,44 @@ void TestDBInstForm::testen() {
     QVERIFY(!form.findChild<QPlainTextEdit*>(QStringLiteral("MemoProtokoll"))->toPlainText().contains(kPasswort));
     QVERIFY(!debugText().contains(kPasswort));
     for (const QString& t : m_dialogs->texts()) QVERIFY(!t.contains(kPasswort));
+}
+
+// A login without CONNECT on DBName: the server's list leaves the database
+// out, yet it is there. The start-up's test finds no connection (not a
+// database to register), "Testen" names the missing right and the statement
+// that grants it.
+void TestDBInstForm::testenOhneConnect() {
+    const auto admin = testdb::postgresServer();
+    if (!admin) QSKIP("PostgreSQL not available");
+    QString warum;
+    bool skip = false;
+    const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
+    QVERIFY2(db, qPrintable(warum));
+    const QString login = testdb::freshLogin(QStringLiteral("Polier Müller "), kPasswort);
+    Connection c(*admin);
+    c.open();
+    c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db->databaseName));
+    ServerSettings s = *db;
+    s.user = login;
+    s.password = kPasswort;
+    iniFuer(s);
+
+    TDBInstForm form;
+    form.TestServer();
+    QCOMPARE(form.ServerStatus, 1);
+    form.DisConn();
+    form.show();
+    klick(form, "SpeedButtonTesten");
+    QCOMPARE(form.ServerStatus, 1);
+    const QString text = form.findChild<QPlainTextEdit*>(QStringLiteral("MemoProtokoll"))->toPlainText();
+    const QString erwartet =
+        QStringLiteral("Keine Verbindung zur Datenbank „%1“. Fehler: Die Verbindung zum Datenbankserver ist fehlgeschlagen. "
+                       "Der Anmeldung „%2“ fehlt das Recht, sich mit der Datenbank „%1“ zu verbinden. Ein Administrator "
+                       "muss es erteilen:\nGRANT CONNECT ON DATABASE \"%1\" TO \"%2\"; (")
+            .arg(db->databaseName, login);
+    QVERIFY2(text.contains(erwartet), qPrintable(text));
+    QVERIFY(!text.contains(kPasswort));
+    QVERIFY(m_dialogs->texts().isEmpty());
 }
 
 // The start-up's path with status 4: registration with DBName and the data

@@ -88,17 +88,29 @@ private Q_SLOTS:
         QTest::addColumn<int>("fortschritt");
         QTest::addColumn<QString>("meldung");
         QTest::addColumn<int>("dialoge");
+        // The server's reason for refusing the connection, told before the
+        // message (its beginning; the engine's text follows).
+        QTest::addColumn<QString>("grund");
         const QString ende = QStringLiteral("). Bitte im nachfolgenden Dialog einstellen und testen.");
         for (const char* e : {"sqlite", "postgres"}) {
             auto row = [e](const char* n) { return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(e, n))); };
-            *row("0 update on") << e << "0" << 100 << QString() << 0;
-            *row("0 update off") << e << "0aus" << 100 << QString() << 0;
-            *row("0 developer") << e << "0dev" << 100 << QString() << 1;
-            *row("1") << e << "1" << 60 << QStringLiteral("Keine Verbindung zur Datenbank (1") + ende << 1;
+            const QString unerreichbar =
+                qstrcmp(e, "postgres") == 0
+                    ? QStringLiteral("Der Server „%1:1“ ist nicht erreichbar. Bitte den Servernamen in der ROVIDOZ.INI "
+                                     "prüfen (Einstellung „ServerName“; „Rechner“ oder „Rechner:Port“) und ob der "
+                                     "Datenbankserver dort läuft und über das Netz erreichbar ist.\n\nMeldung der "
+                                     "Datenbank: ")
+                    : QString();
+            *row("0 update on") << e << "0" << 100 << QString() << 0 << QString();
+            *row("0 update off") << e << "0aus" << 100 << QString() << 0 << QString();
+            *row("0 developer") << e << "0dev" << 100 << QString() << 1 << QString();
+            *row("1") << e << "1" << 60 << QStringLiteral("Keine Verbindung zur Datenbank (1") + ende << 1 << unerreichbar;
             *row("2") << e << "2" << 60
-                      << QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte (2") + ende << 1;
-            *row("4 registered") << e << "4" << 69 << QString() << 0;
-            *row("4 refused") << e << "4fehler" << 63 << QStringLiteral("Keine Verbindung zur Datenbank (4") + ende << 1;
+                      << QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte (2") + ende << 1
+                      << QString();
+            *row("4 registered") << e << "4" << 69 << QString() << 0 << QString();
+            *row("4 refused") << e << "4fehler" << 63 << QStringLiteral("Keine Verbindung zur Datenbank (4") + ende << 1
+                              << QString();
         }
     }
     void entscheidung() {
@@ -106,6 +118,7 @@ private Q_SLOTS:
         QFETCH(int, fortschritt);
         QFETCH(QString, meldung);
         QFETCH(int, dialoge);
+        QFETCH(QString, grund);
         TESTDB_FRESH(settings);
         QFile::remove(IniDateiPfad());
         QFile::remove(RavezuzDatenVerzeichnis() + QStringLiteral("/DEBUG.TXT"));
@@ -155,7 +168,14 @@ private Q_SLOTS:
         QCOMPARE(splash.Fortschritt(), fortschritt);
         QCOMPARE(splash.Status(), QStringLiteral("Programmstart."));
         QCOMPARE(gezeigt, dialoge);
-        QCOMPARE(meldungen.texts(), meldung.isEmpty() ? QStringList() : QStringList{meldung});
+        QStringList texte = meldungen.texts();
+        if (!grund.isEmpty()) {
+            QVERIFY(!texte.isEmpty());
+            const QString erwartet = grund.arg(settings.host());
+            QVERIFY2(texte.first().startsWith(erwartet) && texte.first().size() > erwartet.size(), qPrintable(texte.first()));
+            texte.removeFirst();
+        }
+        QCOMPARE(texte, meldung.isEmpty() ? QStringList() : QStringList{meldung});
         const QStringList zeilen = debugZeilen();
         QCOMPARE(zeilen.first(), QStringLiteral("Splash 71 DebugFile angelegt"));
         QCOMPARE(zeilen.last(), QStringLiteral("Splash 300 Programmstart."));

@@ -1044,6 +1044,231 @@ private Q_SLOTS:
         }
         QVERIFY(dialoge.texts().isEmpty());
     }
+
+    // Down with the editor open on the last line: the typed value goes into
+    // that line, the line is posted, a new line begins below it, and no line
+    // changes its running number. A value the line refuses, or a post the
+    // engine refuses, shows its message and nothing moves: no new line, and
+    // what was typed stays (in the open editor, or in the line being edited).
+    void runterMitOffenemEditor_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fall");  // "gespeichert", "Wert verweigert", "Speichern verweigert"
+        for (const QString& e : kEngines) {
+            reihe(e, "gespeichert") << "laenge" << "7,5" << "gespeichert";
+            reihe(e, "Wert verweigert") << "laenge" << "7,5x" << "Wert verweigert";
+            reihe(e, "Speichern verweigert") << "text" << "Rohr" << "Speichern verweigert";
+        }
+    }
+    void runterMitOffenemEditor() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, feld);
+        QFETCH(QString, text);
+        QFETCH(QString, fall);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Tabelle"));
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = w->f->DBBGrid1;
+        if (fall == u"Speichern verweigert") fehlerBeiText(dm, QStringLiteral("update"), text);
+        const QStringList felder{"lfdnr", "laenge"};
+        const QStringList vorher = gespeichert(dm, w->p.posA, felder);
+        klick(g, 2, g->dataSetModel()->columnOfField(feld));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        tippen(text);
+        QVERIFY(g->offenerEditor(feld));
+        taste(Qt::Key_Down);
+        QStringList erwartet = vorher;
+        if (fall == u"gespeichert") {
+            QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+            QCOMPARE(dm.TabBerechnung->recNo(), 3);
+            QVERIFY(g->unberuehrteNeueZeile());
+            setzen(erwartet, 2, QStringLiteral("laenge"), QStringLiteral("7.5"));
+            QCOMPARE(gespeichert(dm, w->p.posA, felder), erwartet);
+            QVERIFY(dialoge.texts().isEmpty());
+            return;
+        }
+        QCOMPARE(dialoge.texts().size(), 1);
+        QCOMPARE(dm.TabBerechnung->recordCount(), 3);
+        QCOMPARE(dm.TabBerechnung->recNo(), 2);
+        QCOMPARE(g->currentIndex().row(), 2);
+        if (fall == u"Wert verweigert") {
+            QVERIFY2(dialoge.texts().first().contains(text), qPrintable(dialoge.texts().first()));
+            QVERIFY(g->offenerEditor(feld));
+            QCOMPARE(g->offenerEditor(feld)->text(), text);
+        } else {
+            QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Edit);
+            QCOMPARE(dm.TabBerechnung->fieldByName(feld).asString(), text);
+        }
+        QCOMPARE(gespeichert(dm, w->p.posA, felder), erwartet);
+    }
+
+    // Typing into the empty grid of a position without lines begins its
+    // first line, as Down would (the line rules fill it), and the keys land in
+    // the column clicked; Enter stores it.
+    void leeresGridTippen_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<int>("warten");
+        QTest::addColumn<QString>("zeile");
+        for (const QString& e : kEngines)
+            for (int ms : {100, 600}) {
+                reihe(e, qPrintable(QStringLiteral("Anzahl %1 ms").arg(ms))) << "anzahl" << ms << "|anzahl:12";
+                reihe(e, qPrintable(QStringLiteral("Bemerkung %1 ms").arg(ms))) << "text" << ms << "12|anzahl:0";
+            }
+    }
+    void leeresGridTippen() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, feld);
+        QFETCH(int, warten);
+        QFETCH(QString, zeile);
+        ScriptedDialogs dialoge;
+        auto w = oeffnen(settings, false);
+        TBerechnungForm& f = *w->f;
+        TDatenModul& dm = w->dm();
+        f.AnsichtSetzen(QStringLiteral("Tabelle"));
+        aufPosition(dm, w->p.posB);
+        f.FocusGrid();
+        TZeilenGrid* g = f.DBBGrid1;
+        QCOMPARE(g->model()->rowCount(), 0);
+        const int spalte = g->dataSetModel()->columnOfField(feld);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(g->columnViewportPosition(spalte) + g->columnWidth(spalte) / 2, 8));
+        QTest::qWait(warten);
+        tippen(QStringLiteral("12"));
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+        QCOMPARE(g->aktuellesFeld(), feld);
+        if (qEnvironmentVariableIsSet("AUFMASS_SCREENSHOTS"))
+            f.grab().save(QStringLiteral("/tmp/berechnung_leer_%1_%2.png").arg(feld).arg(warten));
+        taste(Qt::Key_Return);
+        QTRY_COMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QCOMPARE(gespeichert(dm, w->p.posB, {"anzahl"}), QStringList{zeile});
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral("select kommnr, einheit, lfdznr from berech"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("4711"));
+        QVERIFY(!q.value(1).toString().isEmpty());
+        QVERIFY(q.value(2).toInt() > 0);
+        QVERIFY(dialoge.texts().isEmpty());
+        QCOMPARE(dialoge.beeps(), 0);
+    }
+
+    // Tab from "Anzahl" to "Notiz" through a whole line (Shift+Tab the other
+    // way): every value in its own column, "Gesamt" passed over; on a stored
+    // line and on a new one.
+    void tabDurchZeile_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("rueckwaerts");
+        QTest::addColumn<bool>("neu");
+        for (const QString& e : kEngines) {
+            reihe(e, "Tab gespeichert") << false << false;
+            reihe(e, "Tab neu") << false << true;
+            reihe(e, "Umschalt+Tab gespeichert") << true << false;
+            reihe(e, "Umschalt+Tab neu") << true << true;
+        }
+    }
+    void tabDurchZeile() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, rueckwaerts);
+        QFETCH(bool, neu);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = w->f->DBBGrid1;
+        const QList<QPair<QString, QString>> werte{{"anzahl", "2"},   {"laenge", "3"}, {"breite", "4"},
+                                                   {"hoehe", "5"},    {"zeile", "1+1"}, {"text", "Rand"},
+                                                   {"bemerkung", "Öl"}};
+        const int zeile = neu ? 3 : 1;
+        if (neu) {
+            g->setCurrentIndex(g->model()->index(2, 2));
+            taste(Qt::Key_Down);
+            QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Insert);
+        }
+        klick(g, zeile, g->dataSetModel()->columnOfField(rueckwaerts ? werte.last().first : werte.first().first));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        for (int i = 0; i < werte.size(); ++i) {
+            const auto& [feld, wert] = werte.at(rueckwaerts ? werte.size() - 1 - i : i);
+            QCOMPARE(g->aktuellesFeld(), feld);
+            QCOMPARE(g->currentIndex().row(), zeile);
+            tippen(wert);
+            if (i + 1 < werte.size()) taste(rueckwaerts ? int(Qt::Key_Backtab) | int(Qt::ShiftModifier) : int(Qt::Key_Tab));
+        }
+        if (qEnvironmentVariableIsSet("AUFMASS_SCREENSHOTS"))
+            w->f->grab().save(QStringLiteral("/tmp/berechnung_tab_%1_%2.png").arg(rueckwaerts).arg(neu));
+        taste(Qt::Key_Return);
+        QTRY_COMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        const QStringList felder{"anzahl", "laenge", "breite", "hoehe", "zeile", "bemerkung", "gesamt"};
+        QStringList erwartet = dreiZeilen(felder);
+        if (neu) erwartet << QStringLiteral("|anzahl:0|laenge:0|breite:0|hoehe:0|zeile:|bemerkung:|gesamt:0");
+        const int z = neu ? 3 : 1;
+        erwartet[z] = QStringLiteral("Rand|anzahl:2|laenge:3|breite:4|hoehe:5|zeile:1+1|bemerkung:Öl|gesamt:240");
+        QCOMPARE(gespeichert(dm, w->p.posA, felder), erwartet);
+        QVERIFY(dialoge.texts().isEmpty());
+        QCOMPARE(dialoge.beeps(), 0);
+    }
+
+    // A key typed on "Gesamt" is refused with the beep: no editor, no search
+    // that moves the line, nothing stored.
+    void gesamtPiept_data() { testdb::addEngineRows(); }
+    void gesamtPiept() {
+        TESTDB_FRESH(settings);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Tabelle"));
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = w->f->DBBGrid1;
+        const int gesamt = g->dataSetModel()->columnOfField(QStringLiteral("Summe"));
+        klick(g, 1, gesamt);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        tippen(QStringLiteral("c9"));
+        QCOMPARE(dialoge.beeps(), 2);
+        QVERIFY(!g->indexWidget(g->currentIndex()));  // no editor
+        QCOMPARE(dm.TabBerechnung->recNo(), 1);
+        QCOMPARE(g->currentIndex(), g->model()->index(1, gesamt));
+        QCOMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        QCOMPARE(gespeichert(dm, w->p.posA, {"anzahl", "gesamt"}), dreiZeilen({"anzahl", "gesamt"}));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
+
+    // The note column's editor entered and left by Enter or Tab: the note is
+    // stored, and the toolkit reports no editor it does not know.
+    void notizEditorVerlassen_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("weg");
+        for (const QString& e : kEngines) {
+            reihe(e, "Enter") << int(Qt::Key_Return);
+            reihe(e, "Tab") << int(Qt::Key_Tab);
+        }
+    }
+    void notizEditorVerlassen() {
+        TESTDB_FRESH(settings);
+        QFETCH(int, weg);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = w->f->DBBGrid1;
+        static QStringList meldungen;
+        meldungen.clear();
+        static QtMessageHandler vorher = nullptr;
+        vorher = qInstallMessageHandler([](QtMsgType typ, const QMessageLogContext& ort, const QString& text) {
+            meldungen << text;
+            if (vorher) vorher(typ, ort, text);
+        });
+        klick(g, 1, g->dataSetModel()->columnOfField(QStringLiteral("bemerkung")));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        klick(g, 1, g->dataSetModel()->columnOfField(QStringLiteral("bemerkung")));  // opens its editor
+        QVERIFY(editor(*w->f, "editBemerkung"));
+        tippen(QStringLiteral("Fuge"));
+        taste(weg);
+        if (weg == Qt::Key_Tab) {
+            QCOMPARE(g->aktuellesFeld(), QStringLiteral("einheit"));
+            taste(Qt::Key_Return);
+        }
+        QTRY_COMPARE(dm.TabBerechnung->state(), data::DataSetState::Browse);
+        qInstallMessageHandler(vorher);
+        QCOMPARE(gespeichert(dm, w->p.posA, {"bemerkung"})[1], QStringLiteral("b|bemerkung:Fuge"));
+        const QStringList fremd = meldungen.filter(QStringLiteral("does not belong to this view"));
+        QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join(u'\n')));
+        QVERIFY(dialoge.texts().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestBerechnungForm)

@@ -22,6 +22,7 @@
 #include "measurement/positionformbaustelle.h"
 #include "measurement/raumformbaustelle.h"
 #include "measurement/treeformbaustelle.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/wallclock.h"
 #include "platform/text/numberformat.h"
 
@@ -116,6 +117,41 @@ Zeile zeile(const QString& blatt, int lfdposnr, const QString& posnr) {
     z.lfdposnr = lfdposnr;
     z.posnr = posnr;
     return z;
+}
+
+// The window opened on sheet A with one stored row of position 10 (values
+// by slot); `nr` takes its running number.
+std::unique_ptr<Umgebung> mitEinerZeile(const data::ServerSettings& s, int* nr, const QMap<int, double>& wert = {}) {
+    auto u = aufbauen(s);
+    Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+    a.wert = wert;
+    *nr = erfass(*u->dm, a);
+    fensterOeffnen(*u);
+    return u;
+}
+
+// A click on a cell of the capture grid, as the mouse gives it.
+void zelleKlicken(TDBBGrid* g, int zeile, const QString& feld) {
+    const int spalte = g->dataSetModel()->columnOfField(feld);
+    QApplication::setActiveWindow(g->window());
+    tastatur::klicken(g->viewport(), g->visualRect(g->model()->index(zeile, spalte)).center());
+}
+
+// The stored rows of the project as "lfdnr|posnr|field:value...", by running number.
+QStringList erfassZeilen(TDatenModul& dm, const QStringList& felder) {
+    QSqlQuery q = dm.Verbindung().exec(
+        QStringLiteral("select lfdnr, posnr, %1 from erfass where kommnr = '100' order by lfdnr").arg(felder.join(u',')));
+    QStringList out;
+    while (q.next()) {
+        QString z = q.value(0).toString() + u'|' + q.value(1).toString();
+        for (int i = 0; i < felder.size(); ++i) {
+            const QVariant v = q.value(i + 2);
+            z += u'|' + felder.at(i) + u':' +
+                 (v.isNull() ? QString() : felder.at(i).startsWith(u"wert") ? QString::number(v.toDouble()) : v.toString());
+        }
+        out << z;
+    }
+    return out;
 }
 
 int zeilenVon(TDatenModul& dm, const QString& blatt) {
@@ -560,6 +596,56 @@ private Q_SLOTS:
         QCOMPARE(text::formatFloat(text::kMaskMenge, q.value(0).toDouble()), gezeigt);
     }
 
+    // A stored value is edited as the text the cell shows, with every
+    // decimal: opening its editor and leaving it changes nothing, and what is
+    // typed over it is read with the decimal comma.
+    void gespeicherterWertBearbeitet_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<double>("vorher");
+        QTest::addColumn<QString>("eingabe");  // empty: only Enter
+        QTest::addColumn<double>("gespeichert");
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "three decimals kept") << 1.234 << QString() << 1.234;
+            zeilenfixture::reihe(e, "large kept") << 987654321.125 << QString() << 987654321.125;
+            zeilenfixture::reihe(e, "negative kept") << -0.005 << QString() << -0.005;
+            zeilenfixture::reihe(e, "typed over") << 1.234 << QStringLiteral("2,5") << 2.5;
+            zeilenfixture::reihe(e, "large typed over") << 7.0 << QStringLiteral("-987654321,125") << -987654321.125;
+        }
+    }
+    void gespeicherterWertBearbeitet() {
+        TESTDB_FRESH(s);
+        QFETCH(double, vorher);
+        QFETCH(QString, eingabe);
+        QFETCH(double, gespeichert);
+        auto u = aufbauen(s);
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.raum = {{1, QStringLiteral("EG")}};
+        a.wert = {{1, vorher}};
+        const int lfdnr = erfass(*u->dm, a);
+        fensterOeffnen(*u);
+        QApplication::setActiveWindow(u->w.get());
+        QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
+        TDBBGrid* grid = u->w->grid();
+        const QModelIndex zelle = grid->model()->index(0, 3);  // wert01, under "EG"
+        const QString gezeigt = zelle.data().toString();
+        tastatur::klicken(grid->viewport(), grid->visualRect(zelle).center());
+        tastatur::taste(Qt::Key_F2);
+        // The editor holds the text the cell shows, without grouping.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString(gezeigt).remove(QLatin1Char('.')));
+        if (!eingabe.isEmpty()) {
+            tastatur::taste(Qt::Key_A, Qt::ControlModifier);
+            tastatur::tippen(eingabe);
+        }
+        tastatur::taste(Qt::Key_Return);
+        if (eingabe.isEmpty()) QCOMPARE(zelle.data().toString(), gezeigt);
+        tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        QSqlQuery q = u->dm->Verbindung().exec(QStringLiteral("select wert01 from erfass where lfdnr = ?"), {lfdnr});
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).toDouble() == gespeichert, qPrintable(q.value(0).toString()));
+    }
+
     // "Projekt:" in the header keeps the project after a new sheet (that has
     // no row yet), by F5 and by the button.
     void kopfNachBlattNeu_data() {
@@ -841,6 +927,196 @@ private Q_SLOTS:
         TNachtragFormBaustelle leer(&dm);
         leer.show();
         QVERIFY(!kind<QPushButton>(leer, "Button1")->isEnabled());
+    }
+
+    // Down with a cell editor open on a stored row: what was typed goes into
+    // that row (also after values typed into it before and not yet saved),
+    // the row is posted and keeps its running number, then the new row begins
+    // and its position picker opens. Saved afterwards by "Beenden" or by a
+    // position chosen with F6 for the new row, every row reads back with its
+    // own number and values.
+    void runterMitOffenemEditor_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("vorher");  // wert02 typed first and left unsaved
+        QTest::addColumn<QString>("danach");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            const auto reihe = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QLatin1String(name))) << engine;
+            };
+            reihe("Wert, Beenden") << QStringLiteral("wert01") << QStringLiteral("7") << false << QStringLiteral("Beenden");
+            reihe("Wert, F6") << QStringLiteral("wert01") << QStringLiteral("7") << false << QStringLiteral("F6");
+            reihe("Bemerkung nach Wert, Beenden") << QStringLiteral("matbez") << QStringLiteral("Aushub") << true
+                                                  << QStringLiteral("Beenden");
+            reihe("Bemerkung nach Wert, F6") << QStringLiteral("matbez") << QStringLiteral("Aushub") << true
+                                             << QStringLiteral("F6");
+        }
+    }
+    void runterMitOffenemEditor() {
+        TESTDB_FRESH(s);
+        QFETCH(QString, feld);
+        QFETCH(QString, text);
+        QFETCH(bool, vorher);
+        QFETCH(QString, danach);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        ScriptedDialogs d;
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            kind<QLineEdit>(dlg, "EditBlattNr")->setText(QStringLiteral("10"));
+            klick(dlg, "OKBtn");
+        };
+        QStringList wahl{QStringLiteral("10")};  // per picker: the position, "" cancels it
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) {
+            const QString pos = wahl.isEmpty() ? QString() : wahl.takeFirst();
+            if (pos.isEmpty()) return;
+            QTreeWidget* t = static_cast<TPositionFormBaustelle&>(dlg).aktuellerBaum();
+            t->setCurrentItem(knoten(t, pos));
+            klick(dlg, "OKBtn");
+        };
+        fensterOeffnen(*u);  // empty ERFASS: sheet 10, the first row with position 10, stored
+        const QStringList felder{QStringLiteral("wert01"), QStringLiteral("wert02"), QStringLiteral("matbez")};
+        const QStringList erste = erfassZeilen(dm, felder);
+        QCOMPARE(erste.size(), 1);
+        const QString nr = erste.first().section(u'|', 0, 0);
+        QVERIFY(nr.toInt() > 0);
+        TDBBGrid* g = u->w->grid();
+
+        if (vorher) {
+            zelleKlicken(g, 0, QStringLiteral("wert02"));
+            tastatur::tippen(QStringLiteral("5"));
+            tastatur::taste(Qt::Key_Return);
+            QCOMPARE(dm.TabErfass->state(), data::DataSetState::Edit);
+        }
+        zelleKlicken(g, 0, feld);
+        tastatur::tippen(text);
+        QVERIFY(g->indexWidget(g->currentIndex()));  // its editor open
+        u->gezeigt.clear();
+        wahl = QStringList{QString()};  // the new row's picker is cancelled
+        tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
+        const bool neueZeile = dm.TabErfass->state() == data::DataSetState::Insert &&
+                               dm.TabErfass->recordCount() == 2 && dm.TabErfass->recNo() == 1;
+        const QStringList gezeigt = u->gezeigt;
+        const QStringList nachRunter = erfassZeilen(dm, felder);
+        if (qEnvironmentVariableIsSet("AUFMASS_SCREENSHOTS"))
+            u->w->grab().save(QStringLiteral("/tmp/erfassung_runter_%1_%2_%3.png").arg(engine, feld, danach));
+
+        if (danach == u"F6") {
+            wahl = QStringList{QStringLiteral("20")};
+            QApplication::setActiveWindow(u->w.get());
+            tastatur::taste(Qt::Key_F6);
+        } else {
+            klick(*u->w, "BtnBeenden");
+        }
+        // The stored row keeps its number and holds what was typed in it.
+        const QString gespeichert = nr + QStringLiteral("|10|wert01:%1|wert02:%2|matbez:%3")
+                                             .arg(feld == u"wert01" ? text : QString(),
+                                                  vorher ? QStringLiteral("5") : QString(),
+                                                  feld == u"matbez" ? text : QString());
+        const QStringList alle = erfassZeilen(dm, felder);
+        QCOMPARE(alle.first(), gespeichert);
+        // Down posted it and began the new row, whose picker opened.
+        QCOMPARE(nachRunter, QStringList{gespeichert});
+        QVERIFY(neueZeile);
+        QCOMPARE(gezeigt, QStringList{QStringLiteral("PositionFormBaustelle")});
+        QCOMPARE(alle.size(), 2);
+        QVERIFY2(alle.last().section(u'|', 0, 0).toInt() > nr.toInt(), qPrintable(alle.last()));
+        QCOMPARE(alle.last().section(u'|', 1, 1), danach == u"F6" ? QStringLiteral("20") : QString());
+        QVERIFY2(d.texts().isEmpty(), qPrintable(d.texts().join(u'|')));
+    }
+
+    // Down on a value the row cannot take: its message, and nothing moves (no
+    // new row, no picker, the editor open with what was typed); mended in the
+    // editor, Down then posts the row and begins the next.
+    void runterWertVerweigert_data() { testdb::addEngineRows(); }
+    void runterWertVerweigert() {
+        TESTDB_FRESH(s);
+        int nr = 0;
+        auto u = mitEinerZeile(s, &nr);
+        TDatenModul& dm = *u->dm;
+        ScriptedDialogs d;
+        TDBBGrid* g = u->w->grid();
+        zelleKlicken(g, 0, QStringLiteral("wert01"));
+        tastatur::tippen(QStringLiteral("7,5x"));
+        tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
+        const QStringList meldungen = d.texts();
+        QCOMPARE(meldungen.size(), 1);
+        QVERIFY2(meldungen.first().contains(QStringLiteral("7,5x")), qPrintable(meldungen.first()));
+        QCOMPARE(dm.TabErfass->recordCount(), 1);
+        QVERIFY(dm.TabErfass->state() != data::DataSetState::Insert);
+        QVERIFY(u->gezeigt.isEmpty());
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("7,5x"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        tastatur::taste(Qt::Key_Backspace);
+        tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
+        QCOMPARE(d.texts(), meldungen);
+        QCOMPARE(dm.TabErfass->state(), data::DataSetState::Insert);
+        QCOMPARE(u->gezeigt, QStringList{QStringLiteral("PositionFormBaustelle")});
+        QCOMPARE(erfassZeilen(dm, {QStringLiteral("wert01")}), QStringList{QStringLiteral("%1|10|wert01:7.5").arg(nr)});
+    }
+
+    // A remark being typed while the row is written under it (F8 marks the
+    // row as a supplement and posts it): the editor keeps what was typed, and
+    // Enter stores it in that row.
+    void eingabeBleibtBeimSchreiben_data() { testdb::addEngineRows(); }
+    void eingabeBleibtBeimSchreiben() {
+        TESTDB_FRESH(s);
+        int nr = 0;
+        auto u = mitEinerZeile(s, &nr, {{1, 2.5}});
+        TDatenModul& dm = *u->dm;
+        ScriptedDialogs d;
+        TDBBGrid* g = u->w->grid();
+        zelleKlicken(g, 0, QStringLiteral("matbez"));
+        tastatur::tippen(QStringLiteral("Aushub"));
+        tastatur::taste(Qt::Key_F8);
+        QCOMPARE(dm.TabErfass->state(), data::DataSetState::Browse);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Aushub"));
+        tastatur::taste(Qt::Key_Return);
+        klick(*u->w, "BtnBeenden");
+        QCOMPARE(erfassZeilen(dm, {QStringLiteral("wert01"), QStringLiteral("matbez")}),
+                 QStringList{QStringLiteral("%1|Nachtrag|wert01:2.5|matbez:Aushub").arg(nr)});
+        QVERIFY(d.texts().isEmpty());
+    }
+
+    // The columns that take no input: Tab passes over "Gesamt" and Shift+Tab
+    // back over it; a key typed on "Pos.-Nr." or "Gesamt" is refused with the
+    // beep and changes nothing.
+    void spaltenOhneEingabe_data() { testdb::addEngineRows(); }
+    void spaltenOhneEingabe() {
+        TESTDB_FRESH(s);
+        int nr = 0;
+        auto u = mitEinerZeile(s, &nr);
+        TDatenModul& dm = *u->dm;
+        ScriptedDialogs d;
+        TDBBGrid* g = u->w->grid();
+        zelleKlicken(g, 0, QStringLiteral("wert10"));
+        tastatur::tippen(QStringLiteral("3"));
+        tastatur::taste(Qt::Key_Tab);
+        QCOMPARE(g->aktuellesFeld(), QStringLiteral("matbez"));
+        tastatur::tippen(QStringLiteral("Grube für Öltank"));
+        tastatur::taste(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(g->aktuellesFeld(), QStringLiteral("wert10"));
+        tastatur::tippen(QStringLiteral("4"));
+        tastatur::taste(Qt::Key_Return);
+        QCOMPARE(d.beeps(), 0);
+
+        for (const QString& feld : {QStringLiteral("posnr"), QStringLiteral("Gesamt")}) {
+            zelleKlicken(g, 0, feld);
+            tastatur::tippen(QStringLiteral("N"));
+            QVERIFY(!g->indexWidget(g->currentIndex()));
+            QCOMPARE(g->aktuellesFeld(), feld);
+            QCOMPARE(dm.TabErfass->recNo(), 0);
+        }
+        QCOMPARE(d.beeps(), 2);
+        klick(*u->w, "BtnBeenden");
+        QCOMPARE(erfassZeilen(dm, {QStringLiteral("wert10"), QStringLiteral("matbez")}),
+                 QStringList{QStringLiteral("%1|10|wert10:4|matbez:Grube für Öltank").arg(nr)});
+        QVERIFY(d.texts().isEmpty());
     }
 
     // Capture a sheet through the window and transfer it through the transfer

@@ -5,6 +5,7 @@
 #include "datenmodulfixture.h"
 #include "lesartvergleich.h"
 #include "scripteddialogs.h"
+#include "spitzenspeicher.h"
 #include "testdb.h"
 
 #include "core/datenmodul.h"
@@ -563,16 +564,6 @@ void TstFreiAbfrage::werkzeug()
     }
 }
 
-// The memory the process has held at its peak, in MB.
-double spitzeMb()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& zeile : f.readAll().split('\n'))
-        if (zeile.startsWith("VmHWM:")) return zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // A result past the bound ends with the message naming it, the program's
 // memory stays well under 1 GB, and the next statement runs.
 void TstFreiAbfrage::grenze_data() { testdb::addEngineRows(); }
@@ -588,13 +579,14 @@ void TstFreiAbfrage::grenze()
     f.show();
     f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
     auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
-    const double vorher = spitzeMb();
+    const double vorher = spitzenspeicher::mb();
     for (const QString& sql :
-         {// Rows of about 10 MB each, and twelve million small ones.
+         {// Rows of about 10 MB each (on the local engine 100 KB, its bound on
+          // a value), and twelve million small ones.
           QString(s.engine() == Engine::PostgreSQL ? "with recursive z(n) as (select 1 union all select n + 1 from z where n < 100) "
                                                      "select n, lpad('x', 10000000, 'x') from z"
-                                                   : "with recursive z(n) as (select 1 union all select n + 1 from z where n < 100) "
-                                                     "select n, printf('%.*c', 10000000, 'x') from z"),
+                                                   : "with recursive z(n) as (select 1 union all select n + 1 from z where n < 3000) "
+                                                     "select n, printf('%.*c', 100000, 'x') from z"),
           QString("with recursive z(n) as (select 1 union all select n + 1 from z where n < 12000000) select n, 'Küche' from z")}) {
         memo->setPlainText(sql);
         f.findChild<QPushButton*>("SpeedButtonDaten")->click();
@@ -602,7 +594,7 @@ void TstFreiAbfrage::grenze()
         QCOMPARE(dlg.texts().value(0).section("\n", 0, 0), freiabfrage::grenzeMeldung());
         dlg.clear();
     }
-    const double zuwachs = spitzeMb() - vorher;
+    const double zuwachs = spitzenspeicher::mb() - vorher;
     qInfo("peak grew by %.0f MB", zuwachs);
     QVERIFY2(zuwachs < 700, qPrintable(QString::number(zuwachs)));
     QVERIFY(!dm->Verbindung().inTransaction());

@@ -7,6 +7,7 @@
 #include "platform/data/querydataset.h"
 #include "platform/data/tabledataset.h"
 
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -261,6 +262,94 @@ private Q_SLOTS:
         } catch (const data::DbError& e) {
             QCOMPARE(e.message(), s.serverNameError());
         }
+    }
+
+    // A connection the server refuses says why, as the server's SQLSTATE
+    // tells it, and what to do: a login of its own without CONNECT, with a
+    // wrong or no password, without LOGIN, an unknown one, a missing
+    // database, a database closed to connections, no server at all.
+    void refusedConnection_data() {
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("explanation");  // %1 server, %2 login, %3 database; empty: none
+        using R = data::ConnectFailed::Reason;
+        QTest::newRow("ohne CONNECT") << "ohneConnect" << int(R::NoConnectRight) << "42501"
+                                      << "Der Anmeldung „%2“ fehlt das Recht, sich mit der Datenbank „%3“ zu verbinden. "
+                                         "Ein Administrator muss es erteilen:\nGRANT CONNECT ON DATABASE \"%3\" TO \"%2\";";
+        const QString passwort = QStringLiteral(
+            "Der Server „%1“ hat die Anmeldung „%2“ abgelehnt: Benutzername oder Passwort stimmen nicht. Bitte beide in der "
+            "ROVIDOZ.INI prüfen (Einstellungen „ServerAdminUser“ und „ServerAP1“); stimmen sie, muss ein Administrator das "
+            "Passwort der Anmeldung neu setzen:\nALTER ROLE \"%2\" PASSWORD '…';");
+        QTest::newRow("falsches Passwort") << "falsch" << int(R::WrongPassword) << "28P01" << passwort;
+        QTest::newRow("kein Passwort") << "leer" << int(R::WrongPassword) << "" << passwort;
+        QTest::newRow("unbekannte Anmeldung") << "unbekannt" << int(R::WrongPassword) << "28P01" << passwort;
+        QTest::newRow("ohne LOGIN") << "nologin" << int(R::LoginNotAllowed) << "28000"
+                                    << "Der Server „%1“ lässt die Anmeldung „%2“ nicht zu. Bitte den Benutzernamen in der "
+                                       "ROVIDOZ.INI prüfen (Einstellung „ServerAdminUser“); stimmt er, muss ein "
+                                       "Administrator die Anmeldung zulassen: die Rolle „%2“ braucht das Recht LOGIN, und "
+                                       "die Datei pg_hba.conf des Servers muss Anmeldungen von diesem Rechner erlauben.";
+        QTest::newRow("Datenbank fehlt") << "fehlt" << int(R::DatabaseMissing) << "3D000"
+                                         << "Die Datenbank „%3“ gibt es auf dem Server „%1“ nicht. Bitte Server- und "
+                                            "Datenbanknamen in der ROVIDOZ.INI prüfen (Einstellungen „ServerName“ und "
+                                            "„DBName“).";
+        QTest::newRow("Verbindungen gesperrt") << "gesperrt" << int(R::Other) << "55000" << "";
+        QTest::newRow("kein Server") << "keinServer" << int(R::Unreachable) << ""
+                                     << "Der Server „%1“ ist nicht erreichbar. Bitte den Servernamen in der ROVIDOZ.INI "
+                                        "prüfen (Einstellung „ServerName“; „Rechner“ oder „Rechner:Port“) und ob der "
+                                        "Datenbankserver dort läuft und über das Netz erreichbar ist.";
+    }
+    void refusedConnection() {
+        QFETCH(QString, fall);
+        QFETCH(int, reason);
+        QFETCH(QString, code);
+        QFETCH(QString, explanation);
+        const auto admin = testdb::postgresServer();
+        if (!admin) QSKIP("AUFMASS_TEST_PG is not set");
+        QString why;
+        bool skip = false;
+        const auto fresh = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
+        QVERIFY2(fresh, qPrintable(why));
+        // A login of its own, named as people are (an umlaut, a blank).
+        const QString passwort = QStringLiteral("Geh'eim-") + QUuid::createUuid().toString(QUuid::Id128).left(6);
+        const QString login =
+            testdb::freshLogin(QStringLiteral("Bauleiter Süd "), passwort, fall != QLatin1String("nologin"));
+        data::Connection c(*admin);
+        c.open();
+        data::ServerSettings s = *fresh;
+        s.user = login;
+        s.password = passwort;
+        if (fall == QLatin1String("ohneConnect"))
+            c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(fresh->databaseName));
+        if (fall == QLatin1String("falsch")) s.password = QStringLiteral("falsch");
+        if (fall == QLatin1String("leer")) s.password.clear();
+        if (fall == QLatin1String("unbekannt")) s.user = login + QStringLiteral(" unbekannt");
+        if (fall == QLatin1String("fehlt")) s.databaseName = fresh->databaseName + QStringLiteral("_fehlt");
+        if (fall == QLatin1String("gesperrt"))
+            c.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(fresh->databaseName));
+        if (fall == QLatin1String("keinServer")) s.serverName = admin->host() + QStringLiteral(":1");
+
+        data::Connection verbindung(s);
+        try {
+            verbindung.open();
+            QFAIL("the server took the connection");
+        } catch (const data::ConnectFailed& e) {
+            QCOMPARE(int(e.reason()), reason);
+            QCOMPARE(e.code(), code);
+            const data::SettingNames namen{QStringLiteral("ROVIDOZ.INI"), QStringLiteral("ServerName"),
+                                           QStringLiteral("ServerAdminUser"), QStringLiteral("ServerAP1"),
+                                           QStringLiteral("DBName")};
+            QCOMPARE(e.explanation(namen), QString(explanation)
+                                               .replace(QLatin1String("%1"), s.serverName)
+                                               .replace(QLatin1String("%2"), s.user)
+                                               .replace(QLatin1String("%3"), s.databaseName));
+            QVERIFY(!e.message().isEmpty());
+            if (!passwort.isEmpty()) {
+                QVERIFY(!e.message().contains(passwort));
+                QVERIFY(!e.explanation(namen).contains(passwort));
+            }
+        }
+        QVERIFY(!verbindung.isOpen());
     }
 };
 

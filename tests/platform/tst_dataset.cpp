@@ -401,6 +401,67 @@ private Q_SLOTS:
         QCOMPARE(sameValue(a, b), vergleich == 0);
     }
 
+    // The running number of a stored row never changes: an update that asks
+    // for another one (0 as a new-row rule puts it, none, a number taken by
+    // another row, a free one) is refused as an internal error and writes
+    // nothing; the same number again is no change and the row is written.
+    void storedKeyNeverChanges_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QVariant>("lfdnr");
+        QTest::addColumn<bool>("refused");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString engine = QString::fromLatin1(e);
+            QTest::newRow(qPrintable(engine + QStringLiteral(": 0"))) << engine << QVariant(0) << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": none"))) << engine << QVariant() << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": another row's"))) << engine << QVariant(1) << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": free"))) << engine << QVariant(2147483647) << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": its own"))) << engine << QVariant(2) << false;
+        }
+    }
+    void storedKeyNeverChanges() {
+        TESTDB_FRESH(settings);
+        QFETCH(QVariant, lfdnr);
+        QFETCH(bool, refused);
+        Db db(settings, {dsfixture::lineDef()});
+        auto t = table(db.conn, dsfixture::lineDef());
+        t->open();
+        for (const char* text : {"ä", "öß"}) {
+            t->append();
+            t->fieldByName(QStringLiteral("aufmassposnr")).setValue(1);
+            t->fieldByName(QStringLiteral("text")).setValue(QString::fromUtf8(text));
+            t->post();
+        }
+        QCOMPARE(t->fieldByName(QStringLiteral("lfdnr")).asInteger(), 2);
+        t->edit();
+        t->fieldByName(QStringLiteral("lfdnr")).setValue(lfdnr);
+        t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("Über"));
+        const auto gespeichert = [&] {
+            QStringList out;
+            QSqlQuery q = db.conn.exec(QStringLiteral("SELECT lfdnr, text FROM line ORDER BY lfdnr"));
+            while (q.next()) out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+            return out;
+        };
+        if (!refused) {
+            t->post();
+            QCOMPARE(gespeichert(), (QStringList{QStringLiteral("1:ä"), QStringLiteral("2:Über")}));
+            return;
+        }
+        try {
+            t->post();
+            QFAIL("the changed running number was written");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Interner Fehler: Die laufende Nummer (lfdnr) des "
+                                                            "gespeicherten Datensatzes 2 in der Tabelle LINE")),
+                     qPrintable(e.message()));
+        }
+        // Nothing written, nothing lost: the row is still being edited.
+        QCOMPARE(gespeichert(), (QStringList{QStringLiteral("1:ä"), QStringLiteral("2:öß")}));
+        QCOMPARE(t->state(), DataSetState::Edit);
+        QCOMPARE(t->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("Über"));
+        t->cancel();
+        QCOMPARE(column(*t, QStringLiteral("lfdnr")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    }
+
     void masterDetail_data() { testdb::addEngineRows(); }
     void masterDetail() {
         TESTDB_FRESH(settings);

@@ -215,6 +215,56 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
+    // A row begun while the user types in a cell of the current row: the view
+    // writes the cell into its own row, which drops the untouched new row and
+    // puts that stored row into Edit. The insert stops there: no after-insert
+    // rule fills the stored row (here, as the programs' rules do, with the
+    // running number 0 and a text), and its post keeps every key.
+    void insertGivenUpByOpenEditor_data() { testdb::addEngineRows(); }
+    void insertGivenUpByOpenEditor() {
+        TESTDB_FRESH(settings);
+        Fixture fx(settings);
+        ScriptedDialogs dialogs;
+        int regeln = 0;
+        fx.line.afterInsert = [&regeln](DataSet& ds) {
+            ++regeln;
+            ds.fieldByName(QStringLiteral("lfdnr")).setValue(0);
+            ds.fieldByName(QStringLiteral("text")).setValue(QStringLiteral("neu"));
+        };
+        QTableView view;
+        DataSetModel model(&fx.line);
+        model.setColumns({QStringLiteral("lfdznr"), QStringLiteral("anzahl"), QStringLiteral("text")});
+        model.attachView(&view);
+        view.resize(400, 300);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        fx.line.last();
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.currentIndex(), model.index(2, 2));
+        // Each key to the focus: the first opens the cell's editor.
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Odiaeresis, QStringLiteral("Ö"),
+                            Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), 'l');
+        QVERIFY(view.indexWidget(view.currentIndex()));  // its editor open
+        QCOMPARE(fx.line.state(), DataSetState::Browse);
+
+        fx.line.append();  // as a command or a key handler that begins a row would
+        QCOMPARE(regeln, 0);
+        QCOMPARE(fx.line.state(), DataSetState::Edit);
+        QCOMPARE(fx.line.recordCount(), 3);
+        QCOMPARE(fx.line.recNo(), 2);
+        QCOMPARE(fx.line.fieldByName(QStringLiteral("text")).asString(), QStringLiteral("Öl"));
+        fx.line.post();
+        QSqlQuery q = fx.conn.exec(QStringLiteral("SELECT lfdnr, text FROM line ORDER BY lfdnr"));
+        QStringList zeilen;
+        while (q.next()) zeilen << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        QCOMPARE(zeilen, (QStringList{QStringLiteral("1:a"), QStringLiteral("2:b"), QStringLiteral("3:Öl")}));
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(u'|')));
+    }
+
     void bindings_data() { testdb::addEngineRows(); }
     void bindings() {
         TESTDB_FRESH(settings);

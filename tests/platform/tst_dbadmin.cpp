@@ -334,7 +334,9 @@ private Q_SLOTS:
         QCOMPARE(dbadmin::testServer(session, wrongPort).status, int(dbadmin::ServerNoConnection));
 
         // A dedicated login without CONNECT on the fresh database does not
-        // see it: the server answers 4 for it, not 0.
+        // see it in the list, and the server refuses it the database: no
+        // connection (1) with the server's reason, neither 0 nor a database
+        // to register (4).
         const QString role = uniqueName(QStringLiteral("r_"));
         const QString rolePw = QStringLiteral("pw") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         Connection adminConn(*admin);
@@ -348,7 +350,10 @@ private Q_SLOTS:
         t = dbadmin::testServer(session, limited);
         session.disconnect();
         adminConn.exec(QStringLiteral("DROP ROLE %1").arg(role));
-        QCOMPARE(t.status, int(dbadmin::ServerNotRegistered));
+        QCOMPARE(t.status, int(dbadmin::ServerNoConnection));
+        QCOMPARE(t.result, int(dbadmin::ConnectFailed));
+        QVERIFY(t.refusal);
+        QCOMPARE(t.refusal->reason(), data::ConnectFailed::Reason::NoConnectRight);
         QVERIFY(!t.databases.contains(fresh->databaseName));
     }
 

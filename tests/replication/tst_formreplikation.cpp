@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QUuid>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -407,9 +408,9 @@ private slots:
                              "das Programm neu starten."),
               false, "");
         zeile("Notebook fehlt, Server", "sqlite", "postgres", "notebook", "fehlt", "holen",
-              QStringLiteral("Keine Verbindung zur Notebook-Datenbank „ROVIDOZ“ auf dem Server „%1“ (Server nicht "
-                             "erreichbar, Anmeldung abgelehnt oder Datenbank nicht vorhanden). Bitte die Einstellungen in "
-                             "der ROVIDOZ.INI prüfen und das Programm neu starten."),
+              QStringLiteral("Keine Verbindung zur Notebook-Datenbank „ROVIDOZ“ auf dem Server „%1“. Die Datenbank "
+                             "„ROVIDOZ“ gibt es auf dem Server „%1“ nicht. Bitte den Servernamen in der ROVIDOZ.INI prüfen "
+                             "(Einstellung „ServerName“). Danach das Programm neu starten."),
               true, "");
         // The network goes away after the login, or while the rows go in.
         zeile("Netz unterbrochen vor dem Senden", "postgres", "sqlite", "netz", "unterbrochen", "senden",
@@ -744,6 +745,122 @@ private slots:
             w.BtnPCNetz->click();
         }
         QCOMPARE(dialoge.texts(), (QStringList{meldung, meldung}));
+    }
+
+    // A login the server refuses, on either side: without CONNECT on the
+    // database, or with a wrong password. The one message says so in
+    // German and what an administrator must do; the statement it names is
+    // the one that helps: after it the same settings log in.
+    void anmeldungAbgelehnt_data() {
+        QTest::addColumn<bool>("netz");  // the side on the server, else the notebook
+        QTest::addColumn<bool>("ohneConnect");
+        QTest::newRow("Netz ohne CONNECT") << true << true;
+        QTest::newRow("Netz falsches Passwort") << true << false;
+        QTest::newRow("Notebook ohne CONNECT") << false << true;
+        QTest::newRow("Notebook falsches Passwort") << false << false;
+    }
+    void anmeldungAbgelehnt() {
+        QFETCH(bool, netz);
+        QFETCH(bool, ohneConnect);
+        ServerRovidoz server;
+        QString why;
+        bool skip = false;
+        auto amServer = server.erzeugen(true, &why, &skip);
+        if (!amServer && skip) QSKIP(qPrintable(why));
+        QVERIFY2(amServer, qPrintable(why));
+        auto lokal = replfixture::datenbank(QStringLiteral("sqlite"), &why, &skip);
+        QVERIFY2(lokal, qPrintable(why));
+        {
+            data::Connection c(netz ? *amServer : *lokal);
+            c.open();
+            netzProjekt(c);
+        }
+        // A login of its own with the rights a copy needs, but no CONNECT.
+        const QString login = testdb::freshLogin(QStringLiteral("Bauleiter Süd "), QStringLiteral("richtig"));
+        const QString rolle = testdb::quotedName(login);
+        {
+            data::Connection c(*amServer);
+            c.open();
+            c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA public TO %1").arg(rolle));
+            c.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(rolle));
+            c.exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(rolle));
+        }
+        if (ohneConnect) server.ausfuehren(QStringLiteral("REVOKE CONNECT ON DATABASE \"ROVIDOZ\" FROM PUBLIC"));
+        data::ServerSettings anmeldung = *amServer;
+        anmeldung.user = login;
+        anmeldung.password = ohneConnect ? QStringLiteral("richtig") : QStringLiteral("falsch");
+        QTemporaryDir ordner;
+        einstellungen(ordner, netz ? *lokal : anmeldung, netz ? anmeldung : *lokal);
+
+        const QString seite = netz ? QStringLiteral("Netz") : QStringLiteral("Notebook");
+        const QString grund =
+            ohneConnect
+                ? QStringLiteral("Der Anmeldung „%1“ fehlt das Recht, sich mit der Datenbank „ROVIDOZ“ zu verbinden. Ein "
+                                 "Administrator muss es erteilen:\nGRANT CONNECT ON DATABASE \"ROVIDOZ\" TO \"%1\";")
+                      .arg(login)
+                : QStringLiteral("Der Server „%1“ hat die Anmeldung „%2“ abgelehnt: Benutzername oder Passwort stimmen "
+                                 "nicht. Bitte beide in der ROVIDOZ.INI prüfen (Einstellungen „%3ServerAdminUser“ und "
+                                 "„%3ServerAP1“); stimmen sie, muss ein Administrator das Passwort der Anmeldung neu "
+                                 "setzen:\nALTER ROLE \"%2\" PASSWORD '…';")
+                      .arg(amServer->serverName, login, netz ? QStringLiteral("Netz") : QString());
+        const QString erwartet = QStringLiteral("Keine Verbindung zur %1-Datenbank „ROVIDOZ“ auf dem Server „%2“. %3\n%4")
+                                     .arg(seite, amServer->serverName, grund,
+                                          netz ? QStringLiteral("Danach erneut „Netz - Login“ wählen.")
+                                               : QStringLiteral("Danach das Programm neu starten."));
+
+        ScriptedDialogs dialoge;
+        {
+            repl::TDatenModul dm;
+            repl::TFormReplikation w(&dm);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (netz) {
+                QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+                QTest::mouseClick(w.BtnNetzlogin, Qt::LeftButton);
+            }
+            QCOMPARE(dialoge.texts().size(), 1);
+            const QString text = dialoge.texts().first();
+            const QString ende = QStringLiteral("\n\nMeldung der Datenbank: ");
+            QVERIFY2(text.startsWith(erwartet + ende), qPrintable(text));
+            QVERIFY2(!text.mid(erwartet.size() + ende.size()).contains('\n'), qPrintable(text));
+            QVERIFY(!text.contains(QLatin1String("falsch")));
+            QVERIFY(!w.BtnNetzPC->isEnabled() && !w.BtnPCNetz->isEnabled());
+            if (qEnvironmentVariableIsSet("AUFMASS_BILDER") && netz && ohneConnect) {
+                // The window with the message box over it, as the user sees it.
+                dialogs::Answerer skript = dialogs::setAnswerer({});
+                QTimer::singleShot(200, [&w] {
+                    QWidget* box = QApplication::activeModalWidget();
+                    QPixmap bild = w.grab();
+                    if (box) {
+                        QPainter p(&bild);
+                        p.drawPixmap((bild.width() - box->width()) / 2, (bild.height() - box->height()) / 2, box->grab());
+                        box->close();
+                    }
+                    bild.save(qEnvironmentVariable("AUFMASS_BILDER") + "/replikation-ohne-connect.png");
+                });
+                dialogs::error(text);
+                dialogs::setAnswerer(skript);
+            }
+            dialoge.clear();
+
+            // The administrator runs what the message names.
+            const QString sql = grund.section(QLatin1Char('\n'), 1);
+            server.ausfuehren(ohneConnect ? sql : QString(sql).replace(QStringLiteral("'…'"), QStringLiteral("'falsch'")));
+            if (netz) {
+                QTest::mouseClick(w.BtnNetzlogin, Qt::LeftButton);
+                QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+                QVERIFY(w.BtnNetzPC->isEnabled() && w.BtnPCNetz->isEnabled());
+                QCOMPARE(dm.Netz().Projekt->recordCount(), 1);
+                return;
+            }
+        }
+        // The notebook: the next start opens it.
+        repl::TDatenModul dm;
+        repl::TFormReplikation w(&dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('\n')));
+        QVERIFY(dm.PC().Projekt->isActive());
     }
 };
 

@@ -20,6 +20,7 @@
 #include "core/datenmodul.h"
 #include "core/inidaten.h"
 #include "core/projektregeln.h"
+#include "frame/anwendung.h"
 #include "output/berichte.h"
 #include "output/berichtssql.h"
 #include "output/freiabfrage.h"
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
         if (!zeilen || !fehler.isEmpty()) return fail(fehler);
         sql = zeilen->join(QLatin1Char('\n'));
     }
+    // For tests: a shorter time limit of the free statement, in seconds (never a longer one).
+    if (const int limit = qEnvironmentVariableIntValue("AUFMASS_TEST_ZEITLIMIT"); limit > 0 && limit < freiabfrage::zeitlimit())
+        freiabfrage::zeitlimitSetzen(limit);
     try {
         IniLesen();
         TDatenModul dm;
@@ -139,7 +143,7 @@ int main(int argc, char** argv) {
         QTextStream(stdout) << doc.pageCount() << " Seiten\n";
         DatenModul = nullptr;
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return fail(FehlerText(e));
     }
     return 0;
 }

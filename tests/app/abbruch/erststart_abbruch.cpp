@@ -1,9 +1,13 @@
 // The start-up of the measurement program, ended by SIGKILL at the n-th of
 // its steps (status steps and created tables; 0: never). Prints the number
 // of steps when it ran through; any message box ends it with code 2, as a
-// start that completes must ask nothing.
+// start that completes must ask nothing. Each message goes to stderr as
+// "Meldung: <text>", the installation dialog as "Dialog: Installation der
+// Datenbank" (closed at once), a failure that ends the start as
+// "Fehler: <text>" (code 3).
 #include "core/datenmodul.h"
 #include "frame/anwendung.h"
+#include "frame/dbinstform.h"
 #include "frame/splashform.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -28,6 +32,10 @@ int main(int argc, char* argv[]) {
     DatenModul = &dm;
     TSplashForm splash(dm);
     splash.NachSchritt = schritt;
+    splash.DialogZeigen = [&meldungen](TDBInstForm&) {
+        std::fprintf(stderr, "Dialog: Installation der Datenbank\n");
+        ++meldungen;
+    };
     dm.TabelleErzeugt = [&schritt](const QString&) { schritt(); };
     try {
         splash.Initialisieren();

@@ -1,0 +1,12 @@
+#pragma once
+// The memory the test process has held at its peak (Linux).
+
+namespace spitzenspeicher {
+
+// The peak since the process started or since the last reset, in MB.
+double mb();
+// Starts the peak anew at what the process holds now; false where the
+// system does not allow it.
+bool zuruecksetzen();
+
+}  // namespace spitzenspeicher

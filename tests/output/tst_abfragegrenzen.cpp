@@ -1,0 +1,325 @@
+// The free statement's bounds as the user meets them, on both engines: the
+// answer comes within the time limit however long one step of the engine
+// takes, in the data view and through the report command; one row stays
+// within the program's memory; a bound of the local engine's connection and
+// one of the server's are told in German, the server's with its own text.
+#include "berichtprojekt.h"
+#include "datenmodulfixture.h"
+#include "scripteddialogs.h"
+#include "spitzenspeicher.h"
+#include "testdb.h"
+
+#include "core/datenmodul.h"
+#include "core/inidaten.h"
+#include "output/ausgabeform.h"
+#include "output/freiabfrage.h"
+#include "output/textdatei.h"
+#include "platform/data/querydataset.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The limit the tests run with, and what the user may wait past it.
+constexpr int kLimit = 2;
+constexpr int kSpanne = 5;
+
+// Two projects, the project table open as the main window has it.
+std::unique_ptr<TDatenModul> zweiProjekte(const data::ServerSettings& s)
+{
+    auto dm = dmfixture::erzeugen(s);
+    dmfixture::projekt(*dm, "K1");
+    dmfixture::projekt(*dm, "K2");
+    dmfixture::oeffnen(*dm);
+    return dm;
+}
+
+// The output dialog on its page "SQL-Abfrage"; the data view counts the rows
+// it would show.
+struct Dialog {
+    explicit Dialog(TDatenModul& dm) : form(nullptr, &dm)
+    {
+        form.DatenAnsichtOeffnen = [this](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
+        form.show();
+        form.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
+    }
+    // Types nothing: the statement is put into the memo, then "Datenansicht"
+    // is clicked; answers the milliseconds until the dialog is back.
+    qint64 zeigen(const QString& sql)
+    {
+        gezeigt = -1;
+        form.findChild<QPlainTextEdit*>("MemoSQL")->setPlainText(sql);
+        auto* knopf = form.findChild<QPushButton*>("SpeedButtonDaten");
+        QElapsedTimer uhr;
+        uhr.start();
+        QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center());
+        return uhr.elapsed();
+    }
+    TAusgabeForm form;
+    int gezeigt = -1;
+};
+
+QVariant wert(data::Connection& c, const QString& sql)
+{
+    QSqlQuery q = c.exec(sql);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// A statement of `spalten` columns, each the expression.
+QString spaltenweise(const QString& ausdruck, int spalten)
+{
+    QStringList s;
+    for (int i = 1; i <= spalten; ++i) s << QStringLiteral("%1 as s%2").arg(ausdruck).arg(i);
+    return "select " + s.join(", ");
+}
+
+}  // namespace
+
+class TstAbfrageGrenzen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        IniVorbelegen();
+        IniDaten.DatenExport = true;
+        freiabfrage::zeitlimitSetzen(kLimit);
+    }
+    void cleanup() { freiabfrage::zeitlimitSetzen(60); }
+    void einSchritt_data();
+    void einSchritt();
+    void aufgegeben();
+    void werkzeug_data();
+    void werkzeug();
+    void breiteZeile_data();
+    void breiteZeile();
+    void meldungen_data();
+    void meldungen();
+};
+
+// One step of the engine that takes far longer than the limit: the message
+// comes within the limit and a few seconds; the next statement runs.
+void TstAbfrageGrenzen::einSchritt_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("zeilen");  // -1: the limit's message, else the rows shown
+    testdb::addEngineColumn();
+    // One LIKE, GLOB or trim call of many seconds, within the bound on a value.
+    QTest::newRow("sqlite like") << "select printf('%.*c', 120000, 'a') like '%' || printf('%.*c', 49990, 'a') || 'b' as x"
+                                 << -1 << "sqlite";
+    QTest::newRow("sqlite glob je projekt")
+        << "select kommnr from projekt where printf('%.*c', 120000, kommnr) glob '*' || printf('%.*c', 40000, kommnr) || 'x'"
+        << -1 << "sqlite";
+    // (The engine takes at most a twelfth of a value's length as
+    // characters to strip.)
+    QTest::newRow("sqlite trim")
+        << "select length(trim(printf('%.*c', 120000, 'a'), printf('%.*c', 10900, 'b') || 'a')) + "
+           "length(rtrim(printf('%.*c', 120000, 'a'), printf('%.*c', 10899, 'b') || 'a')) + "
+           "length(ltrim(printf('%.*c', 120000, 'a'), printf('%.*c', 10898, 'b') || 'a')) as n"
+        << -1 << "sqlite";
+    // Two hundred instr calls in one row: the engine's program runs them
+    // one after the other without a jump, where it would ask the clock.
+    QStringList instr;
+    for (int k = 1; k <= 200; ++k) instr << QStringLiteral("instr(printf('%.*c', 120000, 'a'), printf('%.*c', %1, 'a') || 'b')").arg(60000 + k);
+    QTest::newRow("sqlite instr in einer zeile") << "select " + instr.join(" + ") + " as n" << -1 << "sqlite";
+    // As reported: a text longer than a value may be is no text (the
+    // engine's printf then gives NULL), and the answer comes at once.
+    QTest::newRow("sqlite wie gemeldet")
+        << "select printf('%.*c', 2000000, 'a') like '%' || printf('%.*c', 49990, 'a') || 'b' as x" << 1 << "sqlite";
+    // The server computes the LIKE of each row in one go, without looking
+    // at a cancel.
+    QTest::newRow("postgres like je projekt")
+        << "select kommnr from projekt where lpad('', 2000000, 'a') like '%' || lpad('', 4500, 'a') || kommnr" << -1
+        << "postgres";
+}
+
+void TstAbfrageGrenzen::einSchritt()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, zeilen);
+    TESTDB_FRESH(s);
+    auto dm = zweiProjekte(s);
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    const qint64 ms = d.zeigen(sql);
+    qInfo("answered after %lld ms", ms);
+    QVERIFY2(ms < (kLimit + kSpanne) * 1000, qPrintable(QString::number(ms)));
+    if (zeilen < 0) {
+        QCOMPARE(dlg.texts(), QStringList("Die Abfrage wurde nach 2 Sekunden abgebrochen."));
+        QCOMPARE(d.gezeigt, -1);
+    } else {
+        QCOMPARE(dlg.texts(), QStringList());
+        QCOMPARE(d.gezeigt, zeilen);
+    }
+    dlg.clear();
+    QVERIFY(!dm->Verbindung().inTransaction());
+    d.zeigen("select kommnr from projekt");
+    QCOMPARE(dlg.texts(), QStringList());
+    QCOMPARE(d.gezeigt, 2);
+}
+
+// The server does not end the statement at the limit: the program gives the
+// statement's connection up and tells the limit; its own session and the
+// main window's data stay as they were, and the next statement runs on a new
+// connection while the server still works on the old one.
+void TstAbfrageGrenzen::aufgegeben()
+{
+    QString warum;
+    bool skip = false;
+    const auto s = testdb::freshDatabase("postgres", &warum, &skip);
+    if (!s && skip) QSKIP(qPrintable(warum));
+    QVERIFY2(s, qPrintable(warum));
+    auto dm = zweiProjekte(*s);
+    data::Connection& c = dm->Verbindung();
+    QVERIFY(dm->TabProjekt->locate("kommnr", {"K2"}));
+    const QVariant sitzung = wert(c, "select pg_backend_pid()");
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    // A constant: the server computes it while it plans the statement.
+    const qint64 ms = d.zeigen("select lpad('', 2000000, 'a') like '%' || lpad('', 4500, 'a') || 'b' as x");
+    qInfo("answered after %lld ms", ms);
+    QVERIFY2(ms < (kLimit + kSpanne) * 1000, qPrintable(QString::number(ms)));
+    QCOMPARE(dlg.texts(), QStringList("Die Abfrage wurde nach 2 Sekunden abgebrochen."));
+    QCOMPARE(d.gezeigt, -1);
+    dlg.clear();
+
+    // The server still works on it, on a session that is not the program's.
+    const QString alte = "select pid from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid() "
+                         "and state = 'active' and query like '%lpad(%'";
+    const QVariant aufgegeben = wert(c, alte);
+    QVERIFY(aufgegeben.isValid());
+    QVERIFY(aufgegeben != sitzung);
+    // The program's session and the main window's data as they were.
+    QCOMPARE(wert(c, "select pg_backend_pid()"), sitzung);
+    QVERIFY(!c.inTransaction());
+    QVERIFY(!c.isLost());
+    QCOMPARE(dm->TabProjekt->recordCount(), 2);
+    QCOMPARE(dm->TabProjekt->fieldByName("kommnr").asString().trimmed(), QString("K2"));
+    // The next statement on a new connection.
+    d.zeigen("select kommnr from projekt");
+    QCOMPARE(dlg.texts(), QStringList());
+    QCOMPARE(d.gezeigt, 2);
+    // (The server's work ends when the LIKE does; not left for other tests.)
+    QTRY_VERIFY_WITH_TIMEOUT(!wert(c, alte).isValid(), 60000);
+}
+
+// berichtpdf --sql: the limit's message within the limit and a few seconds,
+// ending with an error and no PDF.
+void TstAbfrageGrenzen::werkzeug_data()
+{
+    QTest::addColumn<QString>("sql");
+    testdb::addEngineColumn();
+    QTest::newRow("sqlite like") << "select printf('%.*c', 120000, 'a') like '%' || printf('%.*c', 49990, 'a') || 'b' as x"
+                                 << "sqlite";
+    QTest::newRow("postgres like je projekt")
+        << "select kommnr from projekt where kommnr = :kommnr and lpad('', 2000000, 'a') like '%' || lpad('', 4500, 'a') "
+           "|| kommnr"
+        << "postgres";
+}
+
+void TstAbfrageGrenzen::werkzeug()
+{
+    QFETCH(QString, sql);
+    TESTDB_FRESH(s);
+    QTemporaryDir dir;
+    auto dm = zweiProjekte(s);
+    const QString datei = dir.filePath("abfrage.TXT");
+    QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
+    qputenv("AUFMASS_TEST_ZEITLIMIT", QByteArray::number(kLimit));
+    QElapsedTimer uhr;
+    uhr.start();
+    int seiten = 0;
+    QString fehler;
+    const QString text = berichtprojekt::pdfBefehl(dir.path(), "TPrintRavezuzlisteForm", "K1", {"--sql", datei}, &seiten, &fehler);
+    const qint64 ms = uhr.elapsed();
+    qunsetenv("AUFMASS_TEST_ZEITLIMIT");
+    qunsetenv("XDG_CONFIG_HOME");
+    qInfo("ended after %lld ms", ms);
+    // The command's failure, with its message.
+    QVERIFY2(fehler.contains("berichtpdf: Die Abfrage wurde nach 2 Sekunden abgebrochen."), qPrintable(fehler + text.left(200)));
+    QVERIFY(!QFile::exists(dir.filePath("TPrintRavezuzlisteForm.pdf")));
+    QVERIFY2(ms < (kLimit + kSpanne) * 1000, qPrintable(QString::number(ms)));
+}
+
+// A row of long values: the program's peak memory stays small, whether the
+// engine makes no such value or the row is refused before it is copied.
+void TstAbfrageGrenzen::breiteZeile_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("meldung");  // "" : the row is shown
+    // Six values of 150 MB as reported: past the bound on a value the
+    // engine's printf gives NULL.
+    QTest::newRow("sechs spalten") << spaltenweise("printf('%.*c', 150000000, 'x')", 6) << "";
+    // 1,300 remarks of 60,000 umlauts (120 KB) in one row: 312 MB as texts
+    // by the engine's lengths, refused by the bound on the result before any
+    // is copied.
+    QTest::newRow("viele spalten") << spaltenweise("bemerkung", 1300) + " from projekt where kommnr = 'K1'"
+                                   << freiabfrage::grenzeMeldung();
+}
+
+void TstAbfrageGrenzen::breiteZeile()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, meldung);
+    QString warum;
+    bool skip = false;
+    const auto s = testdb::freshDatabase("sqlite", &warum, &skip);
+    QVERIFY2(s, qPrintable(warum));
+    freiabfrage::zeitlimitSetzen(60);
+    auto dm = zweiProjekte(*s);
+    dm->Verbindung().exec("update projekt set bemerkung = ? where kommnr = 'K1'", {QString(60000, QChar(u'ä'))});
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    QVERIFY(spitzenspeicher::zuruecksetzen());
+    const double vorher = spitzenspeicher::mb();
+    d.zeigen(sql);
+    const double zuwachs = spitzenspeicher::mb() - vorher;
+    qInfo("peak grew by %.0f MB", zuwachs);
+    QCOMPARE(dlg.texts().value(0), meldung);
+    QCOMPARE(d.gezeigt, meldung.isEmpty() ? 1 : -1);
+    // (What the engine holds of the row itself: 1,300 × 120 KB at most.)
+    QVERIFY2(zuwachs < 250, qPrintable(QString::number(zuwachs)));
+}
+
+// What the engine refuses because of a bound, told in German: the bounds
+// of the local engine's connection, and the server's own with its text.
+void TstAbfrageGrenzen::meldungen_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("meldung");
+    testdb::addEngineColumn();
+    QTest::newRow("sqlite wert") << "select length(printf('%.*c', 100000, 'x') || printf('%.*c', 100000, 'x')) as n"
+                                 << "Ein einzelner Wert der Abfrage ist zu groß: erlaubt sind höchstens 128 KB je Wert. Die "
+                                    "Abfrage wurde abgebrochen."
+                                 << "sqlite";
+    QTest::newRow("sqlite umfang") << spaltenweise("kommnr || lower(kommnr)", 1000) + " from projekt"
+                                   << "Die Abfrage ist für eine freie Abfrage zu umfangreich; bitte sie vereinfachen oder in "
+                                      "mehrere Abfragen aufteilen."
+                                   << "sqlite";
+    QTest::newRow("postgres text zu lang") << "select lpad('', 1100000000, 'x') as x"
+                                           << "Die Abfrage überschreitet eine Grenze des Datenbankservers.\n\n"
+                                              "Meldung der Datenbank: requested length too large"
+                                           << "postgres";
+}
+
+void TstAbfrageGrenzen::meldungen()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, meldung);
+    TESTDB_FRESH(s);
+    auto dm = zweiProjekte(s);
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    d.zeigen(sql);
+    QCOMPARE(dlg.texts(), QStringList(meldung));
+    QCOMPARE(d.gezeigt, -1);
+}
+
+QTEST_MAIN(TstAbfrageGrenzen)
+#include "tst_abfragegrenzen.moc"
