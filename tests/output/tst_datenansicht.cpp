@@ -3,6 +3,7 @@
 // 32 bits, and the export's failures (cancel, missing folder, a character
 // the code page lacks).
 #include "datenmodulfixture.h"
+#include "modellzeilen.h"
 #include "scripteddialogs.h"
 #include "scriptedfiles.h"
 #include "testdb.h"
@@ -250,11 +251,7 @@ void TstDatenAnsicht::ganzzahlen()
         QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
         QAbstractItemModel* m = ansicht.grid()->model();
         for (int i = 0; i < m->columnCount(); ++i) kopf += m->headerData(i, Qt::Horizontal).toString() + ';';
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList zeile;
-            for (int i = 0; i < m->columnCount(); ++i) zeile << m->index(r, i).data().toString();
-            gezeigt << zeile.join('|');
-        }
+        gezeigt << modellzeilen::zeilen(*m);
         auto* export_ = ansicht.findChild<QPushButton*>("SpeedButton1");
         QTest::mouseClick(export_, Qt::LeftButton, {}, export_->rect().center());
     };

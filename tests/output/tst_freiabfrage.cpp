@@ -4,6 +4,7 @@
 // command's statement file, checked and read in the dialog's code page.
 #include "datenmodulfixture.h"
 #include "lesartvergleich.h"
+#include "modellzeilen.h"
 #include "scripteddialogs.h"
 #include "spitzenspeicher.h"
 #include "testdb.h"
@@ -1117,11 +1118,7 @@ void TstFreiAbfrage::alltag()
         QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
         QAbstractItemModel* m = ansicht.grid()->model();
         for (int i = 0; i < m->columnCount(); ++i) zellen << m->index(0, i).data().toString();
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList zeile;
-            for (int i = 0; i < m->columnCount(); ++i) zeile << m->index(r, i).data().toString();
-            zeilen << zeile.join('|');
-        }
+        zeilen << modellzeilen::zeilen(*m);
         const QString bild = qEnvironmentVariable("AUFMASS_BILD");
         if (!bild.isEmpty()) ansicht.grab().save(bild + "_" + QTest::currentDataTag() + ".png");
     };
