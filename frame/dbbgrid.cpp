@@ -105,8 +105,8 @@ public:
     }
 
 protected:
-    // Up and Down leave the cell (the editors of numbers and dates would
-    // step their value instead).
+    // Up, Down, PageUp and PageDown leave the cell, whatever editor is open:
+    // the grid writes the input into its row first.
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (ev->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(ev);
@@ -436,24 +436,30 @@ QModelIndex TDBBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     const QModelIndex basis = QTableView::moveCursor(action, modifiers);
     if ((action != MoveNext && action != MovePrevious) || !nimmtEingaben() || !model()) return basis;
     // Tab and Shift+Tab stop only where the user can type.
-    const QHeaderView* kopf = horizontalHeader();
-    const int spalten = kopf->count();
+    const int spalten = horizontalHeader()->count();
     const int schritt = action == MoveNext ? 1 : -1;
     const auto eingabeZelle = [&](int zeile, int abSichtbar) {
-        for (int v = abSichtbar; v >= 0 && v < spalten; v += schritt) {
-            const int c = kopf->logicalIndex(v);
-            if (!isColumnHidden(c) && spalteBearbeitbar(c)) return model()->index(zeile, c);
-        }
-        return QModelIndex();
+        const int c = eingabeSpalte(abSichtbar, schritt);
+        return c < 0 ? QModelIndex() : model()->index(zeile, c);
     };
     const QModelIndex jetzt = currentIndex();
     if (!jetzt.isValid() || !eingabeZelle(jetzt.row(), schritt > 0 ? 0 : spalten - 1).isValid()) return basis;
-    if (const QModelIndex i = eingabeZelle(jetzt.row(), kopf->visualIndex(jetzt.column()) + schritt); i.isValid())
+    if (const QModelIndex i = eingabeZelle(jetzt.row(), horizontalHeader()->visualIndex(jetzt.column()) + schritt);
+        i.isValid())
         return i;
     // Past the row's last (or before its first) such cell: into the next (or
     // previous) row, from the last row to the first as the toolkit goes.
     const int zeilen = model()->rowCount();
     return eingabeZelle((jetzt.row() + schritt + zeilen) % zeilen, schritt > 0 ? 0 : spalten - 1);
+}
+
+int TDBBGrid::eingabeSpalte(int abSichtbar, int schritt) const {
+    const QHeaderView* kopf = horizontalHeader();
+    for (int v = abSichtbar; v >= 0 && v < kopf->count(); v += schritt) {
+        const int c = kopf->logicalIndex(v);
+        if (!isColumnHidden(c) && spalteBearbeitbar(c)) return c;
+    }
+    return -1;
 }
 
 void TDBBGrid::zeileBeginnen(bool anhaengen) {
@@ -491,13 +497,7 @@ void TDBBGrid::ersteZeileTippen(QKeyEvent* event) {
     event->accept();
     // The column clicked or current, else the first that takes input.
     int spalte = m_spalte;
-    if (spalte < 0 || spalte >= model()->columnCount() || isColumnHidden(spalte)) {
-        spalte = -1;
-        for (int v = 0; v < horizontalHeader()->count() && spalte < 0; ++v) {
-            const int c = horizontalHeader()->logicalIndex(v);
-            if (!isColumnHidden(c) && spalteBearbeitbar(c)) spalte = c;
-        }
-    }
+    if (spalte < 0 || spalte >= model()->columnCount() || isColumnHidden(spalte)) spalte = eingabeSpalte(0, 1);
     if (spalte < 0 || !spalteBearbeitbar(spalte)) {
         dialogs::beep();
         return;

@@ -187,6 +187,9 @@ protected:
     bool offenenEditorUebernehmen();
 
 private:
+    // The first visible column that takes input, from the visual position
+    // `abSichtbar` on in steps of `schritt` (1 or -1); -1 for none.
+    int eingabeSpalte(int abSichtbar, int schritt) const;
     // A key typed into the empty grid: the first row is begun and takes it.
     void ersteZeileTippen(QKeyEvent* event);
     void neuBinden();

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -195,13 +196,8 @@ Connection& QueryDataSet::link() const { return m_over ? *m_over : *connection()
 
 void QueryDataSet::openOver(Connection& link) {
     m_over = &link;
-    try {
-        open();
-    } catch (...) {
-        m_over = nullptr;
-        throw;
-    }
-    m_over = nullptr;
+    const auto zurueck = qScopeGuard([this] { m_over = nullptr; });
+    open();
 }
 
 QSqlQuery QueryDataSet::run() {

@@ -244,9 +244,10 @@ ServerTest testServer(Session& session, const data::ServerSettings& settings) {
         t.status = QFileInfo(settings.sqliteFile()).isFile() ? ServerFound : ServerNotRegistered;
         return t;
     }
-    // The list holds only the databases this login may connect to: whether
-    // DBName is there and takes this login, the server itself answers.
-    if (session.probeDatabase(settings.databaseName) == ConnectFailed) {
+    // The list holds only the databases this login may connect to: where
+    // DBName is not among them, whether it is there and refuses this login
+    // the server itself answers (a listed one needs no second connection).
+    if (t.index == 0 && session.probeDatabase(settings.databaseName) == ConnectFailed) {
         t.result = ConnectFailed;
         t.status = ServerNoConnection;
         if (session.refusal()) t.refusal = *session.refusal();
