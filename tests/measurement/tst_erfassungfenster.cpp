@@ -1421,6 +1421,80 @@ private Q_SLOTS:
         if (weg == u"Entf") meldungen << QStringLiteral("Datensatz löschen?");
         QCOMPARE(d.texts(), meldungen);
     }
+
+    // Tab goes from field to field of the sheet dialog: from the number over
+    // the date (its day, month and year typed) to the fitter and the two
+    // texts, Shift+Tab back the same way; every typed value is stored with
+    // the sheet ("Blatt ändern (F4)": its rows; "Blatt neu (F5)": its first
+    // row, whose position is chosen with F6).
+    void blattDialogTab_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("neu");
+        QTest::addColumn<QString>("datum");  // typed, "" left as it is (today)
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "Blatt ändern (F4)") << false << QStringLiteral("03.04.2024");
+            zeilenfixture::reihe(e, "Blatt neu (F5)") << true << QStringLiteral("03.04.2024");
+            zeilenfixture::reihe(e, "Blatt neu (F5), date untouched") << true << QString();
+        }
+    }
+    void blattDialogTab() {
+        TESTDB_FRESH(s);
+        QFETCH(bool, neu);
+        QFETCH(QString, datum);
+        const QDate tag = datum.isEmpty() ? QDate::currentDate() : QDate::fromString(datum, QStringLiteral("dd.MM.yyyy"));
+        int nr = 0;
+        auto u = mitEinerZeile(s, &nr);
+        TDatenModul& dm = *u->dm;
+        ScriptedDialogs d;
+        QStringList wege;
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            aktivieren(&dlg);
+            auto schritt = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+                tastatur::taste(k, m);
+                wege << tastatur::fokus();
+            };
+            wege << tastatur::fokus();
+            tastatur::taste(Qt::Key_A, Qt::ControlModifier);
+            tastatur::tippen(QStringLiteral("Ö-12"));
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(datum);
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(QStringLiteral("Müller"));
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(QStringLiteral("Küche"));
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(QStringLiteral("2. OG"));
+            for (int i = 0; i < 4; ++i) schritt(Qt::Key_Backtab, Qt::ShiftModifier);
+            bild(dlg, QStringLiteral("blattdialog_") + QTest::currentDataTag());
+            tastatur::taste(Qt::Key_Return);
+        };
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) { positionKlicken(dlg, QStringLiteral("20")); };
+        aktivieren(u->w.get());
+        tastatur::taste(neu ? Qt::Key_F5 : Qt::Key_F4);
+        QCOMPARE(wege, (QStringList{"EditBlattNr", "EditDatum", "EditMonteur", "EditBlattBez1", "EditBlattBez2",
+                                    "EditBlattBez1", "EditMonteur", "EditDatum", "EditBlattNr"}));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), QStringLiteral("Ö-12"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattDatum")->text(), tag.toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattMonteur")->text(), QStringLiteral("Müller"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattBez1")->text(), QStringLiteral("Küche"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattBez2")->text(), QStringLiteral("2. OG"));
+        if (neu) {
+            aktivieren(u->w.get());
+            tastatur::taste(Qt::Key_F6);
+        }
+        tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral(
+            "select blattnr, datum, monteur, blattbez1, blattbez2, posnr from erfass where kommnr = '100' order by lfdnr"));
+        QStringList zeilen;
+        while (q.next())
+            zeilen << QStringList{q.value(0).toString(), q.value(1).toDateTime().date().toString(Qt::ISODate),
+                                  q.value(2).toString(), q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}
+                          .join(u'|');
+        const QString blatt = QStringLiteral("Ö-12|%1|Müller|Küche|2. OG|").arg(tag.toString(Qt::ISODate));
+        if (neu) QCOMPARE(zeilen, (QStringList{QStringLiteral("A||Huber|Blatt A||10"), blatt + QStringLiteral("20")}));
+        else QCOMPARE(zeilen, QStringList{blatt + QStringLiteral("10")});
+        QVERIFY2(d.texts().isEmpty(), qPrintable(d.texts().join(u'|')));
+    }
 };
 
 QTEST_MAIN(TestErfassungFenster)
