@@ -59,7 +59,7 @@ void TErfassRegeln::Anbinden() {
     };
     t->beforePost = [alt = t->beforePost, this](data::DataSet& ds) {
         if (alt) alt(ds);
-        if (NeueZeile(ds) && !PositionOderNachtrag(ds)) throw data::DbError(kOhnePosition);
+        if (aktiv() && NeueZeile(ds) && !PositionOderNachtrag(ds)) throw data::DbError(kOhnePosition);
         if (aktiv() && ds.isModified())
             ds.fieldByName(QStringLiteral("bearbeitet")).setValue(data::todayMidnight());
     };

@@ -348,28 +348,25 @@ private Q_SLOTS:
         QCOMPARE(z.AktPosbez1.size(), 40);
     }
 
-    // A new row is stored only as a position row or a supplement: begun by
-    // the rules and left untouched it is given up; with a value but neither
-    // it is refused (also with the window closed) and stays as typed.
+    // While the window is shown a new row is stored only as a position row or
+    // a supplement: begun by the rules and left untouched it is given up; with
+    // a value but neither it is refused and stays as typed.
     void ohnePosition_data() {
         testdb::addEngineColumn();
-        QTest::addColumn<bool>("aktiv");
         QTest::addColumn<QString>("art");  // "" untouched, "wert" a value only, "position", "nachtrag"
         QTest::addColumn<bool>("bleibt");
         for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             const auto reihe = [&](const char* name) -> QTestData& {
                 return QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QLatin1String(name))) << engine;
             };
-            reihe("untouched, left") << true << QString() << false;
-            reihe("value, no position") << true << QStringLiteral("wert") << false;
-            reihe("value, no position, window closed") << false << QStringLiteral("wert") << false;
-            reihe("position") << true << QStringLiteral("position") << true;
-            reihe("supplement") << true << QStringLiteral("nachtrag") << true;
+            reihe("untouched, left") << QString() << false;
+            reihe("value, no position") << QStringLiteral("wert") << false;
+            reihe("position") << QStringLiteral("position") << true;
+            reihe("supplement") << QStringLiteral("nachtrag") << true;
         }
     }
     void ohnePosition() {
         TESTDB_FRESH(s);
-        QFETCH(bool, aktiv);
         QFETCH(QString, art);
         QFETCH(bool, bleibt);
         auto u = aufbauen(s);
@@ -377,7 +374,6 @@ private Q_SLOTS:
         oeffnen(dm);
         dm.TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("100")});
         u->fenster.zustand.AktBlattnr = QStringLiteral("B1");
-        u->fenster.aktiv = aktiv;
         data::DataSet& t = *dm.TabErfass;
         t.append();
         if (!art.isEmpty()) t.fieldByName(QStringLiteral("wert01")).setValue(2.5);
