@@ -52,10 +52,14 @@ void TErfassRegeln::Anbinden() {
         if (alt) alt(ds);
         if (!std::exchange(m_pruefungGelaufen, false) || !ohneDialog() || !NeueZeile(ds)) return;
         neueZeileFuellen(ds);
+        // What every new row starts with is no input: a row left without a
+        // position and without anything typed is given up, not stored.
+        ds.setUnmodified();
         positionWaehlenSpaeter();
     };
     t->beforePost = [alt = t->beforePost, this](data::DataSet& ds) {
         if (alt) alt(ds);
+        if (aktiv() && NeueZeile(ds) && !PositionOderNachtrag(ds)) throw data::DbError(kOhnePosition);
         if (aktiv() && ds.isModified())
             ds.fieldByName(QStringLiteral("bearbeitet")).setValue(data::todayMidnight());
     };
@@ -97,6 +101,11 @@ double TErfassRegeln::Gesamt(const data::DataSet& zeile) {
     double summe = 0;
     for (int k = 1; k <= TErfassZustand::kRaeume; ++k) summe += zeile.fieldByName(nr("wert", k)).asFloat();
     return summe;
+}
+
+bool TErfassRegeln::PositionOderNachtrag(const data::DataSet& zeile) {
+    return zeile.fieldByName(QStringLiteral("lfdposnr")).asInteger() > 0 ||
+           zeile.fieldByName(QStringLiteral("posnr")).asString() == QLatin1String("Nachtrag");
 }
 
 void TErfassRegeln::neueZeilePruefen() {

@@ -1,9 +1,11 @@
 #pragma once
 // The rules of the site-capture rows (ERFASS through TabErfass): a new row
 // takes the sheet header and room slots of the capture window, a sheet holds at
-// most 16 rows, a changed row is stamped with today's date, moving through the
-// rows reloads the window's header, choosing a sheet in QErfass filters the
-// rows to it, and every row shows the total of its ten values.
+// most 16 rows, a new row is stored only with a bill position or as a
+// supplement (left untouched, it is given up), a changed row is stamped with
+// today's date, moving through the rows reloads the window's header, choosing
+// a sheet in QErfass filters the rows to it, and every row shows the total of
+// its ten values.
 //
 // The capture window lives in another library; it registers itself with the
 // data module through the small interface below, so these rules read its state
@@ -69,6 +71,11 @@ public:
     static constexpr int kMaxZeilen = 16;
     static inline const QString kBlattVoll =
         QStringLiteral("Ravezuzblatt ist voll (16 Zeilen). Bitte neues Ravezuzblatt anlegen.");
+    // A new row is stored only as a position row or as a supplement: the
+    // office transfer can take no other.
+    static inline const QString kOhnePosition = QStringLiteral(
+        "Die Zeile hat keine Position und wurde nicht gespeichert. Bitte mit „Position (F6)“ eine Position wählen "
+        "oder die Zeile mit „Nachtrag (F8)“ als Nachtrag kennzeichnen; mit Strg+Entf wird sie verworfen.");
 
     explicit TErfassRegeln(TDatenModul& dm);
 
@@ -83,6 +90,8 @@ public:
     static void BlattFiltern(data::TableDataSet& tabErfass, const QString& blattnr);
     // wert01 + ... + wert10, an empty value counting 0.
     static double Gesamt(const data::DataSet& zeile);
+    // The row names a bill position (lfdposnr) or is marked as a supplement.
+    static bool PositionOderNachtrag(const data::DataSet& zeile);
 
 private:
     bool aktiv() const { return m_fenster && m_fenster->Aktiv(); }

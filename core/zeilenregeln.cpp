@@ -1,6 +1,7 @@
 #include "core/zeilenregeln.h"
 
 #include "core/formel.h"
+#include "platform/data/dberror.h"
 #include "platform/text/numberformat.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ Zahleingabe ZahlNormalisieren(const QString& eingabe) {
     const double gerundet = wert ? text::roundDecimal(*wert, 3, 10) : 0.0;
     if (!wert || !std::isfinite(gerundet)) {
         z.ok = false;
-        z.fehler = QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(eingabe);
+        z.fehler = data::notAFloatMessage(eingabe);
         return z;
     }
     z.wert = gerundet;

@@ -3,6 +3,7 @@
 #include "core/inidaten.h"
 #include "frame/ravezuzform.h"
 #include "frame/tools.h"
+#include "platform/data/dberror.h"
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/filedialogs.h"
@@ -70,7 +71,7 @@ bool ganzzahl(const QLineEdit* e, qint32* wert) {
     bool ok = false;
     const int v = e->text().trimmed().toInt(&ok);
     if (!ok) {
-        dialogs::error(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(e->text()));
+        dialogs::error(data::notAnIntegerMessage(e->text()));
         return false;
     }
     *wert = v;

@@ -3,6 +3,7 @@
 #include "core/datenmodul.h"
 #include "core/erfassregeln.h"
 #include "core/inidaten.h"
+#include "frame/datumsfeld.h"
 #include "frame/dbbgrid.h"
 #include "frame/tools.h"
 #include "measurement/ausfuehren.h"
@@ -12,7 +13,6 @@
 #include "platform/text/inifile.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -63,12 +63,8 @@ TBlattFormBaustelle::TBlattFormBaustelle(TErfassungFormBaustelle& fenster)
     nrZeile->addWidget(lbLetzteBlattnr = new QLabel(this));
     lbLetzteBlattnr->setObjectName(QStringLiteral("lbLetzteBlattnr"));
     form->addRow(QStringLiteral("Blatt-Nr.:"), nrZeile);
-    EditDatum = new QDateEdit(this);
+    EditDatum = new TDatumsfeld(this);
     EditDatum->setObjectName(QStringLiteral("EditDatum"));
-    EditDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // A day is a day in every zone, also one whose midnight the clock skips.
-    EditDatum->setTimeSpec(Qt::UTC);
-    EditDatum->setCalendarPopup(true);
     form->addRow(QStringLiteral("Datum:"), EditDatum);
     form->addRow(QStringLiteral("Monteur:"), EditMonteur = eingabe(this, QStringLiteral("EditMonteur"), 30));
     form->addRow(QStringLiteral("Bezeichnung"), EditBlattBez1 = eingabe(this, QStringLiteral("EditBlattBez1"), 50));

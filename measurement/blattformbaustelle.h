@@ -6,7 +6,7 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
+class TDatumsfeld;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,7 +48,7 @@ private:
 
     QLineEdit* EditBlattNr;
     QLabel* lbLetzteBlattnr;
-    QDateEdit* EditDatum;
+    TDatumsfeld* EditDatum;
     QLineEdit* EditMonteur;
     QLineEdit* EditBlattBez1;
     QLineEdit* EditBlattBez2;

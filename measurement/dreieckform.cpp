@@ -1,5 +1,6 @@
 #include "measurement/dreieckform.h"
 
+#include "platform/data/dberror.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 
@@ -265,7 +266,7 @@ void TDreieckForm::BerechnenClick() {
         if (t.isEmpty()) continue;
         const std::optional<double> v = text::parseFloat(t);
         if (!v || !std::isfinite(*v)) {
-            dialogs::error(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(feld->text()));
+            dialogs::error(data::notAFloatMessage(feld->text()));
             return;
         }
         *wert = *v;

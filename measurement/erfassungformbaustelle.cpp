@@ -220,21 +220,25 @@ void TErfassungFormBaustelle::FormShow() {
 }
 
 void TErfassungFormBaustelle::done(int result) {
-    if (m_aktiv) FormClose();
+    if (m_aktiv && !FormClose()) return;
     QDialog::done(result);
 }
 
-void TErfassungFormBaustelle::FormClose() {
+bool TErfassungFormBaustelle::FormClose() {
     // Leaving by the close box cleans up as "Beenden" does: the other windows
-    // see every row of the project again.
-    messung::Ausfuehren([this] {
-        dm->TabErfass->setFiltered(false);
-        dm->QErfass->close();
-    });
+    // see every row of the project again. A row being typed that cannot be
+    // stored keeps the window open, to be mended or given up here.
+    if (!messung::Ausfuehren([this] {
+            dm->TabErfass->setFiltered(false);
+            dm->QErfass->close();
+        }) &&
+        dm->TabErfass->isEditing())
+        return false;
     m_aktiv = false;
     for (QDialog* d : {static_cast<QDialog*>(m_tree), static_cast<QDialog*>(m_raum), static_cast<QDialog*>(m_blatt),
                        static_cast<QDialog*>(m_position)})
         delete d;
+    return true;
 }
 
 void TErfassungFormBaustelle::keyPressEvent(QKeyEvent* event) {
@@ -306,15 +310,22 @@ void TErfassungFormBaustelle::PositionMerken() {
 }
 
 void TErfassungFormBaustelle::PositionEintragen() {
+    // The choice is taken before the row is put into edit: on a sheet without
+    // rows that begins a new row, and the rules of a new row load the window
+    // state from it, which holds no position yet.
+    const TErfassZustand wahl = Zustand_;
     data::TableDataSet& t = *dm->TabErfass;
     t.edit();
-    t.fieldByName(QStringLiteral("lfdposnr")).setValue(Zustand_.AktLfdposnr);
-    t.fieldByName(QStringLiteral("posnr")).setValue(Zustand_.AktPosnr);
-    t.fieldByName(QStringLiteral("posbez1")).setValue(Zustand_.AktPosbez1);
-    t.fieldByName(QStringLiteral("posbez2")).setValue(Zustand_.AktPosbez2);
-    t.fieldByName(QStringLiteral("einheit")).setValue(Zustand_.AktEinheit);
+    t.fieldByName(QStringLiteral("lfdposnr")).setValue(wahl.AktLfdposnr);
+    t.fieldByName(QStringLiteral("posnr")).setValue(wahl.AktPosnr);
+    t.fieldByName(QStringLiteral("posbez1")).setValue(wahl.AktPosbez1);
+    t.fieldByName(QStringLiteral("posbez2")).setValue(wahl.AktPosbez2);
+    t.fieldByName(QStringLiteral("einheit")).setValue(wahl.AktEinheit);
     t.fieldByName(QStringLiteral("bearbeitet")).setValue(data::todayMidnight());
     t.post();
+    // The state and the header show the row as it was stored.
+    BlattkopfLaden();
+    KopfAnzeigen();
 }
 
 void TErfassungFormBaustelle::BlattkopfSchreiben(const QString& bisherigeNr) {
@@ -338,8 +349,17 @@ void TErfassungFormBaustelle::BtnPosNeuClick() {
     DBBGrid1->setFocus();
 }
 
+void TErfassungFormBaustelle::ZeileAbschliessen() {
+    // The sheet dialog, the room slots and the sheet overview write, filter
+    // and reload the sheet's rows: the row being typed is stored (untouched,
+    // given up) before one of them opens; one that cannot be stored stops the
+    // command with its message.
+    dm->TabErfass->checkBrowseMode();
+}
+
 void TErfassungFormBaustelle::BtnBlattBearbClick() {
     if (!m_blatt) return;
+    ZeileAbschliessen();
     m_blatt->NeuesBlatt = false;
     zeigen(*m_blatt);
     KopfAnzeigen();
@@ -348,6 +368,7 @@ void TErfassungFormBaustelle::BtnBlattBearbClick() {
 
 void TErfassungFormBaustelle::BtnBlattNeuClick() {
     if (!m_blatt) return;
+    ZeileAbschliessen();
     m_blatt->NeuesBlatt = true;
     zeigen(*m_blatt);
     DBBGrid1->setFocus();
@@ -355,6 +376,7 @@ void TErfassungFormBaustelle::BtnBlattNeuClick() {
 }
 
 void TErfassungFormBaustelle::BtnRaumNeuClick() {
+    ZeileAbschliessen();
     if (m_raum) zeigen(*m_raum);
     DBBGrid1->setFocus();
 }
@@ -376,6 +398,7 @@ void TErfassungFormBaustelle::BtnNachtragNeuClick() {
 }
 
 void TErfassungFormBaustelle::BtnTreeClick() {
+    ZeileAbschliessen();
     data::QueryDataSet* q = dm->QErfass;
     // Always read anew: a sheet made since the window opened counts.
     q->close();

@@ -75,7 +75,9 @@ protected:
 private:
     void aufbauen();
     void FormShow();
-    void FormClose();
+    // False when the row being typed could not be stored: the window stays open.
+    bool FormClose();
+    void ZeileAbschliessen();
     void DBBGrid1ColEnter();
     void zeigen(QDialog& d);
 

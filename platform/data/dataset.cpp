@@ -692,6 +692,10 @@ void DataSet::checkBrowseMode() {
     else cancel();
 }
 
+void DataSet::setUnmodified() {
+    if (isEditing()) m_modified = false;
+}
+
 void DataSet::edit() {
     checkActive();
     if (isEditing()) return;

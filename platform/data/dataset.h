@@ -171,6 +171,10 @@ public:
     void deleteRecord();
     // Posts a pending row with changes (details first), cancels one without.
     void checkBrowseMode();
+    // The pending row as it stands counts as unchanged: left without a
+    // further change it is cancelled, not posted. For a rule that fills a new
+    // row with what every row starts with; no effect outside Edit and Insert.
+    void setUnmodified();
 
     // --- Controls ---------------------------------------------------------
     void disableControls();

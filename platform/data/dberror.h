@@ -27,4 +27,13 @@ public:
     using DbError::DbError;
 };
 
+// The refusal of a text that is no number, worded once for every field and
+// window that reads one.
+inline QString notAFloatMessage(const QString& text) {
+    return QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(text);
+}
+inline QString notAnIntegerMessage(const QString& text) {
+    return QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(text);
+}
+
 }  // namespace data

@@ -63,7 +63,7 @@ std::optional<int> compareWhole(const QVariant& a, const QVariant& b) {
 
 // Refuses a value that an Integer field cannot take.
 [[noreturn]] void noInteger(const QVariant& v) {
-    throw DbError(QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(v.toString()));
+    throw DbError(notAnIntegerMessage(v.toString()));
 }
 
 // An engine's text of a date-time: its wall clock, else an instant in a
@@ -322,12 +322,12 @@ QVariant Field::convert(const QVariant& v) const {
             // A field whose edit text groups thousands takes that text back.
             const QString& mask = m_editFormat.isEmpty() ? m_displayFormat : m_editFormat;
             const auto d = text::maskGroups(mask) ? text::parseGroupedFloat(t) : text::parseFloat(t);
-            if (!d) throw DbError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(t));
+            if (!d) throw DbError(notAFloatMessage(t));
             return *d;
         }
         bool ok = false;
         const double d = v.toDouble(&ok);
-        if (!ok) throw DbError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(v.toString()));
+        if (!ok) throw DbError(notAFloatMessage(v.toString()));
         return d;
     }
     case FieldType::Boolean: {

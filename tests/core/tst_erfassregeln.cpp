@@ -119,6 +119,7 @@ private Q_SLOTS:
         if (erlaubt) {
             QCOMPARE(dm.TabErfass->state(), data::DataSetState::Insert);
             QVERIFY(d.texts().isEmpty());
+            dm.TabErfass->fieldByName(QStringLiteral("posnr")).setValue(QStringLiteral("Nachtrag"));  // a row the rules store
             dm.TabErfass->post();
             QCOMPARE(gespeichert(dm, QStringLiteral("100")), vorhanden + 5 + 1);
         } else {
@@ -345,6 +346,56 @@ private Q_SLOTS:
         QCOMPARE(z.AktBlattnr, QStringLiteral("123456789012345"));
         QCOMPARE(z.AktRaum[4].size(), 15);
         QCOMPARE(z.AktPosbez1.size(), 40);
+    }
+
+    // While the window is shown a new row is stored only as a position row or
+    // a supplement: begun by the rules and left untouched it is given up; with
+    // a value but neither it is refused and stays as typed.
+    void ohnePosition_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("art");  // "" untouched, "wert" a value only, "position", "nachtrag"
+        QTest::addColumn<bool>("bleibt");
+        for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            const auto reihe = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QLatin1String(name))) << engine;
+            };
+            reihe("untouched, left") << QString() << false;
+            reihe("value, no position") << QStringLiteral("wert") << false;
+            reihe("position") << QStringLiteral("position") << true;
+            reihe("supplement") << QStringLiteral("nachtrag") << true;
+        }
+    }
+    void ohnePosition() {
+        TESTDB_FRESH(s);
+        QFETCH(QString, art);
+        QFETCH(bool, bleibt);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        oeffnen(dm);
+        dm.TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("100")});
+        u->fenster.zustand.AktBlattnr = QStringLiteral("B1");
+        data::DataSet& t = *dm.TabErfass;
+        t.append();
+        if (!art.isEmpty()) t.fieldByName(QStringLiteral("wert01")).setValue(2.5);
+        if (art == u"position") t.fieldByName(QStringLiteral("lfdposnr")).setValue(7);
+        if (art == u"nachtrag") t.fieldByName(QStringLiteral("posnr")).setValue(QStringLiteral("Nachtrag"));
+        if (art.isEmpty()) {
+            t.checkBrowseMode();  // leaving the row
+            QCOMPARE(t.state(), data::DataSetState::Browse);
+            QCOMPARE(t.recordCount(), 0);
+        } else if (!bleibt) {
+            try {
+                t.checkBrowseMode();
+                QFAIL("stored without a position");
+            } catch (const data::DbError& e) {
+                QCOMPARE(e.message(), TErfassRegeln::kOhnePosition);
+            }
+            QCOMPARE(t.state(), data::DataSetState::Insert);
+            QCOMPARE(t.fieldByName(QStringLiteral("wert01")).asFloat(), 2.5);
+        } else {
+            t.checkBrowseMode();
+        }
+        QCOMPARE(gespeichert(dm, QStringLiteral("100")), bleibt ? 1 : 0);
     }
 };
 

@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<QString>("feld");
         QTest::addColumn<QString>("wert");
         QTest::addColumn<QString>("meldung");
-        QTest::newRow("Fenstergröße") << "EditBerechHoehe" << "7OO" << "'7OO' ist kein gültiger Integerwert";
+        QTest::newRow("Fenstergröße") << "EditBerechHoehe" << "7OO" << "'7OO' ist kein gültiger Integerwert.";
         QTest::newRow("Datenbankname") << "Edit5" << "../x/ROVIDOZ" << "Der Datenbankname „../x/ROVIDOZ“ ist ungültig";
         QTest::newRow("Zeichen außerhalb der Codepage") << "Edit9" << "Bau \u20ac\u4e2d" << "\u4e2d";
         QTest::newRow("kein Listeneintrag") << "ComboBox1" << "" << "Listenindex überschreitet das Maximum (-1)";

@@ -1269,6 +1269,34 @@ private Q_SLOTS:
         QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join(u'\n')));
         QVERIFY(dialoge.texts().isEmpty());
     }
+
+    // A typed text that is no number: the line grid refuses it in the words
+    // of every other grid, full stop included, and the line stays as stored.
+    void zahlVerweigert_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("eingabe");
+        for (const QString& e : kEngines) {
+            reihe(e, "Anzahl x") << QStringLiteral("anzahl") << QStringLiteral("x");
+            reihe(e, "Länge 2,5ü") << QStringLiteral("laenge") << QStringLiteral("2,5ü");
+        }
+    }
+    void zahlVerweigert() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, feld);
+        QFETCH(QString, eingabe);
+        ScriptedDialogs dialoge;
+        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
+        TDatenModul& dm = w->dm();
+        TZeilenGrid* g = w->f->DBBGrid1;
+        klick(g, 1, g->dataSetModel()->columnOfField(feld));
+        tippen(eingabe);
+        taste(Qt::Key_Return);
+        QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("'%1' ist kein gültiger Gleitkommawert.").arg(eingabe)});
+        taste(Qt::Key_Escape);
+        const QStringList felder{"anzahl", "laenge", "gesamt"};
+        QCOMPARE(gespeichert(dm, w->p.posA, felder), dreiZeilen(felder));
+    }
 };
 
 QTEST_MAIN(TestBerechnungForm)

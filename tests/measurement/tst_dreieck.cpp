@@ -87,7 +87,7 @@ private slots:
         QTest::newRow("a länger als c") << QStringList{"6", "", "5", ""} << kathete;
         QTest::newRow("b länger als c") << QStringList{"", "6", "5", ""} << kathete;
         QTest::newRow("negative Hypotenuse") << QStringList{"3", "", "-5", ""} << kathete;
-        QTest::newRow("kein Wert") << QStringList{"3", "vier", "", ""} << "'vier' ist kein gültiger Gleitkommawert";
+        QTest::newRow("kein Wert") << QStringList{"3", "vier", "", ""} << "'vier' ist kein gültiger Gleitkommawert.";
     }
     void abgelehnt() {
         QFETCH(QStringList, eingabe);

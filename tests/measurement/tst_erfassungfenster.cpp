@@ -154,6 +154,32 @@ QStringList erfassZeilen(TDatenModul& dm, const QStringList& felder) {
     return out;
 }
 
+// The capture window or one of its dialogs made active, as a click on it makes it.
+void aktivieren(QWidget* w) {
+    w->activateWindow();  // the system's focus window as well: keys with umlauts go there
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w) ||
+        !QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->window()->windowHandle(); }))
+        qWarning("%s not active", qPrintable(w->objectName()));
+}
+
+// The position picker: a click on the node of posnr in the tree it shows, then on "OK".
+void positionKlicken(QDialog& dlg, const QString& posnr) {
+    aktivieren(&dlg);
+    QTreeWidget* t = static_cast<TPositionFormBaustelle&>(dlg).aktuellerBaum();
+    QTreeWidgetItem* item = knoten(t, posnr);
+    if (!item) qFatal("position %s not in the picker", qPrintable(posnr));
+    t->scrollToItem(item);
+    tastatur::klicken(t->viewport(), t->visualItemRect(item).center());
+    tastatur::klicken(kind<QPushButton>(dlg, "OKBtn"));
+}
+
+// Screenshots of the windows for a look at them, when a folder is named.
+void bild(QWidget& w, const QString& name) {
+    const QString ordner = qEnvironmentVariable("AUFMASS_BILDER");
+    if (!ordner.isEmpty()) w.grab().save(ordner + u'/' + name + QStringLiteral(".png"));
+}
+
 int zeilenVon(TDatenModul& dm, const QString& blatt) {
     return anzahl(dm, QStringLiteral("select count(*) from erfass where kommnr = '100' and blattnr = ?"), {blatt});
 }
@@ -932,9 +958,9 @@ private Q_SLOTS:
     // Down with a cell editor open on a stored row: what was typed goes into
     // that row (also after values typed into it before and not yet saved),
     // the row is posted and keeps its running number, then the new row begins
-    // and its position picker opens. Saved afterwards by "Beenden" or by a
-    // position chosen with F6 for the new row, every row reads back with its
-    // own number and values.
+    // and its position picker opens. Saved afterwards by "Beenden" (the new
+    // row, left without a position, is given up) or by a position chosen with
+    // F6 for the new row, every row reads back with its own number and values.
     void runterMitOffenemEditor_data() {
         testdb::addEngineColumn();
         QTest::addColumn<QString>("feld");
@@ -1019,9 +1045,13 @@ private Q_SLOTS:
         QCOMPARE(nachRunter, QStringList{gespeichert});
         QVERIFY(neueZeile);
         QCOMPARE(gezeigt, QStringList{QStringLiteral("PositionFormBaustelle")});
-        QCOMPARE(alle.size(), 2);
-        QVERIFY2(alle.last().section(u'|', 0, 0).toInt() > nr.toInt(), qPrintable(alle.last()));
-        QCOMPARE(alle.last().section(u'|', 1, 1), danach == u"F6" ? QStringLiteral("20") : QString());
+        // The new row is stored with the position chosen for it; left
+        // without one (and without input) it is given up.
+        QCOMPARE(alle.size(), danach == u"F6" ? 2 : 1);
+        if (danach == u"F6") {
+            QVERIFY2(alle.last().section(u'|', 0, 0).toInt() > nr.toInt(), qPrintable(alle.last()));
+            QCOMPARE(alle.last().section(u'|', 1, 1), QStringLiteral("20"));
+        }
         QVERIFY2(d.texts().isEmpty(), qPrintable(d.texts().join(u'|')));
     }
 
@@ -1203,6 +1233,267 @@ private Q_SLOTS:
         QCOMPARE(zeilen, (QStringList{QStringLiteral("10/K1: 2.5 -> 2.5 Boden"), QStringLiteral("10/NEU: 1.255 -> 1.26 Boden"),
                                       QStringLiteral("20/NEU: 3.333 -> 3.33 ")}));
         QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from erfass where uebergeben = ?"), {true}), 2);
+    }
+
+    // A position chosen for the first row of a new sheet lands in that row:
+    // "Blatt neu (F5)", then the row begun by F6, by Insert or by Down, its
+    // position picked in the picker, a value typed, Down. The row carries the
+    // position's running number, number, texts and unit, the header shows
+    // them, the new row begun by Down and left without a position is given
+    // up, and the office transfer takes the sheet without a word.
+    void positionAufNeuemBlatt_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<int>("taste");
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "F6") << int(Qt::Key_F6);
+            zeilenfixture::reihe(e, "Einfg") << int(Qt::Key_Insert);
+            zeilenfixture::reihe(e, "Runter") << int(Qt::Key_Down);
+        }
+    }
+    void positionAufNeuemBlatt() {
+        TESTDB_FRESH(s);
+        QFETCH(int, taste);
+        auto u = aufbauen(s);
+        TDatenModul& dm = *u->dm;
+        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+        a.raum = {{1, QStringLiteral("EG")}};
+        erfass(dm, a);
+        fensterOeffnen(*u);
+        ScriptedDialogs d;
+        aktivieren(u->w.get());
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            aktivieren(&dlg);
+            tastatur::tippen(QStringLiteral("Ö-2"));
+            tastatur::taste(Qt::Key_Return);
+        };
+        QStringList wahl{QStringLiteral("20")};  // per picker: the position, "" cancels it
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) {
+            const QString pos = wahl.isEmpty() ? QString() : wahl.takeFirst();
+            if (!pos.isEmpty()) positionKlicken(dlg, pos);
+        };
+        tastatur::taste(Qt::Key_F5);
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), QStringLiteral("Ö-2"));
+        QCOMPARE(dm.TabErfass->recordCount(), 0);
+        aktivieren(u->w.get());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(u->w->grid()));
+        tastatur::taste(Qt::Key(taste), Qt::NoModifier, 100);
+        QTRY_COMPARE(u->gezeigt.count(QStringLiteral("PositionFormBaustelle")), 1);
+        QTRY_COMPARE(dm.TabErfass->state(), data::DataSetState::Browse);
+        aktivieren(u->w.get());
+        bild(*u->w, QStringLiteral("erfassung_position_") + QTest::currentDataTag());
+
+        // What the picker chose is stored and shown.
+        const QString zeilenSql = QStringLiteral(
+            "select lfdposnr, posnr, posbez1, posbez2, einheit, wert01, raum01 from erfass "
+            "where kommnr = '100' and blattnr = ? order by lfdnr");
+        auto zeilen = [&] {
+            QStringList out;
+            QSqlQuery q = dm.Verbindung().exec(zeilenSql, {QStringLiteral("Ö-2")});
+            while (q.next()) {
+                QStringList z;
+                for (int i = 0; i < 7; ++i) {
+                    const QVariant v = q.value(i);
+                    z << (v.isNull() ? QString() : i == 5 ? QString::number(v.toDouble()) : v.toString());
+                }
+                out << z.join(u'|');
+            }
+            return out;
+        };
+        const QString p20 = QString::number(u->p20);
+        QCOMPARE(zeilen(), QStringList{p20 + QStringLiteral("|20|Text 20|Lang 20|m²||EG")});
+        QCOMPARE(kind<QLabel>(*u->w, "LblPosnr")->text(), QStringLiteral("20"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblPosBez1")->text(), QStringLiteral("Text 20"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblPosbez2")->text(), QStringLiteral("Lang 20"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblEinheit")->text(), QStringLiteral("m²"));
+        QCOMPARE(u->w->Zustand_.AktLfdposnr, u->p20);
+
+        // A value, Down: stored in that row; the next row's picker is
+        // cancelled, and "Beenden" gives that row up.
+        zelleKlicken(u->w->grid(), 0, QStringLiteral("wert01"));
+        tastatur::tippen(QStringLiteral("2,5"));
+        tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
+        QTRY_COMPARE(u->gezeigt.count(QStringLiteral("PositionFormBaustelle")), 2);
+        QCOMPARE(dm.TabErfass->state(), data::DataSetState::Insert);
+        tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        QVERIFY(!u->w->isVisible());
+        QCOMPARE(zeilen(), QStringList{p20 + QStringLiteral("|20|Text 20|Lang 20|m²|2.5|EG")});
+        QVERIFY2(d.texts().isEmpty(), qPrintable(d.texts().join(u'|')));
+
+        // The office transfer takes the row: a measurement position of
+        // position 20 on sheet Ö-2 in room EG, with the value as its line.
+        TCopyFormBaustelle c(nullptr, &dm);
+        c.show();
+        aktivieren(&c);
+        tastatur::klicken(kind<QPushButton>(c, "ButtonAlle"));
+        tastatur::klicken(kind<QPushButton>(c, "ButtonEnde"));
+        QVERIFY2(d.texts().isEmpty(), qPrintable(d.texts().join(u'|')));
+        QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from aufpos a join blatt b on b.lfdnr = a.lfdblattnr "
+                                           "join raum r on r.lfdnr = a.lfdraumnr join berech l on l.aufmassposnr = a.lfdnr "
+                                           "where a.lfdposnr = ? and a.posnr = '20' and a.einheit = 'm²' and "
+                                           "b.blattnr = 'Ö-2' and r.raumnr = 'EG' and l.anzahl = 2.5"),
+                        {u->p20}),
+                 1);
+        QCOMPARE(anzahl(dm, QStringLiteral("select count(*) from erfass where blattnr = 'Ö-2' and uebergeben = ?"), {true}), 1);
+    }
+
+    // A new row left without a position: untouched it is given up (by
+    // "Beenden"; Down begins no further row), with a value it is not stored
+    // and says so, the window stays open, and the row is kept to be mended
+    // (F6, F8) or dropped (Ctrl+Del).
+    void zeileOhnePosition_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("wert");
+        QTest::addColumn<QString>("weg");
+        QTest::addColumn<QString>("gespeichert");  // posnr|wert01 of the new row as stored, "-" none
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "leer, Beenden") << false << QStringLiteral("Beenden") << QStringLiteral("-");
+            zeilenfixture::reihe(e, "leer, Runter") << false << QStringLiteral("Runter") << QStringLiteral("-");
+            zeilenfixture::reihe(e, "Wert, Beenden, F6") << true << QStringLiteral("F6") << QStringLiteral("20|3");
+            zeilenfixture::reihe(e, "Wert, Beenden, F8") << true << QStringLiteral("F8") << QStringLiteral("Nachtrag|3");
+            zeilenfixture::reihe(e, "Wert, Beenden, Strg+Entf") << true << QStringLiteral("Entf") << QStringLiteral("-");
+            zeilenfixture::reihe(e, "Wert, Schließfeld, F8") << true << QStringLiteral("Schliessen") << QStringLiteral("Nachtrag|3");
+        }
+    }
+    void zeileOhnePosition() {
+        TESTDB_FRESH(s);
+        QFETCH(bool, wert);
+        QFETCH(QString, weg);
+        QFETCH(QString, gespeichert);
+        int nr = 0;
+        auto u = mitEinerZeile(s, &nr);
+        TDatenModul& dm = *u->dm;
+        ScriptedDialogs d;
+        QStringList wahl{QString()};  // per picker: the position, "" cancels it
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) {
+            const QString pos = wahl.isEmpty() ? QString() : wahl.takeFirst();
+            if (!pos.isEmpty()) positionKlicken(dlg, pos);
+        };
+        TDBBGrid* g = u->w->grid();
+        zelleKlicken(g, 0, QStringLiteral("wert01"));
+        tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
+        QTRY_COMPARE(u->gezeigt, QStringList{QStringLiteral("PositionFormBaustelle")});
+        aktivieren(u->w.get());
+        QCOMPARE(dm.TabErfass->state(), data::DataSetState::Insert);
+        if (wert) {
+            zelleKlicken(g, 1, QStringLiteral("wert01"));
+            tastatur::tippen(QStringLiteral("3"));
+            tastatur::taste(Qt::Key_Return);
+        }
+        const QString gesperrt = TErfassRegeln::kOhnePosition;
+        if (weg == u"Runter") {
+            tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
+            QCOMPARE(u->gezeigt.size(), 1);  // no further row, no further picker
+            QCOMPARE(dm.TabErfass->recordCount(), 2);
+        }
+        if (weg == u"Schliessen") u->w->close();
+        else tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        if (wert) {
+            // Refused once: the window stays, the row keeps what was typed.
+            QCOMPARE(d.texts(), QStringList{gesperrt});
+            QVERIFY(u->w->isVisible());
+            QCOMPARE(dm.TabErfass->state(), data::DataSetState::Insert);
+            QCOMPARE(dm.TabErfass->fieldByName(QStringLiteral("wert01")).asFloat(), 3.0);
+            QCOMPARE(zeilenVon(dm, QStringLiteral("A")), 1);
+            aktivieren(u->w.get());
+            if (weg == u"F6") {
+                wahl = QStringList{QStringLiteral("20")};
+                tastatur::taste(Qt::Key_F6);
+            } else if (weg == u"Entf") {
+                zelleKlicken(g, 1, QStringLiteral("wert01"));
+                d.answer(true);
+                tastatur::taste(Qt::Key_Delete, Qt::ControlModifier);
+            } else {
+                tastatur::taste(Qt::Key_F8);
+            }
+            QCOMPARE(dm.TabErfass->state(), data::DataSetState::Browse);
+            tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        }
+        QVERIFY(!u->w->isVisible());
+        QStringList erwartet{QStringLiteral("%1|10|wert01:").arg(nr)};
+        if (gespeichert != u"-")
+            erwartet << QStringLiteral("neu|") + gespeichert.section(u'|', 0, 0) + QStringLiteral("|wert01:") +
+                            gespeichert.section(u'|', 1);
+        const QStringList alle = erfassZeilen(dm, {QStringLiteral("wert01")});
+        QCOMPARE(alle.size(), erwartet.size());
+        for (int i = 0; i < alle.size(); ++i) QCOMPARE(alle.at(i).section(u'|', 1), erwartet.at(i).section(u'|', 1));
+        QStringList meldungen;
+        if (wert) meldungen << gesperrt;
+        if (weg == u"Entf") meldungen << QStringLiteral("Datensatz löschen?");
+        QCOMPARE(d.texts(), meldungen);
+    }
+
+    // Tab goes from field to field of the sheet dialog: from the number over
+    // the date (its day, month and year typed) to the fitter and the two
+    // texts, Shift+Tab back the same way; every typed value is stored with
+    // the sheet ("Blatt ändern (F4)": its rows; "Blatt neu (F5)": its first
+    // row, whose position is chosen with F6).
+    void blattDialogTab_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("neu");
+        QTest::addColumn<QString>("datum");  // typed, "" left as it is (today)
+        for (const QString& e : zeilenfixture::kEngines) {
+            zeilenfixture::reihe(e, "Blatt ändern (F4)") << false << QStringLiteral("03.04.2024");
+            zeilenfixture::reihe(e, "Blatt neu (F5)") << true << QStringLiteral("03.04.2024");
+            zeilenfixture::reihe(e, "Blatt neu (F5), date untouched") << true << QString();
+        }
+    }
+    void blattDialogTab() {
+        TESTDB_FRESH(s);
+        QFETCH(bool, neu);
+        QFETCH(QString, datum);
+        const QDate tag = datum.isEmpty() ? QDate::currentDate() : QDate::fromString(datum, QStringLiteral("dd.MM.yyyy"));
+        int nr = 0;
+        auto u = mitEinerZeile(s, &nr);
+        TDatenModul& dm = *u->dm;
+        ScriptedDialogs d;
+        QStringList wege;
+        u->skript[QStringLiteral("BlattFormBaustelle")] = [&](QDialog& dlg) {
+            aktivieren(&dlg);
+            auto schritt = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+                tastatur::taste(k, m);
+                wege << tastatur::fokus();
+            };
+            wege << tastatur::fokus();
+            tastatur::taste(Qt::Key_A, Qt::ControlModifier);
+            tastatur::tippen(QStringLiteral("Ö-12"));
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(datum);
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(QStringLiteral("Müller"));
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(QStringLiteral("Küche"));
+            schritt(Qt::Key_Tab);
+            tastatur::tippen(QStringLiteral("2. OG"));
+            for (int i = 0; i < 4; ++i) schritt(Qt::Key_Backtab, Qt::ShiftModifier);
+            bild(dlg, QStringLiteral("blattdialog_") + QTest::currentDataTag());
+            tastatur::taste(Qt::Key_Return);
+        };
+        u->skript[QStringLiteral("PositionFormBaustelle")] = [&](QDialog& dlg) { positionKlicken(dlg, QStringLiteral("20")); };
+        aktivieren(u->w.get());
+        tastatur::taste(neu ? Qt::Key_F5 : Qt::Key_F4);
+        QCOMPARE(wege, (QStringList{"EditBlattNr", "EditDatum", "EditMonteur", "EditBlattBez1", "EditBlattBez2",
+                                    "EditBlattBez1", "EditMonteur", "EditDatum", "EditBlattNr"}));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattNr")->text(), QStringLiteral("Ö-12"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattDatum")->text(), tag.toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattMonteur")->text(), QStringLiteral("Müller"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattBez1")->text(), QStringLiteral("Küche"));
+        QCOMPARE(kind<QLabel>(*u->w, "LblBlattBez2")->text(), QStringLiteral("2. OG"));
+        if (neu) {
+            aktivieren(u->w.get());
+            tastatur::taste(Qt::Key_F6);
+        }
+        tastatur::klicken(kind<QPushButton>(*u->w, "BtnBeenden"));
+        QSqlQuery q = dm.Verbindung().exec(QStringLiteral(
+            "select blattnr, datum, monteur, blattbez1, blattbez2, posnr from erfass where kommnr = '100' order by lfdnr"));
+        QStringList zeilen;
+        while (q.next())
+            zeilen << QStringList{q.value(0).toString(), q.value(1).toDateTime().date().toString(Qt::ISODate),
+                                  q.value(2).toString(), q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}
+                          .join(u'|');
+        const QString blatt = QStringLiteral("Ö-12|%1|Müller|Küche|2. OG|").arg(tag.toString(Qt::ISODate));
+        if (neu) QCOMPARE(zeilen, (QStringList{QStringLiteral("A||Huber|Blatt A||10"), blatt + QStringLiteral("20")}));
+        else QCOMPARE(zeilen, QStringList{blatt + QStringLiteral("10")});
+        QVERIFY2(d.texts().isEmpty(), qPrintable(d.texts().join(u'|')));
     }
 };
 
