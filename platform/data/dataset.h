@@ -49,6 +49,14 @@
 // reaches the caller. A failing statement leaves the buffer and state as they
 // were, so nothing typed is lost.
 //
+// Settings that choose the rows (master source; a table's index, master
+// fields, range, filter) change only after the pending row was posted: a
+// refused post leaves settings, rows and current row as they were, and so
+// does a selection whose rows cannot be read. A detail whose rows cannot be
+// read for its master's new row shows no rows (never the rows of the master
+// row before) until the master moves on; the master's own operation still
+// ends with its hooks, and then the detail's failure reaches the caller.
+//
 // disableControls()/enableControls() nest; in between models and bindings get
 // no notices and details do not follow; the last enableControls() sends one
 // reset and lets the details re-link once.
@@ -286,7 +294,16 @@ private:
     friend class DataSource;
     friend class Field;
     void masterChanged();
+    // Links to a source without reading rows.
+    void linkTo(DataSource* source);
+    // The rows just loaded: the first current, notices, afterScroll.
+    void showLoaded();
+    // Lets every detail follow; the first failure of one is handed back.
+    std::exception_ptr tellDetails();
     void notifyDetails();
+    // Lets the details follow, then runs `then` (the hooks that end this data
+    // set's operation); a detail's failure is thrown after them.
+    void notifyDetailsThen(const std::function<void()>& then);
     void insertRow(bool append);
     // Still in Insert on the row the insert numbered `serial` began at `row`.
     bool insertingRow(quint64 serial, int row) const;

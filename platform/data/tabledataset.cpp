@@ -1,6 +1,7 @@
 #include "platform/data/tabledataset.h"
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlError>
 
 #include <memory>
@@ -80,31 +81,76 @@ void TableDataSet::setTableDef(const TableDef& def) {
     if (m_indexName.isEmpty() && m_indexFieldNames.isEmpty()) m_indexName = def.defaultIndex;
 }
 
+TableDataSet::Selection TableDataSet::selection() const {
+    return {masterSource(), m_indexName, m_indexFieldNames, m_masterFields, m_rangeStart, m_rangeEnd,
+            m_filter,       m_filterValues, m_filtered, m_loadNothing};
+}
+
+void TableDataSet::restore(const Selection& s) {
+    {
+        const QScopedValueRollback<bool> guard(m_inLinkChange, true);
+        setMasterSource(s.master);
+    }
+    m_indexName = s.indexName;
+    m_indexFieldNames = s.indexFieldNames;
+    m_masterFields = s.masterFields;
+    m_rangeStart = s.rangeStart;
+    m_rangeEnd = s.rangeEnd;
+    m_filter = s.filter;
+    m_filterValues = s.filterValues;
+    m_filtered = s.filtered;
+    m_loadNothing = s.loadNothing;
+}
+
+void TableDataSet::reselect(const std::function<void()>& change, bool newOrder) {
+    if (!isActive()) {
+        change();
+        return;
+    }
+    // The pending row is posted under the old settings; refused, nothing
+    // has changed.
+    checkBrowseMode();
+    const Selection old = selection();
+    try {
+        {
+            const QScopedValueRollback<bool> guard(m_inLinkChange, true);
+            change();
+        }
+        if (newOrder) {
+            resetHiddenSlots();
+            prepareOpen();
+        }
+        relinkNow();
+    } catch (...) {
+        // The rows could not be read (or a hook stopped the move): the old
+        // settings with the rows they gave, which are still loaded.
+        restore(old);
+        if (newOrder) {
+            resetHiddenSlots();
+            prepareOpen();
+        }
+        throw;
+    }
+}
+
 void TableDataSet::setIndexName(const QString& name) {
     // The index in use already: a pending row is posted, nothing read again.
     if (name == m_indexName && m_indexFieldNames.isEmpty()) {
         if (isActive()) checkBrowseMode();
         return;
     }
-    m_indexName = name;
-    m_indexFieldNames.clear();
-    if (isActive()) {
-        checkBrowseMode();
-        resetHiddenSlots();
-        prepareOpen();
-        relinkNow();
-    }
+    reselect(
+        [&] {
+            m_indexName = name;
+            m_indexFieldNames.clear();
+        },
+        true);
 }
 
 void TableDataSet::setIndexFieldNames(const QString& names) {
-    m_indexFieldNames.clear();
-    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_indexFieldNames << n.trimmed();
-    if (isActive()) {
-        checkBrowseMode();
-        resetHiddenSlots();
-        prepareOpen();
-        relinkNow();
-    }
+    QStringList fields;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
+    reselect([&] { m_indexFieldNames = fields; }, true);
 }
 
 QStringList TableDataSet::indexFields() const {
@@ -120,51 +166,53 @@ void TableDataSet::setMasterFields(const QString& names) {
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
     if (isActive() && fields.size() > m_indexSlots.size())
         throw DbError(QStringLiteral("Der Index hat weniger Felder als die Verknüpfung mit dem Master."));
-    m_masterFields = fields;
-    if (isActive()) relinkNow();
+    reselect([&] { m_masterFields = fields; }, false);
 }
 
 void TableDataSet::setMasterLink(DataSource* source, const QString& indexName, const QString& masterFields) {
-    if (isActive()) checkBrowseMode();
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(m_inLinkChange);
-    setMasterSource(source);
-    m_indexName = indexName;
-    m_indexFieldNames.clear();
-    m_masterFields.clear();
-    for (const QString& n : masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_masterFields << n.trimmed();
-    if (isActive()) {
-        resetHiddenSlots();
-        prepareOpen();
-        relinkNow();
-    }
+    QStringList fields;
+    for (const QString& n : masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
+    reselect(
+        [&] {
+            setMasterSource(source);
+            m_indexName = indexName;
+            m_indexFieldNames.clear();
+            m_masterFields = fields;
+        },
+        true);
 }
 
 void TableDataSet::setRange(const QVariantList& start, const QVariantList& end) {
-    m_rangeStart = start;
-    m_rangeEnd = end;
-    if (isActive()) relinkNow();
+    reselect(
+        [&] {
+            m_rangeStart = start;
+            m_rangeEnd = end;
+        },
+        false);
 }
 
 void TableDataSet::cancelRange() {
-    m_rangeStart.clear();
-    m_rangeEnd.clear();
-    if (isActive()) relinkNow();
+    reselect(
+        [&] {
+            m_rangeStart.clear();
+            m_rangeEnd.clear();
+        },
+        false);
 }
 
 void TableDataSet::setFilter(const QString& predicate, const QVariantList& values) {
-    m_filter = predicate;
-    m_filterValues = values;
-    if (isActive() && m_filtered) relinkNow();
+    const auto change = [&] {
+        m_filter = predicate;
+        m_filterValues = values;
+    };
+    // Not filtered: the text waits, nothing is read.
+    if (!m_filtered) change();
+    else reselect(change, false);
 }
 
 void TableDataSet::setFiltered(bool on) {
     if (m_filtered == on) return;
-    m_filtered = on;
-    if (isActive()) relinkNow();
+    reselect([&] { m_filtered = on; }, false);
 }
 
 QString TableDataSet::colExpr(const QString& column, FieldType type) const {
@@ -250,8 +298,7 @@ void TableDataSet::applyMasterValues(Row& row) {
 
 void TableDataSet::setLoadNothing(bool on) {
     if (m_loadNothing == on) return;
-    m_loadNothing = on;
-    if (isActive()) relinkNow();
+    reselect([&] { m_loadNothing = on; }, false);
 }
 
 QList<DataSet::Row> TableDataSet::loadRows() {

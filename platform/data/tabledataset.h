@@ -16,7 +16,10 @@
 // detail shows the rows whose leading index fields equal the master's named
 // fields of its current row, and a new detail row gets those values. Changing
 // the source, master fields, index, range or filter of an open table re-links
-// it at once (the live switch); close(), change, open() is the other way.
+// it at once (the live switch); close(), change, open() is the other way. The
+// pending row is posted before anything changes: when that post is refused,
+// or the rows cannot be read under the new settings, the table keeps its old
+// settings and rows.
 //
 // Writing: a row posted with the AutoInc column NULL or 0 gets the next number
 // (the column is left out of the INSERT and the number read back); rows with
@@ -86,6 +89,25 @@ protected:
     QVariantList currentLinkValues() const override;
 
 private:
+    // What chooses the rows, kept to be put back.
+    struct Selection {
+        QPointer<DataSource> master;
+        QString indexName;
+        QStringList indexFieldNames;
+        QStringList masterFields;
+        QVariantList rangeStart, rangeEnd;
+        QString filter;
+        QVariantList filterValues;
+        bool filtered = false;
+        bool loadNothing = false;
+    };
+    Selection selection() const;
+    void restore(const Selection& selection);
+    // Changes what chooses the rows: on an open table the pending row is
+    // posted first and the rows are read under the new settings (`newOrder`:
+    // index or master source changed, the statement is prepared anew); when
+    // either fails, the old settings stay with their rows.
+    void reselect(const std::function<void()>& change, bool newOrder);
     QList<Row> loadRowsSqlite(const QString& sql, const QVariantList& values);
     // A row of this data set's columns from the values of a result row.
     Row rowOf(QVector<QVariant>&& raw) const;
