@@ -220,8 +220,25 @@ void TErfassungFormBaustelle::FormShow() {
 }
 
 void TErfassungFormBaustelle::done(int result) {
+    if (m_aktiv && !ZeileAbschliessen()) return;
     if (m_aktiv) FormClose();
     QDialog::done(result);
+}
+
+bool TErfassungFormBaustelle::ZeileAbschliessen() {
+    data::TableDataSet& t = *dm->TabErfass;
+    if (!t.isActive() || !t.isEditing()) return true;
+    try {
+        t.checkBrowseMode();
+        return true;
+    } catch (const data::Abort&) {
+        return false;
+    } catch (const data::DbError& e) {
+        if (!dialogs::questionDefaultNo(e.message() +
+                                        QStringLiteral("\n\nDie Änderungen an dieser Zeile verwerfen und die Erfassung beenden?")))
+            return false;
+    }
+    return messung::Ausfuehren([&t] { t.cancel(); });
 }
 
 void TErfassungFormBaustelle::FormClose() {
@@ -396,6 +413,7 @@ void TErfassungFormBaustelle::BtnTreeClick() {
 }
 
 void TErfassungFormBaustelle::BtnBeendenClick() {
+    if (!ZeileAbschliessen()) return;
     dm->TabErfass->setFiltered(false);
     dm->QErfass->close();
     accept();

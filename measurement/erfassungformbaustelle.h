@@ -76,6 +76,10 @@ private:
     void aufbauen();
     void FormShow();
     void FormClose();
+    // The row being written when the window is left is posted; when the post
+    // is refused, its message comes with the choice to drop the row. False
+    // while the row stays (and with it the window).
+    bool ZeileAbschliessen();
     void DBBGrid1ColEnter();
     void zeigen(QDialog& d);
 
