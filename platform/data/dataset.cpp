@@ -555,15 +555,8 @@ std::exception_ptr DataSet::tellDetails() {
     const auto sources = m_sources;
     for (const auto& src : sources) {
         if (!src) continue;
-        const auto details = src->m_details;
-        for (const auto& d : details) {
-            if (!d) continue;
-            try {
-                d->masterChanged();
-            } catch (...) {
-                if (!first) first = std::current_exception();
-            }
-        }
+        const std::exception_ptr fehler = src->detailsFollow();
+        if (!first) first = fehler;
     }
     return first;
 }
@@ -1053,13 +1046,30 @@ DataSource::~DataSource() {
 
 void DataSource::setDataSet(DataSet* dataSet) {
     if (m_dataSet == dataSet) return;
+    const auto details = m_details;
+    // The details' pending rows belong to the old master: posted first, and
+    // when one is refused the source stays as it is.
+    for (const auto& d : details)
+        if (d) d->checkBrowseMode();
     if (m_dataSet) m_dataSet->m_sources.removeAll(this);
     m_dataSet = dataSet;
     if (dataSet) dataSet->m_sources << this;
     Q_EMIT dataSetChanged();
+    if (const std::exception_ptr fehler = detailsFollow()) std::rethrow_exception(fehler);
+}
+
+std::exception_ptr DataSource::detailsFollow() {
+    std::exception_ptr first;
     const auto details = m_details;
-    for (const auto& d : details)
-        if (d) d->masterChanged();
+    for (const auto& d : details) {
+        if (!d) continue;
+        try {
+            d->masterChanged();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    return first;
 }
 
 }  // namespace data

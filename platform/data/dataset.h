@@ -372,6 +372,8 @@ public:
     explicit DataSource(DataSet* dataSet = nullptr, QObject* parent = nullptr);
     ~DataSource() override;
     DataSet* dataSet() const { return m_dataSet; }
+    // The details' pending rows are posted first; when one is refused, the
+    // source keeps its data set.
     void setDataSet(DataSet* dataSet);
     // Bindings put the data set into Edit when the user types (default on).
     bool autoEdit() const { return m_autoEdit; }
@@ -382,6 +384,9 @@ Q_SIGNALS:
 
 private:
     friend class DataSet;
+    // Lets every detail follow the current row; the first failure of one
+    // is handed back (each detail that could not follow shows no rows).
+    std::exception_ptr detailsFollow();
     QPointer<DataSet> m_dataSet;
     QList<QPointer<DataSet>> m_details;
     bool m_autoEdit = true;

@@ -586,6 +586,60 @@ private Q_SLOTS:
         if (setter == QLatin1String("first")) QCOMPARE(t.recNo(), 0);
     }
 
+    // A master that changes as a whole (a query's text, the data set of the
+    // source) waits for its details' pending rows: refused, the master and
+    // the detail are as they were; dropped, the detail follows the new master.
+    void masterChangeWaitsForDetail_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("art");
+        for (const char* e : {"sqlite", "postgres"})
+            for (const char* art : {"setSql", "setDataSet"})
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(e), QLatin1String(art))))
+                    << QString::fromLatin1(e) << QString::fromLatin1(art);
+    }
+    void masterChangeWaitsForDetail() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, art);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        vierZeilen(db.conn);
+        const auto abfrage = [&](const QString& sql) {
+            auto q = std::make_unique<QueryDataSet>();
+            q->setConnection(&db.conn);
+            q->setSql(sql);
+            q->open();
+            return q;
+        };
+        const QString erstes = QStringLiteral("SELECT lfdnr FROM sheet ORDER BY lfdnr");
+        const QString zweites = QStringLiteral("SELECT lfdnr FROM sheet ORDER BY lfdnr DESC");
+        auto master = abfrage(erstes);
+        auto anderer = abfrage(zweites);
+        DataSource quelle(master.get());
+        auto line = table(db.conn, dsfixture::lineDef());
+        line->setMasterLink(&quelle, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
+        line->open();
+        QVERIFY(line->locate(QStringLiteral("text"), {QStringLiteral("b")}));
+        line->edit();
+        line->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("Bö"));
+        db.conn.exec(QStringLiteral("DELETE FROM line WHERE text = 'b'"));
+        const auto aendern = [&] {
+            if (art == QLatin1String("setSql")) {
+                master->setSql(zweites);
+                master->open();
+            } else {
+                quelle.setDataSet(anderer.get());
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, aendern());
+        QCOMPARE(master->sql(), erstes);
+        QVERIFY(master->isActive());
+        QCOMPARE(quelle.dataSet(), master.get());
+        QCOMPARE(line->state(), DataSetState::Edit);
+        QCOMPARE(column(*line, QStringLiteral("text")), (QStringList{"d", "Bö", "a"}));
+        line->cancel();
+        aendern();
+        QCOMPARE(column(*line, QStringLiteral("text")), QStringList{"c"});
+    }
+
     // A setting whose rows the engine cannot give (a filter naming no
     // column, an index that does not exist) is not taken: the old setting
     // keeps its rows, the current row and a row being typed, and the data
