@@ -78,28 +78,7 @@ void TableDataSet::setTableDef(const TableDef& def) {
     m_def = def;
     removeAllFields();
     for (const ColumnDef& c : def.columns) addDataField(c.name, c.type, c.size, c.required);
-    if (m_indexName.isEmpty() && m_indexFieldNames.isEmpty()) m_indexName = def.defaultIndex;
-}
-
-TableDataSet::Selection TableDataSet::selection() const {
-    return {masterSource(), m_indexName, m_indexFieldNames, m_masterFields, m_rangeStart, m_rangeEnd,
-            m_filter,       m_filterValues, m_filtered, m_loadNothing};
-}
-
-void TableDataSet::restore(const Selection& s) {
-    {
-        const QScopedValueRollback<bool> guard(m_inLinkChange, true);
-        setMasterSource(s.master);
-    }
-    m_indexName = s.indexName;
-    m_indexFieldNames = s.indexFieldNames;
-    m_masterFields = s.masterFields;
-    m_rangeStart = s.rangeStart;
-    m_rangeEnd = s.rangeEnd;
-    m_filter = s.filter;
-    m_filterValues = s.filterValues;
-    m_filtered = s.filtered;
-    m_loadNothing = s.loadNothing;
+    if (m_sel.indexName.isEmpty() && m_sel.indexFieldNames.isEmpty()) m_sel.indexName = def.defaultIndex;
 }
 
 void TableDataSet::reselect(const std::function<void()>& change, bool newOrder) {
@@ -110,7 +89,8 @@ void TableDataSet::reselect(const std::function<void()>& change, bool newOrder) 
     // The pending row is posted under the old settings; refused, nothing
     // has changed.
     checkBrowseMode();
-    const Selection old = selection();
+    const Selection old = m_sel;
+    const QPointer<DataSource> oldMaster = masterSource();
     try {
         {
             const QScopedValueRollback<bool> guard(m_inLinkChange, true);
@@ -124,7 +104,11 @@ void TableDataSet::reselect(const std::function<void()>& change, bool newOrder) 
     } catch (...) {
         // The rows could not be read (or a hook stopped the move): the old
         // settings with the rows they gave, which are still loaded.
-        restore(old);
+        m_sel = old;
+        {
+            const QScopedValueRollback<bool> guard(m_inLinkChange, true);
+            setMasterSource(oldMaster);
+        }
         if (newOrder) {
             resetHiddenSlots();
             prepareOpen();
@@ -135,14 +119,14 @@ void TableDataSet::reselect(const std::function<void()>& change, bool newOrder) 
 
 void TableDataSet::setIndexName(const QString& name) {
     // The index in use already: a pending row is posted, nothing read again.
-    if (name == m_indexName && m_indexFieldNames.isEmpty()) {
+    if (name == m_sel.indexName && m_sel.indexFieldNames.isEmpty()) {
         if (isActive()) checkBrowseMode();
         return;
     }
     reselect(
         [&] {
-            m_indexName = name;
-            m_indexFieldNames.clear();
+            m_sel.indexName = name;
+            m_sel.indexFieldNames.clear();
         },
         true);
 }
@@ -150,14 +134,14 @@ void TableDataSet::setIndexName(const QString& name) {
 void TableDataSet::setIndexFieldNames(const QString& names) {
     QStringList fields;
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
-    reselect([&] { m_indexFieldNames = fields; }, true);
+    reselect([&] { m_sel.indexFieldNames = fields; }, true);
 }
 
 QStringList TableDataSet::indexFields() const {
-    if (!m_indexFieldNames.isEmpty()) return m_indexFieldNames;
-    if (m_indexName.isEmpty()) return {};
-    const IndexDef* ix = m_def.index(m_indexName);
-    if (!ix) throw DbError(QStringLiteral("Index '%1' nicht gefunden.").arg(m_indexName));
+    if (!m_sel.indexFieldNames.isEmpty()) return m_sel.indexFieldNames;
+    if (m_sel.indexName.isEmpty()) return {};
+    const IndexDef* ix = m_def.index(m_sel.indexName);
+    if (!ix) throw DbError(QStringLiteral("Index '%1' nicht gefunden.").arg(m_sel.indexName));
     return ix->fields;
 }
 
@@ -166,7 +150,7 @@ void TableDataSet::setMasterFields(const QString& names) {
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
     if (isActive() && fields.size() > m_indexSlots.size())
         throw DbError(QStringLiteral("Der Index hat weniger Felder als die Verknüpfung mit dem Master."));
-    reselect([&] { m_masterFields = fields; }, false);
+    reselect([&] { m_sel.masterFields = fields; }, false);
 }
 
 void TableDataSet::setMasterLink(DataSource* source, const QString& indexName, const QString& masterFields) {
@@ -175,9 +159,9 @@ void TableDataSet::setMasterLink(DataSource* source, const QString& indexName, c
     reselect(
         [&] {
             setMasterSource(source);
-            m_indexName = indexName;
-            m_indexFieldNames.clear();
-            m_masterFields = fields;
+            m_sel.indexName = indexName;
+            m_sel.indexFieldNames.clear();
+            m_sel.masterFields = fields;
         },
         true);
 }
@@ -185,8 +169,8 @@ void TableDataSet::setMasterLink(DataSource* source, const QString& indexName, c
 void TableDataSet::setRange(const QVariantList& start, const QVariantList& end) {
     reselect(
         [&] {
-            m_rangeStart = start;
-            m_rangeEnd = end;
+            m_sel.rangeStart = start;
+            m_sel.rangeEnd = end;
         },
         false);
 }
@@ -194,25 +178,25 @@ void TableDataSet::setRange(const QVariantList& start, const QVariantList& end) 
 void TableDataSet::cancelRange() {
     reselect(
         [&] {
-            m_rangeStart.clear();
-            m_rangeEnd.clear();
+            m_sel.rangeStart.clear();
+            m_sel.rangeEnd.clear();
         },
         false);
 }
 
 void TableDataSet::setFilter(const QString& predicate, const QVariantList& values) {
     const auto change = [&] {
-        m_filter = predicate;
-        m_filterValues = values;
+        m_sel.filter = predicate;
+        m_sel.filterValues = values;
     };
     // Not filtered: the text waits, nothing is read.
-    if (!m_filtered) change();
+    if (!m_sel.filtered) change();
     else reselect(change, false);
 }
 
 void TableDataSet::setFiltered(bool on) {
-    if (m_filtered == on) return;
-    reselect([&] { m_filtered = on; }, false);
+    if (m_sel.filtered == on) return;
+    reselect([&] { m_sel.filtered = on; }, false);
 }
 
 QString TableDataSet::colExpr(const QString& column, FieldType type) const {
@@ -264,7 +248,7 @@ void TableDataSet::prepareOpen() {
     m_indexSlots.clear();
     const QStringList ixFields = indexFields();
     for (const QString& n : ixFields) m_indexSlots << slotOfColumn(n);
-    if (m_masterFields.size() > ixFields.size())
+    if (m_sel.masterFields.size() > ixFields.size())
         throw DbError(QStringLiteral("Der Index hat weniger Felder als die Verknüpfung mit dem Master."));
     m_sortSlots = m_indexSlots;
     for (int s : std::as_const(m_keySlots))
@@ -277,9 +261,9 @@ void TableDataSet::prepareOpen() {
 
 QVariantList TableDataSet::currentLinkValues() const {
     QVariantList out;
-    if (!masterSource() || m_masterFields.isEmpty()) return out;
+    if (!masterSource() || m_sel.masterFields.isEmpty()) return out;
     DataSet* m = masterDataSet();
-    for (const QString& name : m_masterFields) out << (m ? m->fieldByName(name).value() : QVariant());
+    for (const QString& name : m_sel.masterFields) out << (m ? m->fieldByName(name).value() : QVariant());
     return out;
 }
 
@@ -297,12 +281,12 @@ void TableDataSet::applyMasterValues(Row& row) {
 }
 
 void TableDataSet::setLoadNothing(bool on) {
-    if (m_loadNothing == on) return;
-    reselect([&] { m_loadNothing = on; }, false);
+    if (m_sel.loadNothing == on) return;
+    reselect([&] { m_sel.loadNothing = on; }, false);
 }
 
 QList<DataSet::Row> TableDataSet::loadRows() {
-    if (m_loadNothing) return {};
+    if (m_sel.loadNothing) return {};
     QStringList where;
     QVariantList values;
     const QVariantList link = linkValues();
@@ -336,11 +320,11 @@ QList<DataSet::Row> TableDataSet::loadRows() {
             where << QStringLiteral("(") + lhs.join(QStringLiteral(", ")) + QStringLiteral(") ") + QLatin1String(op) +
                          QStringLiteral(" (") + rhs.join(QStringLiteral(", ")) + QStringLiteral(")");
     };
-    rangeTerm(m_rangeStart, ">=");
-    rangeTerm(m_rangeEnd, "<=");
+    rangeTerm(m_sel.rangeStart, ">=");
+    rangeTerm(m_sel.rangeEnd, "<=");
     if (filterActive()) {
-        where << QStringLiteral("(") + m_filter + QStringLiteral(")");
-        values << m_filterValues;
+        where << QStringLiteral("(") + m_sel.filter + QStringLiteral(")");
+        values << m_sel.filterValues;
     }
     QString sql = m_selectSql;
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -412,7 +396,7 @@ QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVari
 
 bool TableDataSet::loadRow(const Row& row, std::optional<Row>* stored) {
     // A range or a filter is checked by the engine only: the whole is read.
-    if (m_keySlots.isEmpty() || !m_rangeStart.isEmpty() || !m_rangeEnd.isEmpty() || filterActive())
+    if (m_keySlots.isEmpty() || !m_sel.rangeStart.isEmpty() || !m_sel.rangeEnd.isEmpty() || filterActive())
         return false;
     QString sql = m_selectSql;
     QVariantList values;
