@@ -465,11 +465,16 @@ void DataSet::refresh() {
     });
 }
 
-void DataSet::relinkNow() {
+void DataSet::relinkNow(const std::function<void()>& undo) {
     if (!isActive()) return;
-    checkBrowseMode();
-    if (beforeScroll) beforeScroll(*this);
-    loadAll();
+    try {
+        checkBrowseMode();
+        if (beforeScroll) beforeScroll(*this);
+        loadAll();
+    } catch (...) {
+        if (undo) undo();
+        throw;
+    }
     showLoaded();
 }
 
@@ -500,14 +505,9 @@ void DataSet::setMasterSource(DataSource* source) {
     checkBrowseMode();
     const QPointer<DataSource> old = m_masterSource;
     linkTo(source);
-    try {
-        if (!m_linkKnown || !sameList(currentLinkValues(), m_linkValues)) relinkNow();
-    } catch (...) {
-        // Rows that cannot be read under the new master: the old link and
-        // its rows stay.
-        linkTo(old);
-        throw;
-    }
+    // Rows that cannot be read under the new master: the old link and its
+    // rows stay.
+    if (!m_linkKnown || !sameList(currentLinkValues(), m_linkValues)) relinkNow([&] { linkTo(old); });
 }
 
 void DataSet::linkTo(DataSource* source) {

@@ -276,8 +276,11 @@ protected:
     void checkInactive(const char* what) const;
     void checkActive() const;
     // Reloads rows at once (used when the selection changed on an open data
-    // set); fires before/afterScroll like a re-link.
-    void relinkNow();
+    // set); fires before/afterScroll like a re-link. When the pending row
+    // cannot be posted, a before-hook stops or the rows cannot be read, the
+    // loaded rows stay and `undo` runs (to put the settings back) before
+    // the exception goes on.
+    void relinkNow(const std::function<void()>& undo = {});
     // Moves to a row found by the kind of data set (pending rows already
     // posted): beforeScroll, move, notify, afterScroll.
     void gotoRow(int row);

@@ -91,30 +91,31 @@ void TableDataSet::reselect(const std::function<void()>& change, bool newOrder) 
     checkBrowseMode();
     const Selection old = m_sel;
     const QPointer<DataSource> oldMaster = masterSource();
-    try {
-        {
-            const QScopedValueRollback<bool> guard(m_inLinkChange, true);
-            change();
-        }
-        if (newOrder) {
-            resetHiddenSlots();
-            prepareOpen();
-        }
-        relinkNow();
-    } catch (...) {
-        // The rows could not be read (or a hook stopped the move): the old
-        // settings with the rows they gave, which are still loaded.
+    const auto vorbereiten = [&] {
+        if (!newOrder) return;
+        resetHiddenSlots();
+        prepareOpen();
+    };
+    // The old settings with the rows they gave, which are still loaded.
+    const auto zurueck = [&] {
         m_sel = old;
         {
             const QScopedValueRollback<bool> guard(m_inLinkChange, true);
             setMasterSource(oldMaster);
         }
-        if (newOrder) {
-            resetHiddenSlots();
-            prepareOpen();
+        vorbereiten();
+    };
+    try {
+        {
+            const QScopedValueRollback<bool> guard(m_inLinkChange, true);
+            change();
         }
+        vorbereiten();
+    } catch (...) {
+        zurueck();
         throw;
     }
+    relinkNow(zurueck);
 }
 
 void TableDataSet::setIndexName(const QString& name) {

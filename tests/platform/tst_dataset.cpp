@@ -757,6 +757,18 @@ private Q_SLOTS:
         QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE aufmassposnr = 1 AND text = ?"),
                            {QStringLiteral("dä")}),
                  1);
+        if (query) return;
+        // A master whose own setting took effect keeps it, also when its
+        // detail cannot follow the row that is then current.
+        auto& blaetter = static_cast<TableDataSet&>(*master);
+        blaetter.setFilter(QStringLiteral("blattnr = ?"), {QStringLiteral("3")});
+        QVERIFY_THROWS_EXCEPTION(DbError, blaetter.setFiltered(true));
+        QVERIFY(blaetter.filtered());
+        QCOMPARE(blaetter.recordCount(), 1);
+        QCOMPARE(line->recordCount(), 0);
+        blaetter.setFiltered(false);
+        QCOMPARE(blaetter.recordCount(), 3);
+        QCOMPARE(column(*line, QStringLiteral("text")), (QStringList{"dä", "b", "a"}));
     }
 
     void masterDetail_data() { testdb::addEngineRows(); }
