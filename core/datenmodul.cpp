@@ -74,6 +74,8 @@ data::TableDataSet* TDatenModul::tabelle(const QString& objektName, const QStrin
         daten << f;
     }
     t->setFieldOrder(daten);  // the module's spelling
+    // Keys, links and computed quantities are set by the program, never typed.
+    for (data::Field* f : t->fields()) f->setUserEditable(!schema::ohneEingabe(tabelle, f->fieldName()));
     m_dataSets << t;
     return t;
 }

@@ -183,6 +183,23 @@ const QList<data::TableDef>& tables() {
     return all;
 }
 
+bool ohneEingabe(const QString& tabelle, const QString& spalte) {
+    const TableDef* t = table(tabelle);
+    const ColumnDef* c = t ? t->column(spalte) : nullptr;
+    if (!c) return false;
+    if (c->type == FieldType::AutoInc) return true;
+    const QString name = c->name.toLower();
+    const QString tab = t->name.toUpper();
+    if (name == QLatin1String("kommnr")) return tab != QLatin1String("PROJEKT");
+    static const QStringList verweise{"lfdposnr",    "aufmassposnr", "lfdblattnr",  "lfdraumnr",  "lfdlosnr",
+                                      "lfdtitelnr",  "lfdcgliednr",  "lfddgliednr", "lfdegliednr"};
+    if (verweise.contains(name)) return true;
+    if (tab == QLatin1String("ERFASS")) return name == QLatin1String("posnr");
+    if (tab == QLatin1String("AUFPOS")) return name == QLatin1String("aufmenge");
+    if (tab == QLatin1String("BERECH")) return name == QLatin1String("gesamt");
+    return false;
+}
+
 const data::TableDef* table(const QString& name) {
     for (const data::TableDef& t : tables())
         if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;

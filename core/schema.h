@@ -21,6 +21,14 @@ const data::TableDef* table(const QString& name);
 // migration changes (gaeb_oz and MONTEUR.name of 30 characters, the longer
 // index field lists and the index IxKommNrlfdposNr).
 data::TableDef effektiv(const QString& name);
+// Whether the user never types into a column: the running number, the
+// project number of every table but PROJEKT (whose number is typed in the
+// project header), the numbers that link a row to its position, measurement
+// position, sheet, room, lot, title or link table, ERFASS's copy of the
+// position number, and the quantities the rules compute (AUFPOS aufmenge,
+// BERECH gesamt). The pickers, rules, renumbering, replication and import
+// set them.
+bool ohneEingabe(const QString& tabelle, const QString& spalte);
 
 }  // namespace schema
 

@@ -577,6 +577,19 @@ void TDBBGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const int taste = event->key();
+    // Esc with no cell editor open drops the row being written (a cell
+    // editor takes the first Esc itself: it goes back to what was loaded).
+    if (taste == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState &&
+        nimmtEingaben() && dataSet()->isEditing()) {
+        event->accept();
+        try {
+            dataSet()->cancel();
+        } catch (const data::Abort&) {
+        } catch (const data::DbError& e) {
+            dialogs::error(e.message());
+        }
+        return;
+    }
     if (m_einfuegen && !m_nurLesen && event->modifiers() == Qt::NoModifier &&
         (taste == Qt::Key_Insert || taste == Qt::Key_Down)) {
         data::DataSet* ds = dataSet();

@@ -19,6 +19,8 @@
 // message and then nothing moves, the editor stays open with the input), then
 // the row is posted by the move or before a new row begins. A write of the
 // row while an editor holds input (a post, a rule) leaves that input alone.
+// Esc (with no cell editor open) drops the row being written, also one whose
+// post was refused.
 // Tab and Shift+Tab pass over the columns that take no input; a key typed on
 // such a cell (or where there is no cell) is refused with the platform's beep.
 // In an empty grid that may begin rows, typing begins the first row, and the

@@ -220,8 +220,24 @@ void TErfassungFormBaustelle::FormShow() {
 }
 
 void TErfassungFormBaustelle::done(int result) {
-    if (m_aktiv && !FormClose()) return;
+    if (m_aktiv && (!ZeileAbschliessen() || !FormClose())) return;
     QDialog::done(result);
+}
+
+bool TErfassungFormBaustelle::ZeileAbschliessen() {
+    data::TableDataSet& t = *dm->TabErfass;
+    if (!t.isActive() || !t.isEditing()) return true;
+    try {
+        t.checkBrowseMode();
+        return true;
+    } catch (const data::Abort&) {
+        return false;
+    } catch (const data::DbError& e) {
+        if (!dialogs::questionDefaultNo(e.message() +
+                                        QStringLiteral("\n\nDie Änderungen an dieser Zeile verwerfen und die Erfassung beenden?")))
+            return false;
+    }
+    return messung::Ausfuehren([&t] { t.cancel(); });
 }
 
 bool TErfassungFormBaustelle::FormClose() {
@@ -349,7 +365,7 @@ void TErfassungFormBaustelle::BtnPosNeuClick() {
     DBBGrid1->setFocus();
 }
 
-void TErfassungFormBaustelle::ZeileAbschliessen() {
+void TErfassungFormBaustelle::ZeileSpeichern() {
     // The sheet dialog, the room slots and the sheet overview write, filter
     // and reload the sheet's rows: the row being typed is stored (untouched,
     // given up) before one of them opens; one that cannot be stored stops the
@@ -359,7 +375,7 @@ void TErfassungFormBaustelle::ZeileAbschliessen() {
 
 void TErfassungFormBaustelle::BtnBlattBearbClick() {
     if (!m_blatt) return;
-    ZeileAbschliessen();
+    ZeileSpeichern();
     m_blatt->NeuesBlatt = false;
     zeigen(*m_blatt);
     KopfAnzeigen();
@@ -368,7 +384,7 @@ void TErfassungFormBaustelle::BtnBlattBearbClick() {
 
 void TErfassungFormBaustelle::BtnBlattNeuClick() {
     if (!m_blatt) return;
-    ZeileAbschliessen();
+    ZeileSpeichern();
     m_blatt->NeuesBlatt = true;
     zeigen(*m_blatt);
     DBBGrid1->setFocus();
@@ -376,7 +392,7 @@ void TErfassungFormBaustelle::BtnBlattNeuClick() {
 }
 
 void TErfassungFormBaustelle::BtnRaumNeuClick() {
-    ZeileAbschliessen();
+    ZeileSpeichern();
     if (m_raum) zeigen(*m_raum);
     DBBGrid1->setFocus();
 }
@@ -398,7 +414,7 @@ void TErfassungFormBaustelle::BtnNachtragNeuClick() {
 }
 
 void TErfassungFormBaustelle::BtnTreeClick() {
-    ZeileAbschliessen();
+    ZeileSpeichern();
     data::QueryDataSet* q = dm->QErfass;
     // Always read anew: a sheet made since the window opened counts.
     q->close();
@@ -419,6 +435,7 @@ void TErfassungFormBaustelle::BtnTreeClick() {
 }
 
 void TErfassungFormBaustelle::BtnBeendenClick() {
+    if (!ZeileAbschliessen()) return;
     dm->TabErfass->setFiltered(false);
     dm->QErfass->close();
     accept();

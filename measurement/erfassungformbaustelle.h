@@ -77,7 +77,13 @@ private:
     void FormShow();
     // False when the row being typed could not be stored: the window stays open.
     bool FormClose();
-    void ZeileAbschliessen();
+    // Stores the row being typed before a dialog that reloads the sheet's rows;
+    // one that cannot be stored stops the command with its message.
+    void ZeileSpeichern();
+    // The row being written when the window is left is posted; when the post
+    // is refused, its message comes with the choice to drop the row. False
+    // while the row stays (and with it the window).
+    bool ZeileAbschliessen();
     void DBBGrid1ColEnter();
     void zeigen(QDialog& d);
 

@@ -367,8 +367,9 @@ void DataSet::refreshRecord() {
         reposition();
         if (signalsOn()) Q_EMIT rowChanged(m_cur);
     }
-    notifyDetails();
-    if (afterRefresh) afterRefresh(*this);
+    notifyDetailsThen([this] {
+        if (afterRefresh) afterRefresh(*this);
+    });
 }
 
 // --- Open, close, load -------------------------------------------------------
@@ -414,9 +415,10 @@ void DataSet::open() {
         Q_EMIT reset();
         Q_EMIT currentChanged(m_cur);
     }
-    notifyDetails();
-    if (afterOpen) afterOpen(*this);
-    if (!m_rows.isEmpty() && afterScroll) afterScroll(*this);
+    notifyDetailsThen([this] {
+        if (afterOpen) afterOpen(*this);
+        if (!m_rows.isEmpty() && afterScroll) afterScroll(*this);
+    });
 }
 
 void DataSet::close() {
@@ -437,8 +439,9 @@ void DataSet::close() {
         Q_EMIT reset();
         Q_EMIT currentChanged(-1);
     }
-    notifyDetails();
-    if (afterClose) afterClose(*this);
+    notifyDetailsThen([this] {
+        if (afterClose) afterClose(*this);
+    });
 }
 
 void DataSet::refresh() {
@@ -457,15 +460,25 @@ void DataSet::refresh() {
         Q_EMIT reset();
         Q_EMIT currentChanged(m_cur);
     }
-    notifyDetails();
-    if (afterRefresh) afterRefresh(*this);
+    notifyDetailsThen([this] {
+        if (afterRefresh) afterRefresh(*this);
+    });
 }
 
-void DataSet::relinkNow() {
+void DataSet::relinkNow(const std::function<void()>& undo) {
     if (!isActive()) return;
-    checkBrowseMode();
-    if (beforeScroll) beforeScroll(*this);
-    loadAll();
+    try {
+        checkBrowseMode();
+        if (beforeScroll) beforeScroll(*this);
+        loadAll();
+    } catch (...) {
+        if (undo) undo();
+        throw;
+    }
+    showLoaded();
+}
+
+void DataSet::showLoaded() {
     m_cur = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -473,8 +486,9 @@ void DataSet::relinkNow() {
         Q_EMIT reset();
         Q_EMIT currentChanged(m_cur);
     }
-    notifyDetails();
-    if (afterScroll) afterScroll(*this);
+    notifyDetailsThen([this] {
+        if (afterScroll) afterScroll(*this);
+    });
 }
 
 // --- Master link -------------------------------------------------------------
@@ -483,10 +497,24 @@ void DataSet::setMasterSource(DataSource* source) {
     if (m_masterSource == source) return;
     if (source && source->dataSet() == this)
         throw DbError(QStringLiteral("Eine Datenmenge kann nicht ihr eigener Master sein."));
+    if (!isActive() || m_inLinkChange) {
+        linkTo(source);
+        return;
+    }
+    // The pending row first: refused, the old link stays.
+    checkBrowseMode();
+    const QPointer<DataSource> old = m_masterSource;
+    linkTo(source);
+    // Rows that cannot be read under the new master: the old link and its
+    // rows stay.
+    if (!m_linkKnown || !sameList(currentLinkValues(), m_linkValues)) relinkNow([&] { linkTo(old); });
+}
+
+void DataSet::linkTo(DataSource* source) {
+    if (m_masterSource == source) return;
     if (m_masterSource) m_masterSource->m_details.removeAll(this);
     m_masterSource = source;
     if (source) source->m_details << this;
-    if (isActive() && !m_inLinkChange) masterChanged();
 }
 
 DataSet* DataSet::masterDataSet() const {
@@ -498,18 +526,49 @@ DataSet* DataSet::masterDataSet() const {
 void DataSet::masterChanged() {
     if (!isActive()) return;
     if (m_linkKnown && sameList(currentLinkValues(), m_linkValues)) return;
-    relinkNow();
+    // A pending row that cannot be posted stays as it is, to be mended or
+    // dropped (the master has moved on all the same).
+    checkBrowseMode();
+    if (beforeScroll) beforeScroll(*this);
+    try {
+        loadAll();
+    } catch (...) {
+        // Rows of a master row they cannot be linked to: none are shown,
+        // never the rows of the master row before. The values are known, so
+        // that the same master row is not tried again with every notice.
+        const std::exception_ptr fehler = std::current_exception();
+        m_rows.clear();
+        m_linkKnown = true;
+        try {
+            showLoaded();
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        std::rethrow_exception(fehler);
+    }
+    showLoaded();
 }
 
-void DataSet::notifyDetails() {
-    if (!signalsOn()) return;
+std::exception_ptr DataSet::tellDetails() {
+    if (!signalsOn()) return {};
+    std::exception_ptr first;
     const auto sources = m_sources;
     for (const auto& src : sources) {
         if (!src) continue;
-        const auto details = src->m_details;
-        for (const auto& d : details)
-            if (d) d->masterChanged();
+        const std::exception_ptr fehler = src->detailsFollow();
+        if (!first) first = fehler;
     }
+    return first;
+}
+
+void DataSet::notifyDetails() {
+    if (const std::exception_ptr fehler = tellDetails()) std::rethrow_exception(fehler);
+}
+
+void DataSet::notifyDetailsThen(const std::function<void()>& then) {
+    const std::exception_ptr fehler = tellDetails();
+    then();
+    if (fehler) std::rethrow_exception(fehler);
 }
 
 void DataSet::checkDetails() {
@@ -526,8 +585,9 @@ void DataSet::checkDetails() {
 
 void DataSet::finishScroll(int oldRow) {
     if (oldRow != m_cur && signalsOn()) Q_EMIT currentChanged(m_cur);
-    notifyDetails();
-    if (afterScroll) afterScroll(*this);
+    notifyDetailsThen([this] {
+        if (afterScroll) afterScroll(*this);
+    });
 }
 
 void DataSet::first() {
@@ -755,14 +815,16 @@ void DataSet::insertRow(bool append) {
         Q_EMIT stateChanged();
         Q_EMIT currentChanged(pos);
     }
-    notifyDetails();
-    // A view that heard of the new row may have written an open cell editor
-    // into the row it came from, which drops the untouched new row and makes
-    // that stored row current (in Edit). The rules of a new row are not for
-    // it: they would fill a stored row with new-row values, its key among them.
-    if (!insertingRow(begonnen, pos)) return;
-    if (afterInsert) afterInsert(*this);
-    if (afterScroll) afterScroll(*this);
+    notifyDetailsThen([&] {
+        // A view that heard of the new row may have written an open cell
+        // editor into the row it came from, which drops the untouched new row
+        // and makes that stored row current (in Edit). The rules of a new row
+        // are not for it: they would fill a stored row with new-row values,
+        // its key among them.
+        if (!insertingRow(begonnen, pos)) return;
+        if (afterInsert) afterInsert(*this);
+        if (afterScroll) afterScroll(*this);
+    });
 }
 
 bool DataSet::insertingRow(quint64 serial, int row) const {
@@ -803,8 +865,9 @@ void DataSet::post() {
     setState(DataSetState::Browse);
     reposition();
     if (signalsOn()) Q_EMIT rowChanged(m_cur);
-    notifyDetails();
-    if (afterPost) afterPost(*this);
+    notifyDetailsThen([this] {
+        if (afterPost) afterPost(*this);
+    });
 }
 
 void DataSet::reposition() {
@@ -852,8 +915,9 @@ void DataSet::cancel() {
         Q_EMIT rowChanged(m_cur);
     }
     if (signalsOn()) Q_EMIT stateChanged();
-    notifyDetails();
-    if (afterCancel) afterCancel(*this);
+    notifyDetailsThen([this] {
+        if (afterCancel) afterCancel(*this);
+    });
 }
 
 void DataSet::deleteRecord() {
@@ -889,9 +953,10 @@ void DataSet::deleteRecord() {
         if (wasEditing) Q_EMIT stateChanged();
         Q_EMIT currentChanged(m_cur);
     }
-    notifyDetails();
-    if (afterDelete) afterDelete(*this);
-    if (afterScroll) afterScroll(*this);
+    notifyDetailsThen([this] {
+        if (afterDelete) afterDelete(*this);
+        if (afterScroll) afterScroll(*this);
+    });
 }
 
 int DataSet::setLoadedValue(const QString& keyField, const QVariant& key, const QString& fieldName, const QVariant& value) {
@@ -985,13 +1050,30 @@ DataSource::~DataSource() {
 
 void DataSource::setDataSet(DataSet* dataSet) {
     if (m_dataSet == dataSet) return;
+    const auto details = m_details;
+    // The details' pending rows belong to the old master: posted first, and
+    // when one is refused the source stays as it is.
+    for (const auto& d : details)
+        if (d) d->checkBrowseMode();
     if (m_dataSet) m_dataSet->m_sources.removeAll(this);
     m_dataSet = dataSet;
     if (dataSet) dataSet->m_sources << this;
     Q_EMIT dataSetChanged();
+    if (const std::exception_ptr fehler = detailsFollow()) std::rethrow_exception(fehler);
+}
+
+std::exception_ptr DataSource::detailsFollow() {
+    std::exception_ptr first;
     const auto details = m_details;
-    for (const auto& d : details)
-        if (d) d->masterChanged();
+    for (const auto& d : details) {
+        if (!d) continue;
+        try {
+            d->masterChanged();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    return first;
 }
 
 }  // namespace data

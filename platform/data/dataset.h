@@ -49,6 +49,14 @@
 // reaches the caller. A failing statement leaves the buffer and state as they
 // were, so nothing typed is lost.
 //
+// Settings that choose the rows (master source; a table's index, master
+// fields, range, filter) change only after the pending row was posted: a
+// refused post leaves settings, rows and current row as they were, and so
+// does a selection whose rows cannot be read. A detail whose rows cannot be
+// read for its master's new row shows no rows (never the rows of the master
+// row before) until the master moves on; the master's own operation still
+// ends with its hooks, and then the detail's failure reaches the caller.
+//
 // disableControls()/enableControls() nest; in between models and bindings get
 // no notices and details do not follow; the last enableControls() sends one
 // reset and lets the details re-link once.
@@ -272,8 +280,11 @@ protected:
     void checkInactive(const char* what) const;
     void checkActive() const;
     // Reloads rows at once (used when the selection changed on an open data
-    // set); fires before/afterScroll like a re-link.
-    void relinkNow();
+    // set); fires before/afterScroll like a re-link. When the pending row
+    // cannot be posted, a before-hook stops or the rows cannot be read, the
+    // loaded rows stay and `undo` runs (to put the settings back) before
+    // the exception goes on.
+    void relinkNow(const std::function<void()>& undo = {});
     // Moves to a row found by the kind of data set (pending rows already
     // posted): beforeScroll, move, notify, afterScroll.
     void gotoRow(int row);
@@ -290,7 +301,16 @@ private:
     friend class DataSource;
     friend class Field;
     void masterChanged();
+    // Links to a source without reading rows.
+    void linkTo(DataSource* source);
+    // The rows just loaded: the first current, notices, afterScroll.
+    void showLoaded();
+    // Lets every detail follow; the first failure of one is handed back.
+    std::exception_ptr tellDetails();
     void notifyDetails();
+    // Lets the details follow, then runs `then` (the hooks that end this data
+    // set's operation); a detail's failure is thrown after them.
+    void notifyDetailsThen(const std::function<void()>& then);
     void insertRow(bool append);
     // Still in Insert on the row the insert numbered `serial` began at `row`.
     bool insertingRow(quint64 serial, int row) const;
@@ -359,6 +379,8 @@ public:
     explicit DataSource(DataSet* dataSet = nullptr, QObject* parent = nullptr);
     ~DataSource() override;
     DataSet* dataSet() const { return m_dataSet; }
+    // The details' pending rows are posted first; when one is refused, the
+    // source keeps its data set.
     void setDataSet(DataSet* dataSet);
     // Bindings put the data set into Edit when the user types (default on).
     bool autoEdit() const { return m_autoEdit; }
@@ -369,6 +391,9 @@ Q_SIGNALS:
 
 private:
     friend class DataSet;
+    // Lets every detail follow the current row; the first failure of one
+    // is handed back (each detail that could not follow shows no rows).
+    std::exception_ptr detailsFollow();
     QPointer<DataSet> m_dataSet;
     QList<QPointer<DataSet>> m_details;
     bool m_autoEdit = true;

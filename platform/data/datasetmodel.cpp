@@ -118,8 +118,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 
 bool DataSetModel::columnEditable(int column) const {
     const Field* f = fieldOfColumn(column);
-    return f && m_dataSet && m_dataSet->canModify() && !f->readOnly() && f->kind() == FieldKind::Data &&
-           !m_readOnly.value(column);
+    return f && m_dataSet && m_dataSet->canModify() && f->userEditable() && !m_readOnly.value(column);
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
@@ -130,9 +129,8 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !m_dataSet || m_readOnly.value(index.column())) return false;
+    if (!index.isValid() || role != Qt::EditRole || !columnEditable(index.column())) return false;
     Field* f = fieldOfColumn(index.column());
-    if (!f) return false;
     try {
         if (index.row() != m_dataSet->recNo() && !gotoRow(index.row())) {
             Q_EMIT editRefused();

@@ -40,7 +40,10 @@ public:
     void setTitle(int column, const QString& title);
     Field* fieldOfColumn(int column) const;
     int columnOfField(const QString& name) const;  // -1 when not shown
-    // Whether the cells of a column take input (as flags() says of them).
+    // Whether the cells of a column take input (as flags() says of them): the
+    // data set can be changed, the field takes the user's input
+    // (Field::userEditable) and the column is not read-only. setData() takes
+    // nothing into another column.
     bool columnEditable(int column) const;
 
     void attachView(QAbstractItemView* view);

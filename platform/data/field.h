@@ -64,6 +64,13 @@ public:
     void setRequired(bool on) { m_required = on; }
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
+    // Whether the user may type into the field. Grids and field bindings take
+    // no input into one that may not (running numbers, the numbers that link
+    // a row to another, quantities that rules compute), while the programs'
+    // own code sets it as any other field. Read-only and calculated fields
+    // never take input.
+    bool userEditable() const { return m_userEditable && !m_readOnly && m_kind == FieldKind::Data; }
+    void setUserEditable(bool on) { m_userEditable = on; }
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
     void setDisplayLabel(const QString& label) { m_label = label; }
     const QString& displayFormat() const { return m_displayFormat; }
@@ -136,6 +143,7 @@ private:
     int m_index = -1;
     bool m_required = false;
     bool m_readOnly = false;
+    bool m_userEditable = true;
     QString m_label;
     QString m_displayFormat;
     QString m_editFormat;

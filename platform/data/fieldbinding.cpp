@@ -62,6 +62,12 @@ Field* FieldBinding::field() const {
 bool FieldBinding::beginUserInput() {
     Field* f = field();
     if (!f || m_updating) return false;
+    if (!f->userEditable()) {
+        // A key or link the program sets: what was typed goes again.
+        refresh();
+        dialogs::beep();
+        return false;
+    }
     if (!m_dataSet->isEditing()) {
         if (!m_source->autoEdit()) {
             refresh();
@@ -133,6 +139,7 @@ LineEditBinding::LineEditBinding(QLineEdit* edit, DataSource* source, const QStr
 
 void LineEditBinding::refresh() {
     const Field* f = field();
+    sperren(f && !f->userEditable());
     m_updating = true;
     if (f && f->size() > 0 && f->dataType() == FieldType::String) m_edit->setMaxLength(f->size());
     m_edit->setText(f ? (m_edit->hasFocus() ? f->editText() : f->displayText()) : QString());
@@ -142,7 +149,28 @@ void LineEditBinding::refresh() {
     m_pending = false;
 }
 
+void LineEditBinding::sperren(bool an) {
+    if (an == m_gesperrt) return;
+    m_gesperrt = an;
+    if (an) {
+        m_vorher = {m_edit->isReadOnly(), m_edit->focusPolicy()};
+        m_edit->setReadOnly(true);
+        // Tab passes over it; a click still reaches its text.
+        m_edit->setFocusPolicy(Qt::ClickFocus);
+    } else {
+        m_edit->setReadOnly(m_vorher.nurLesen);
+        m_edit->setFocusPolicy(m_vorher.fokus);
+    }
+}
+
 bool LineEditBinding::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && m_gesperrt && event->type() == QEvent::KeyPress) {
+        // A key typed into a field the program sets is refused audibly.
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (!k->text().isEmpty() && k->text().at(0).isPrint() &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            dialogs::beep();
+    }
     const bool weiter = FieldBinding::eventFilter(watched, event);
     if (watched == m_edit && event->type() == QEvent::FocusIn) {
         // The line edit itself selects only for Tab and shortcuts; a command

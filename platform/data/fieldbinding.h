@@ -8,11 +8,16 @@
 // the data set posts (so a post never loses typed text). Input that the field
 // refuses is shown with dialogs::error when the widget is left; during a post
 // the error goes to the caller of post(). A binding belongs to its widget.
+// No binding writes into a field the user may not type into
+// (Field::userEditable): the widget shows the value again and the platform
+// beeps.
 //
 //   LineEditBinding   QLineEdit; display text, edit text while focused; empty
 //                     text gives NULL. Entered by Tab, Shift+Tab, a shortcut or
 //                     a command (not by a click) it selects its whole text,
-//                     so the first key replaces it.
+//                     so the first key replaces it. Bound to a field the user
+//                     may not type into (Field::userEditable), the edit is
+//                     read-only, Tab passes over it and a typed key beeps.
 //   DateEditBinding   QLineEdit with the mask "99.99.9999"; "dd.MM.yyyy";
 //                     an empty mask gives NULL. Getting the focus (by click
 //                     or key) selects the whole text, so typing replaces it;
@@ -85,6 +90,15 @@ protected:
     void writeInput(Field& field) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QLineEdit* m_edit;
+
+private:
+    // Makes the edit read-only and passed over by Tab (or gives it back).
+    void sperren(bool an);
+    bool m_gesperrt = false;
+    struct {
+        bool nurLesen = false;
+        Qt::FocusPolicy fokus = Qt::StrongFocus;
+    } m_vorher;
 };
 
 class DateEditBinding : public FieldBinding {

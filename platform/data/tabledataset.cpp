@@ -1,6 +1,7 @@
 #include "platform/data/tabledataset.h"
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlError>
 
 #include <memory>
@@ -77,41 +78,71 @@ void TableDataSet::setTableDef(const TableDef& def) {
     m_def = def;
     removeAllFields();
     for (const ColumnDef& c : def.columns) addDataField(c.name, c.type, c.size, c.required);
-    if (m_indexName.isEmpty() && m_indexFieldNames.isEmpty()) m_indexName = def.defaultIndex;
+    if (m_sel.indexName.isEmpty() && m_sel.indexFieldNames.isEmpty()) m_sel.indexName = def.defaultIndex;
+}
+
+void TableDataSet::reselect(const std::function<void()>& change, bool newOrder) {
+    if (!isActive()) {
+        change();
+        return;
+    }
+    // The pending row is posted under the old settings; refused, nothing
+    // has changed.
+    checkBrowseMode();
+    const Selection old = m_sel;
+    const QPointer<DataSource> oldMaster = masterSource();
+    const auto vorbereiten = [&] {
+        if (!newOrder) return;
+        resetHiddenSlots();
+        prepareOpen();
+    };
+    // The old settings with the rows they gave, which are still loaded.
+    const auto zurueck = [&] {
+        m_sel = old;
+        {
+            const QScopedValueRollback<bool> guard(m_inLinkChange, true);
+            setMasterSource(oldMaster);
+        }
+        vorbereiten();
+    };
+    try {
+        {
+            const QScopedValueRollback<bool> guard(m_inLinkChange, true);
+            change();
+        }
+        vorbereiten();
+    } catch (...) {
+        zurueck();
+        throw;
+    }
+    relinkNow(zurueck);
 }
 
 void TableDataSet::setIndexName(const QString& name) {
     // The index in use already: a pending row is posted, nothing read again.
-    if (name == m_indexName && m_indexFieldNames.isEmpty()) {
+    if (name == m_sel.indexName && m_sel.indexFieldNames.isEmpty()) {
         if (isActive()) checkBrowseMode();
         return;
     }
-    m_indexName = name;
-    m_indexFieldNames.clear();
-    if (isActive()) {
-        checkBrowseMode();
-        resetHiddenSlots();
-        prepareOpen();
-        relinkNow();
-    }
+    reselect(
+        [&] {
+            m_sel.indexName = name;
+            m_sel.indexFieldNames.clear();
+        },
+        true);
 }
 
 void TableDataSet::setIndexFieldNames(const QString& names) {
-    m_indexFieldNames.clear();
-    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_indexFieldNames << n.trimmed();
-    if (isActive()) {
-        checkBrowseMode();
-        resetHiddenSlots();
-        prepareOpen();
-        relinkNow();
-    }
+    QStringList fields;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
+    reselect([&] { m_sel.indexFieldNames = fields; }, true);
 }
 
 QStringList TableDataSet::indexFields() const {
-    if (!m_indexFieldNames.isEmpty()) return m_indexFieldNames;
-    if (m_indexName.isEmpty()) return {};
-    const IndexDef* ix = m_def.index(m_indexName);
-    if (!ix) throw DbError(QStringLiteral("Index '%1' nicht gefunden.").arg(m_indexName));
+    if (!m_sel.indexFieldNames.isEmpty()) return m_sel.indexFieldNames;
+    if (m_sel.indexName.isEmpty()) return {};
+    const IndexDef* ix = m_def.index(m_sel.indexName);
+    if (!ix) throw DbError(QStringLiteral("Index '%1' nicht gefunden.").arg(m_sel.indexName));
     return ix->fields;
 }
 
@@ -120,51 +151,53 @@ void TableDataSet::setMasterFields(const QString& names) {
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
     if (isActive() && fields.size() > m_indexSlots.size())
         throw DbError(QStringLiteral("Der Index hat weniger Felder als die Verknüpfung mit dem Master."));
-    m_masterFields = fields;
-    if (isActive()) relinkNow();
+    reselect([&] { m_sel.masterFields = fields; }, false);
 }
 
 void TableDataSet::setMasterLink(DataSource* source, const QString& indexName, const QString& masterFields) {
-    if (isActive()) checkBrowseMode();
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(m_inLinkChange);
-    setMasterSource(source);
-    m_indexName = indexName;
-    m_indexFieldNames.clear();
-    m_masterFields.clear();
-    for (const QString& n : masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) m_masterFields << n.trimmed();
-    if (isActive()) {
-        resetHiddenSlots();
-        prepareOpen();
-        relinkNow();
-    }
+    QStringList fields;
+    for (const QString& n : masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields << n.trimmed();
+    reselect(
+        [&] {
+            setMasterSource(source);
+            m_sel.indexName = indexName;
+            m_sel.indexFieldNames.clear();
+            m_sel.masterFields = fields;
+        },
+        true);
 }
 
 void TableDataSet::setRange(const QVariantList& start, const QVariantList& end) {
-    m_rangeStart = start;
-    m_rangeEnd = end;
-    if (isActive()) relinkNow();
+    reselect(
+        [&] {
+            m_sel.rangeStart = start;
+            m_sel.rangeEnd = end;
+        },
+        false);
 }
 
 void TableDataSet::cancelRange() {
-    m_rangeStart.clear();
-    m_rangeEnd.clear();
-    if (isActive()) relinkNow();
+    reselect(
+        [&] {
+            m_sel.rangeStart.clear();
+            m_sel.rangeEnd.clear();
+        },
+        false);
 }
 
 void TableDataSet::setFilter(const QString& predicate, const QVariantList& values) {
-    m_filter = predicate;
-    m_filterValues = values;
-    if (isActive() && m_filtered) relinkNow();
+    const auto change = [&] {
+        m_sel.filter = predicate;
+        m_sel.filterValues = values;
+    };
+    // Not filtered: the text waits, nothing is read.
+    if (!m_sel.filtered) change();
+    else reselect(change, false);
 }
 
 void TableDataSet::setFiltered(bool on) {
-    if (m_filtered == on) return;
-    m_filtered = on;
-    if (isActive()) relinkNow();
+    if (m_sel.filtered == on) return;
+    reselect([&] { m_sel.filtered = on; }, false);
 }
 
 QString TableDataSet::colExpr(const QString& column, FieldType type) const {
@@ -216,7 +249,7 @@ void TableDataSet::prepareOpen() {
     m_indexSlots.clear();
     const QStringList ixFields = indexFields();
     for (const QString& n : ixFields) m_indexSlots << slotOfColumn(n);
-    if (m_masterFields.size() > ixFields.size())
+    if (m_sel.masterFields.size() > ixFields.size())
         throw DbError(QStringLiteral("Der Index hat weniger Felder als die Verknüpfung mit dem Master."));
     m_sortSlots = m_indexSlots;
     for (int s : std::as_const(m_keySlots))
@@ -229,9 +262,9 @@ void TableDataSet::prepareOpen() {
 
 QVariantList TableDataSet::currentLinkValues() const {
     QVariantList out;
-    if (!masterSource() || m_masterFields.isEmpty()) return out;
+    if (!masterSource() || m_sel.masterFields.isEmpty()) return out;
     DataSet* m = masterDataSet();
-    for (const QString& name : m_masterFields) out << (m ? m->fieldByName(name).value() : QVariant());
+    for (const QString& name : m_sel.masterFields) out << (m ? m->fieldByName(name).value() : QVariant());
     return out;
 }
 
@@ -249,13 +282,12 @@ void TableDataSet::applyMasterValues(Row& row) {
 }
 
 void TableDataSet::setLoadNothing(bool on) {
-    if (m_loadNothing == on) return;
-    m_loadNothing = on;
-    if (isActive()) relinkNow();
+    if (m_sel.loadNothing == on) return;
+    reselect([&] { m_sel.loadNothing = on; }, false);
 }
 
 QList<DataSet::Row> TableDataSet::loadRows() {
-    if (m_loadNothing) return {};
+    if (m_sel.loadNothing) return {};
     QStringList where;
     QVariantList values;
     const QVariantList link = linkValues();
@@ -289,11 +321,11 @@ QList<DataSet::Row> TableDataSet::loadRows() {
             where << QStringLiteral("(") + lhs.join(QStringLiteral(", ")) + QStringLiteral(") ") + QLatin1String(op) +
                          QStringLiteral(" (") + rhs.join(QStringLiteral(", ")) + QStringLiteral(")");
     };
-    rangeTerm(m_rangeStart, ">=");
-    rangeTerm(m_rangeEnd, "<=");
+    rangeTerm(m_sel.rangeStart, ">=");
+    rangeTerm(m_sel.rangeEnd, "<=");
     if (filterActive()) {
-        where << QStringLiteral("(") + m_filter + QStringLiteral(")");
-        values << m_filterValues;
+        where << QStringLiteral("(") + m_sel.filter + QStringLiteral(")");
+        values << m_sel.filterValues;
     }
     QString sql = m_selectSql;
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -365,7 +397,7 @@ QList<DataSet::Row> TableDataSet::loadRowsSqlite(const QString& sql, const QVari
 
 bool TableDataSet::loadRow(const Row& row, std::optional<Row>* stored) {
     // A range or a filter is checked by the engine only: the whole is read.
-    if (m_keySlots.isEmpty() || !m_rangeStart.isEmpty() || !m_rangeEnd.isEmpty() || filterActive())
+    if (m_keySlots.isEmpty() || !m_sel.rangeStart.isEmpty() || !m_sel.rangeEnd.isEmpty() || filterActive())
         return false;
     QString sql = m_selectSql;
     QVariantList values;

@@ -16,7 +16,10 @@
 // detail shows the rows whose leading index fields equal the master's named
 // fields of its current row, and a new detail row gets those values. Changing
 // the source, master fields, index, range or filter of an open table re-links
-// it at once (the live switch); close(), change, open() is the other way.
+// it at once (the live switch); close(), change, open() is the other way. The
+// pending row is posted before anything changes: when that post is refused,
+// or the rows cannot be read under the new settings, the table keeps its old
+// settings and rows.
 //
 // Writing: a row posted with the AutoInc column NULL or 0 gets the next number
 // (the column is left out of the INSERT and the number read back); rows with
@@ -39,12 +42,12 @@ public:
     const QString& tableName() const { return m_def.name; }
 
     void setIndexName(const QString& name);  // "" = key order
-    const QString& indexName() const { return m_indexName; }
+    const QString& indexName() const { return m_sel.indexName; }
     void setIndexFieldNames(const QString& names);  // "a;b" instead of a named index
     QStringList indexFields() const;  // the fields giving the order now
 
     void setMasterFields(const QString& names);  // "kommnr;lfdnr"
-    QString masterFields() const { return m_masterFields.join(QLatin1Char(';')); }
+    QString masterFields() const { return m_sel.masterFields.join(QLatin1Char(';')); }
     // Sets source, index and master fields in one step (one re-link when open).
     void setMasterLink(DataSource* source, const QString& indexName, const QString& masterFields);
 
@@ -55,9 +58,9 @@ public:
     // A predicate of program text with "?" for the values, which are bound
     // ("blattnr = ? AND uebergeben = ?"); never paste outside input into it.
     void setFilter(const QString& predicate, const QVariantList& values = {});
-    const QString& filter() const { return m_filter; }
+    const QString& filter() const { return m_sel.filter; }
     void setFiltered(bool on);
-    bool filtered() const { return m_filtered; }
+    bool filtered() const { return m_sel.filtered; }
 
     // Moves to the first row whose leading index fields equal the values.
     bool findKey(const QVariantList& values);
@@ -68,7 +71,7 @@ public:
     // While on, the data set reads no rows at all (it stays open and may
     // take new ones): for detail tables while no master row is chosen.
     void setLoadNothing(bool on);
-    bool loadsNothing() const { return m_loadNothing; }
+    bool loadsNothing() const { return m_sel.loadNothing; }
 
     bool canModify() const override { return !m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
@@ -86,12 +89,16 @@ protected:
     QVariantList currentLinkValues() const override;
 
 private:
+    // Changes what chooses the rows: on an open table the pending row is
+    // posted first and the rows are read under the new settings (`newOrder`:
+    // index or master source changed, the statement is prepared anew); when
+    // either fails, the old settings stay with their rows.
+    void reselect(const std::function<void()>& change, bool newOrder);
     QList<Row> loadRowsSqlite(const QString& sql, const QVariantList& values);
     // A row of this data set's columns from the values of a result row.
     Row rowOf(QVector<QVariant>&& raw) const;
     QList<Row> loadRowsPostgres(const QString& numberedSql, const QVariantList& values);
-    bool filterActive() const { return m_filtered && !m_filter.trimmed().isEmpty(); }
-    bool m_loadNothing = false;
+    bool filterActive() const { return m_sel.filtered && !m_sel.filter.trimmed().isEmpty(); }
     struct Column {
         QString name;
         FieldType type;
@@ -107,13 +114,18 @@ private:
     void afterWriteExplicitNumber(const QVariant& value);
 
     TableDef m_def;
-    QString m_indexName;
-    QStringList m_indexFieldNames;  // explicit list, wins over m_indexName
-    QStringList m_masterFields;
-    QVariantList m_rangeStart, m_rangeEnd;
-    QString m_filter;
-    QVariantList m_filterValues;
-    bool m_filtered = false;
+    // What chooses the rows (with the master source), kept whole so that a
+    // change that fails can be put back.
+    struct Selection {
+        QString indexName;
+        QStringList indexFieldNames;  // explicit list, wins over indexName
+        QStringList masterFields;
+        QVariantList rangeStart, rangeEnd;
+        QString filter;
+        QVariantList filterValues;
+        bool filtered = false;
+        bool loadNothing = false;
+    } m_sel;
     bool m_readOnly = false;
     // prepared at open
     QList<Column> m_columns;     // selected, in select order

@@ -1379,7 +1379,9 @@ private Q_SLOTS:
             tastatur::tippen(QStringLiteral("3"));
             tastatur::taste(Qt::Key_Return);
         }
-        const QString gesperrt = TErfassRegeln::kOhnePosition;
+        // Leaving offers to give the row up; the scripted answer is No.
+        const QString gesperrt = TErfassRegeln::kOhnePosition +
+                                 QStringLiteral("\n\nDie Änderungen an dieser Zeile verwerfen und die Erfassung beenden?");
         if (weg == u"Runter") {
             tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
             QCOMPARE(u->gezeigt.size(), 1);  // no further row, no further picker

@@ -89,6 +89,25 @@ void logHooks(DataSet& ds, QStringList& log, const QString& prefix = QString()) 
     ds.afterRefresh = hook("afterRefresh");
 }
 
+// What chooses a table's rows, as one text: master source, index, its
+// fields, master fields, filter and its switch, loading nothing.
+QString auswahl(const TableDataSet& t) {
+    const DataSource* m = t.masterSource();
+    return QStringList{m ? QStringLiteral("master") : QStringLiteral("-"), t.indexName(), t.indexFields().join(u','),
+                       t.masterFields(), t.filter(), t.filtered() ? QStringLiteral("gefiltert") : QString(),
+                       t.loadsNothing() ? QStringLiteral("nichts") : QString()}
+        .join(u'|');
+}
+
+// LINE rows of two sheets, in IxPos order "d", "b", "a" (sheet 1) and "c"
+// (sheet 2); by text "a", "b", "c", "d". Sheets 1 and 2 in SHEET.
+void vierZeilen(Connection& c) {
+    c.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (1, 'A', '1'), (2, 'A', '2')"));
+    syncAutoIncSequence(c, QStringLiteral("sheet"), QStringLiteral("lfdnr"));
+    c.exec(QStringLiteral("INSERT INTO line (kommnr, aufmassposnr, lfdznr, text) VALUES "
+                          "('A', 1, 1, 'd'), ('A', 1, 2, 'b'), ('A', 1, 3, 'a'), ('A', 2, 1, 'c')"));
+}
+
 }  // namespace
 
 class TestDataSet : public QObject {
@@ -460,6 +479,296 @@ private Q_SLOTS:
         QCOMPARE(t->fieldByName(QStringLiteral("text")).asString(), QStringLiteral("Über"));
         t->cancel();
         QCOMPARE(column(*t, QStringLiteral("lfdnr")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    }
+
+    // Every setting that chooses the rows posts the pending row first: when
+    // that post is refused (the row was deleted by another workstation),
+    // the setting, the rows and the current row are the old ones and the row
+    // stays in edit with what was typed. Dropped, the old setting still
+    // chooses the rows, and the setting then takes effect.
+    void settingsKeptWhenPostRefused_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("setter");
+        QTest::addColumn<QStringList>("before");      // the rows shown, the refused row in edit
+        QTest::addColumn<QStringList>("oldSetting");  // read again under the old setting
+        QTest::addColumn<QStringList>("newSetting");  // under the new setting
+        const QStringList alle{"d", "b", "a", "c"}, alleOhneB{"d", "a", "c"};
+        const QStringList blatt1{"d", "b", "a"}, blatt1OhneB{"d", "a"};
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString engine = QString::fromLatin1(e);
+            const auto reihe = [&](const char* setter) -> QTestData& {
+                return QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QLatin1String(setter)))
+                       << engine << QString::fromLatin1(setter);
+            };
+            reihe("setFiltered on") << alle << alleOhneB << QStringList{"d", "c"};
+            reihe("setFiltered off") << QStringList{"d", "b", "c"} << QStringList{"d", "c"} << alleOhneB;
+            reihe("setFilter") << QStringList{"d", "b", "c"} << QStringList{"d", "c"} << QStringList{"d", "a"};
+            reihe("setIndexName") << alle << alleOhneB << QStringList{"a", "c", "d"};
+            reihe("setIndexFieldNames") << alle << alleOhneB << QStringList{"a", "c", "d"};
+            reihe("setRange") << alle << alleOhneB << QStringList{"d", "a"};
+            reihe("cancelRange") << blatt1 << blatt1OhneB << alleOhneB;
+            reihe("setLoadNothing") << alle << alleOhneB << QStringList{};
+            reihe("setMasterFields") << blatt1 << blatt1OhneB << alleOhneB;
+            reihe("setMasterSource") << blatt1 << blatt1OhneB << alleOhneB;
+            reihe("setMasterLink") << blatt1 << blatt1OhneB << QStringList{"a", "c", "d"};
+            reihe("first") << blatt1 << blatt1OhneB << blatt1OhneB;
+        }
+    }
+    void settingsKeptWhenPostRefused() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, setter);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, oldSetting);
+        QFETCH(QStringList, newSetting);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        vierZeilen(db.conn);
+        const bool mitMaster = setter.startsWith(QLatin1String("setMaster")) || setter == QLatin1String("first");
+        std::unique_ptr<SheetWithLines> md;
+        std::unique_ptr<TableDataSet> einzeln;
+        if (mitMaster) md = std::make_unique<SheetWithLines>(db.conn);
+        else einzeln = table(db.conn, dsfixture::lineDef(), QStringLiteral("IxPos"));
+        TableDataSet& t = mitMaster ? *md->line : *einzeln;
+        const QString ohneA = QStringLiteral("text <> ?");
+        if (setter == QLatin1String("setFiltered off") || setter == QLatin1String("setFilter")) {
+            t.setFilter(ohneA, {QStringLiteral("a")});
+            t.setFiltered(true);
+        } else if (setter == QLatin1String("setFiltered on")) {
+            t.setFilter(ohneA, {QStringLiteral("a")});
+        } else if (setter == QLatin1String("cancelRange")) {
+            t.setRange({1}, {1});
+        }
+        if (!t.isActive()) t.open();
+        const std::function<void()> setzen = [&] {
+            if (setter == QLatin1String("setFiltered on")) t.setFiltered(true);
+            else if (setter == QLatin1String("setFiltered off")) t.setFiltered(false);
+            else if (setter == QLatin1String("setFilter")) t.setFilter(ohneA, {QStringLiteral("c")});
+            else if (setter == QLatin1String("setIndexName")) t.setIndexName(QStringLiteral("IxText"));
+            else if (setter == QLatin1String("setIndexFieldNames")) t.setIndexFieldNames(QStringLiteral("text;lfdnr"));
+            else if (setter == QLatin1String("setRange")) t.setRange({1}, {1});
+            else if (setter == QLatin1String("cancelRange")) t.cancelRange();
+            else if (setter == QLatin1String("setLoadNothing")) t.setLoadNothing(true);
+            else if (setter == QLatin1String("setMasterFields")) t.setMasterFields(QString());
+            else if (setter == QLatin1String("setMasterSource")) t.setMasterSource(nullptr);
+            else if (setter == QLatin1String("setMasterLink")) t.setMasterLink(nullptr, QStringLiteral("IxText"), QString());
+            else if (setter == QLatin1String("first")) t.first();
+        };
+        QCOMPARE(column(t, QStringLiteral("text")), before);
+
+        // "b" typed over while another workstation deletes its row.
+        QVERIFY(t.locate(QStringLiteral("text"), {QStringLiteral("b")}));
+        const int zeile = t.recNo();
+        QVERIFY(zeile > 0);
+        const QString vorher = auswahl(t);
+        t.edit();
+        t.fieldByName(QStringLiteral("text")).setValue(QStringLiteral("Bö"));
+        db.conn.exec(QStringLiteral("DELETE FROM line WHERE text = 'b'"));
+        try {
+            setzen();
+            QFAIL("the refused row was not reported");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde inzwischen gelöscht."));
+        }
+        QCOMPARE(auswahl(t), vorher);
+        QCOMPARE(t.state(), DataSetState::Edit);
+        QCOMPARE(t.recNo(), zeile);
+        QCOMPARE(t.fieldByName(QStringLiteral("text")).asString(), QStringLiteral("Bö"));
+        QStringList mitEingabe = before;
+        mitEingabe[zeile] = QStringLiteral("Bö");
+        QCOMPARE(column(t, QStringLiteral("text")), mitEingabe);
+
+        // Dropped: the old setting reads the rows, then the new one takes effect.
+        t.cancel();
+        t.refresh();
+        QCOMPARE(column(t, QStringLiteral("text")), oldSetting);
+        QCOMPARE(auswahl(t), vorher);
+        setzen();
+        QCOMPARE(column(t, QStringLiteral("text")), newSetting);
+        if (setter == QLatin1String("first")) QCOMPARE(t.recNo(), 0);
+    }
+
+    // A master that changes as a whole (a query's text, the data set of the
+    // source) waits for its details' pending rows: refused, the master and
+    // the detail are as they were; dropped, the detail follows the new master.
+    void masterChangeWaitsForDetail_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("art");
+        for (const char* e : {"sqlite", "postgres"})
+            for (const char* art : {"setSql", "setDataSet"})
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(e), QLatin1String(art))))
+                    << QString::fromLatin1(e) << QString::fromLatin1(art);
+    }
+    void masterChangeWaitsForDetail() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, art);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        vierZeilen(db.conn);
+        const auto abfrage = [&](const QString& sql) {
+            auto q = std::make_unique<QueryDataSet>();
+            q->setConnection(&db.conn);
+            q->setSql(sql);
+            q->open();
+            return q;
+        };
+        const QString erstes = QStringLiteral("SELECT lfdnr FROM sheet ORDER BY lfdnr");
+        const QString zweites = QStringLiteral("SELECT lfdnr FROM sheet ORDER BY lfdnr DESC");
+        auto master = abfrage(erstes);
+        auto anderer = abfrage(zweites);
+        DataSource quelle(master.get());
+        auto line = table(db.conn, dsfixture::lineDef());
+        line->setMasterLink(&quelle, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
+        line->open();
+        QVERIFY(line->locate(QStringLiteral("text"), {QStringLiteral("b")}));
+        line->edit();
+        line->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("Bö"));
+        db.conn.exec(QStringLiteral("DELETE FROM line WHERE text = 'b'"));
+        const auto aendern = [&] {
+            if (art == QLatin1String("setSql")) {
+                master->setSql(zweites);
+                master->open();
+            } else {
+                quelle.setDataSet(anderer.get());
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, aendern());
+        QCOMPARE(master->sql(), erstes);
+        QVERIFY(master->isActive());
+        QCOMPARE(quelle.dataSet(), master.get());
+        QCOMPARE(line->state(), DataSetState::Edit);
+        QCOMPARE(column(*line, QStringLiteral("text")), (QStringList{"d", "Bö", "a"}));
+        line->cancel();
+        aendern();
+        QCOMPARE(column(*line, QStringLiteral("text")), QStringList{"c"});
+    }
+
+    // A setting whose rows the engine cannot give (a filter naming no
+    // column, an index that does not exist) is not taken: the old setting
+    // keeps its rows, the current row and a row being typed, and the data
+    // set goes on working.
+    void settingsKeptWhenRowsCannotBeRead_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<QString>("setter");
+        for (const char* e : {"sqlite", "postgres"}) {
+            const QString engine = QString::fromLatin1(e);
+            for (const char* setter : {"setFiltered", "setFilter", "setIndexName", "setIndexFieldNames"})
+                QTest::newRow(qPrintable(engine + QStringLiteral(": ") + QLatin1String(setter)))
+                    << engine << QString::fromLatin1(setter);
+        }
+    }
+    void settingsKeptWhenRowsCannotBeRead() {
+        TESTDB_FRESH(settings);
+        QFETCH(QString, setter);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        vierZeilen(db.conn);
+        auto t = table(db.conn, dsfixture::lineDef(), QStringLiteral("IxPos"));
+        const QString falsch = QStringLiteral("keine_spalte = ?");
+        if (setter == QLatin1String("setFiltered")) t->setFilter(falsch, {1});
+        if (setter == QLatin1String("setFilter")) {
+            t->setFilter(QStringLiteral("text <> ?"), {QStringLiteral("a")});
+            t->setFiltered(true);
+        }
+        t->open();
+        const QStringList vorherZeilen = column(*t, QStringLiteral("text"));
+        QVERIFY(t->locate(QStringLiteral("text"), {QStringLiteral("b")}));
+        const int zeile = t->recNo();
+        const QString vorher = auswahl(*t);
+        QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+            if (setter == QLatin1String("setFiltered")) t->setFiltered(true);
+            else if (setter == QLatin1String("setFilter")) t->setFilter(falsch, {1});
+            else if (setter == QLatin1String("setIndexName")) t->setIndexName(QStringLiteral("IxGibtEsNicht"));
+            else t->setIndexFieldNames(QStringLiteral("keine_spalte"));
+        }());
+        QCOMPARE(auswahl(*t), vorher);
+        QCOMPARE(column(*t, QStringLiteral("text")), vorherZeilen);
+        QCOMPARE(t->recNo(), zeile);
+        // It goes on: a row typed and posted, read again in the old order.
+        t->edit();
+        t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("bü"));
+        t->post();
+        t->refresh();
+        QStringList erwartet = vorherZeilen;
+        erwartet[zeile] = QStringLiteral("bü");
+        QCOMPARE(column(*t, QStringLiteral("text")), erwartet);
+        t->setIndexName(QStringLiteral("IxText"));
+        QCOMPARE(column(*t, QStringLiteral("text")).first(), setter == QLatin1String("setFilter") ? QStringLiteral("bü")
+                                                                                                   : QStringLiteral("a"));
+    }
+
+    // A detail whose master row cannot be linked (a running number beyond
+    // 32 bits written from elsewhere, given by a table or by a query) shows
+    // no rows, never the rows of the master row before; the master's move
+    // ends with its own hooks, the failure is reported once, a new detail
+    // row is refused, and back on another master row everything works.
+    void detailOfUnlinkableMasterShowsNoRows_data() {
+        testdb::addEngineColumn();
+        QTest::addColumn<bool>("query");
+        QTest::newRow("sqlite: table") << QStringLiteral("sqlite") << false;
+        QTest::newRow("sqlite: query") << QStringLiteral("sqlite") << true;
+        // (A PostgreSQL table's integer column holds no such number.)
+        QTest::newRow("postgres: query") << QStringLiteral("postgres") << true;
+    }
+    void detailOfUnlinkableMasterShowsNoRows() {
+        TESTDB_FRESH(settings);
+        QFETCH(bool, query);
+        Db db(settings, {dsfixture::sheetDef(), dsfixture::lineDef()});
+        vierZeilen(db.conn);
+        std::unique_ptr<DataSet> master;
+        if (query) {
+            auto q = std::make_unique<QueryDataSet>();
+            q->setConnection(&db.conn);
+            q->setSql(QStringLiteral("SELECT lfdnr FROM sheet UNION ALL SELECT 6000000000 ORDER BY 1"));
+            master = std::move(q);
+        } else {
+            db.conn.exec(QStringLiteral("INSERT INTO sheet (lfdnr, kommnr, blattnr) VALUES (6000000000, 'A', '3')"));
+            master = table(db.conn, dsfixture::sheetDef(), QStringLiteral("Ixlfdnr"));
+        }
+        DataSource quelle(master.get());
+        auto line = table(db.conn, dsfixture::lineDef());
+        line->setMasterLink(&quelle, QStringLiteral("IxPos"), QStringLiteral("lfdnr"));
+        int gescrollt = 0;
+        master->afterScroll = [&](DataSet&) { ++gescrollt; };
+        master->open();
+        line->open();
+        QCOMPARE(column(*line, QStringLiteral("text")), (QStringList{"d", "b", "a"}));
+        master->next();
+        QCOMPARE(column(*line, QStringLiteral("text")), QStringList{"c"});
+        gescrollt = 0;
+        try {
+            master->next();
+            QFAIL("the failed link was not reported");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("'6000000000' ist kein gültiger Integerwert."));
+        }
+        QCOMPARE(master->recNo(), 2);
+        QCOMPARE(gescrollt, 1);
+        QCOMPARE(line->recordCount(), 0);
+        QCOMPARE(line->recNo(), -1);
+        // No second report while the master stays on that row.
+        master->refresh();
+        QCOMPARE(line->recordCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, line->append());
+        QCOMPARE(line->state(), DataSetState::Browse);
+        QCOMPARE(line->recordCount(), 0);
+        // Another master row: its rows, and they take a change.
+        master->first();
+        QCOMPARE(column(*line, QStringLiteral("text")), (QStringList{"d", "b", "a"}));
+        line->edit();
+        line->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("dä"));
+        line->post();
+        QCOMPARE(countRows(db.conn, QStringLiteral("SELECT count(*) FROM line WHERE aufmassposnr = 1 AND text = ?"),
+                           {QStringLiteral("dä")}),
+                 1);
+        if (query) return;
+        // A master whose own setting took effect keeps it, also when its
+        // detail cannot follow the row that is then current.
+        auto& blaetter = static_cast<TableDataSet&>(*master);
+        blaetter.setFilter(QStringLiteral("blattnr = ?"), {QStringLiteral("3")});
+        QVERIFY_THROWS_EXCEPTION(DbError, blaetter.setFiltered(true));
+        QVERIFY(blaetter.filtered());
+        QCOMPARE(blaetter.recordCount(), 1);
+        QCOMPARE(line->recordCount(), 0);
+        blaetter.setFiltered(false);
+        QCOMPARE(blaetter.recordCount(), 3);
+        QCOMPARE(column(*line, QStringLiteral("text")), (QStringList{"dä", "b", "a"}));
     }
 
     void masterDetail_data() { testdb::addEngineRows(); }
