@@ -5,6 +5,7 @@
 // sheet, supplements of two units, and site-capture rows of a full sheet.
 #include "core/datenmodul.h"
 #include "output/ausgabeoptionen.h"
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 
 #include <QObject>
@@ -52,6 +53,16 @@ QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& k
                   int* seiten, QString* fehler);
 // pdfinfo's "Page size" line of the PDF file written last by pdfUeberBefehl.
 QString letztesPdfFormat();
+
+// A preview that keeps the document it was given last instead of showing it.
+struct Aufzeichnung : report::PreviewInterface {
+    std::shared_ptr<const report::Document> zuletzt;
+    QWidget* show(std::shared_ptr<const report::Document> d) override {
+        zuletzt = d;
+        return nullptr;
+    }
+    void showModal(std::shared_ptr<const report::Document> d) override { zuletzt = d; }
+};
 
 // What the PDF command made of a report, beside the report laid out here.
 struct Pdf {
