@@ -582,15 +582,7 @@ private Q_SLOTS:
     void berichtZeigen_data() { testdb::addEngineRows(); }
     void berichtZeigen() {
         TESTDB_FRESH(s);
-        struct Aufzeichnung : report::PreviewInterface {
-            std::shared_ptr<const report::Document> zuletzt;
-            QWidget* show(std::shared_ptr<const report::Document> d) override {
-                zuletzt = d;
-                return nullptr;
-            }
-            void showModal(std::shared_ptr<const report::Document> d) override { zuletzt = d; }
-        };
-        auto vorschau = std::make_shared<Aufzeichnung>();
+        auto vorschau = std::make_shared<berichtprojekt::Aufzeichnung>();
         report::registerPreviewInterface(vorschau);
         AusgabeOptionen o;
         QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzlisteForm"), o));
