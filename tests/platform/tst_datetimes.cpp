@@ -139,8 +139,7 @@ private slots:
         const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString expected = clockText(when);
         NewLine neu(settings);
-        Connection& c = neu.c;
-        TableDataSet* t = neu.t.get();
+        auto& [c, t] = neu;
 
         // Written through a data set, seen from outside as typed; written
         // from outside, read by the program; both read back as typed.
@@ -174,8 +173,7 @@ private slots:
         const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString expected = clockText(when);
         NewLine neu(settings);
-        Connection& c = neu.c;
-        TableDataSet* t = neu.t.get();
+        auto& [c, t] = neu;
         testdb::Zeitzone zeitzone(zone, when);
         QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
 
@@ -188,7 +186,7 @@ private slots:
         // The date edit shows the day and takes it typed again: the day at
         // 00:00 goes to the engine.
         t->first();
-        DataSource src(t);
+        DataSource src(t.get());
         QWidget fenster;
         auto* datum = new QLineEdit(&fenster);
         datum->setObjectName(QStringLiteral("datum"));
