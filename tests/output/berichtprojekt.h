@@ -3,6 +3,8 @@
 // invoices, blank forms and site sheets: rooms with several sheets, a bill
 // position number repeated in two Lose, partial invoices 1 to 3 and an offer
 // sheet, supplements of two units, and site-capture rows of a full sheet.
+// Beside it what those tests share: their base, the PDF command and a
+// preview that records.
 #include "core/datenmodul.h"
 #include "output/ausgabeoptionen.h"
 #include "platform/report/preview.h"
