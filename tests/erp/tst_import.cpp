@@ -42,6 +42,17 @@ const char* kPositionen = R"([
   {"art": "P", "kommnr": "4712", "posnr": "0001", "mengen": {"0": 2}}
 ])";
 
+// The ERP's position file as it is before the import, the dialogs scripted,
+// and an import over the ERP files (the project file still to be opened).
+struct Import {
+    Import(TDatenModul& dm, const QString& erpOrdner)
+        : vorher(erpfix::saetze(erpfix::ltpPfad(erpOrdner))), erp(ErpEinstellungenAusIni()), import(dm, erp) {}
+    const QList<QByteArray> vorher;
+    ScriptedDialogs dialoge;
+    ErpDateien erp;
+    TQuorbexImport import;
+};
+
 }  // namespace
 
 class TestImport : public QObject {
@@ -63,12 +74,9 @@ private slots:
         TESTDB_FRESH(settings);
         auto dm = erpfix::datenModul(settings, ordner());
         erpfix::projektAnlegen(*dm, QString());
-        const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(ordner()));
-
-        ScriptedDialogs dialoge;
-        ErpDateien erp(ErpEinstellungenAusIni());
+        Import offen(*dm, ordner());
+        auto& [vorher, dialoge, erp, import] = offen;
         QCOMPARE(erp.FktOeffnen(), 0);
-        TQuorbexImport import(*dm, erp);
         QStringList fortschritt;
         import.Fortschritt = [&](const QString& posnr, const QString& text) { fortschritt << posnr + "|" + text; };
         const auto ausgang = import.Importieren(QStringLiteral("4711      "));
@@ -162,12 +170,9 @@ private slots:
         erpfix::positionenSchreiben(ordner(), json(R"([{"art": "P", "kommnr": "4710", "posnr": "0001"}])"));
         auto dm = erpfix::datenModul(settings, ordner());
         erpfix::projektAnlegen(*dm, QString());
-        const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(ordner()));
-
-        ScriptedDialogs dialoge;
-        ErpDateien erp(ErpEinstellungenAusIni());
+        Import offen(*dm, ordner());
+        auto& [vorher, dialoge, erp, import] = offen;
         QCOMPARE(erp.FktOeffnen(), 0);
-        TQuorbexImport import(*dm, erp);
         const QString k = QStringLiteral("4711      ");
         QCOMPARE(import.Importieren(k), TQuorbexImport::Ausgang::Fehler);
         QCOMPARE(dialoge.texts(), QStringList{QStringLiteral("Btrieve-Fehler: 9")});
@@ -216,12 +221,9 @@ private slots:
         } else {
             dm->Verbindung().exec("DROP TABLE posmenge");
         }
-        const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(ordner()));
-
-        ScriptedDialogs dialoge;
-        ErpDateien erp(ErpEinstellungenAusIni());
+        Import offen(*dm, ordner());
+        auto& [vorher, dialoge, erp, import] = offen;
         QCOMPARE(erp.FktOeffnen(), 0);
-        TQuorbexImport import(*dm, erp);
         QCOMPARE(import.Importieren(QStringLiteral("4711      ")), TQuorbexImport::Ausgang::Fehler);
         QCOMPARE(dialoge.messages().size(), 1);
         // Refused before anything is written, saying why.
@@ -278,12 +280,9 @@ private slots:
         auto dm = erpfix::datenModul(settings, ordner());
         if (!vorhanden.isEmpty()) erpfix::projektAnlegen(*dm, vorhanden);
         erpfix::projektAnlegen(*dm, QString());
-        const QList<QByteArray> vorher = erpfix::saetze(erpfix::ltpPfad(ordner()));
-
-        ScriptedDialogs dialoge;
-        ErpDateien erp(ErpEinstellungenAusIni());
+        Import offen(*dm, ordner());
+        auto& [vorher, dialoge, erp, import] = offen;
         QCOMPARE(erp.FktOeffnen(), 0);
-        TQuorbexImport import(*dm, erp);
         const auto ausgang = import.Importieren(erpNummer);
         if (!meldung.isEmpty()) {
             QVERIFY(ausgang != TQuorbexImport::Ausgang::Importiert);

@@ -77,6 +77,13 @@ bool sichtbarUndFrei(QWidget& w, const char* name) {
     return b && b->isVisibleTo(&w) && b->isEnabled();
 }
 
+// Another workstation: a session of its own and the project lock taken on it.
+struct Arbeitsplatz {
+    explicit Arbeitsplatz(const data::ServerSettings& s) : verbindung(s) { verbindung.open(); }
+    data::Connection verbindung;
+    TProjektSperre sperre{[this]() -> data::Connection& { return verbindung; }};
+};
+
 }  // namespace
 
 class TestRavezuzForm : public QObject {
@@ -465,9 +472,8 @@ void TestRavezuzForm::lockRace() {
 void TestRavezuzForm::locksClearedElsewhere() {
     TESTDB_FRESH(s);
     starten(s);
-    data::Connection verbindungB(s);
-    verbindungB.open();
-    TProjektSperre platzB([&verbindungB]() -> data::Connection& { return verbindungB; });
+    Arbeitsplatz zweiter(s);
+    TProjektSperre& platzB = zweiter.sperre;
     const QString k = QStringLiteral("2000");
     oeffnen(k);
     QCOMPARE(sperre(*m_dm, k), 1);
@@ -484,9 +490,8 @@ void TestRavezuzForm::locksClearedElsewhere() {
 void TestRavezuzForm::twoWorkstations() {
     TESTDB_FRESH(s);
     starten(s);
-    data::Connection verbindungB(s);
-    verbindungB.open();
-    TProjektSperre platzB([&verbindungB]() -> data::Connection& { return verbindungB; });
+    Arbeitsplatz zweiter(s);
+    TProjektSperre& platzB = zweiter.sperre;
     const QString k = QStringLiteral("2000");
     // A opens and saves: released.
     oeffnen(k);

@@ -3,9 +3,11 @@
 // measurement positions on the first sheet and two fitters, the tables open
 // and linked as the main window and the line editor's sheet view link them.
 #include "datenmodulfixture.h"
+#include "scripteddialogs.h"
 
 #include <QAbstractButton>
 #include <QWidget>
+#include <functional>
 
 namespace edfix {
 
@@ -20,6 +22,29 @@ struct Umgebung {
 
 // `mitDaten` false: only the project, no other rows.
 Umgebung aufbauen(const data::ServerSettings& s, bool mitDaten = true);
+
+// The project with the dialogs scripted and one window of type Form (an
+// editor, a picker) made and shown on it. `vorher` runs on the project before
+// the dialogs are scripted and the window is made (rows changed, links set,
+// settings).
+template <typename Form>
+struct Fenster {
+    explicit Fenster(const data::ServerSettings& s, const std::function<void(Umgebung&)>& vorher = {})
+        : u(vorbereiten(s, vorher)), dm(*u.dm), w(nullptr, &dm) {
+        w.show();
+    }
+    Umgebung u;
+    TDatenModul& dm;
+    ScriptedDialogs dialoge;
+    Form w;
+
+private:
+    static Umgebung vorbereiten(const data::ServerSettings& s, const std::function<void(Umgebung&)>& vorher) {
+        Umgebung u = aufbauen(s);
+        if (vorher) vorher(u);
+        return u;
+    }
+};
 
 // The number of rows of a table in the database, optionally with a condition.
 int anzahl(TDatenModul& dm, const QString& tabelle, const QString& bedingung = QString(),

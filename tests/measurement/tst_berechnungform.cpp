@@ -90,6 +90,19 @@ std::unique_ptr<Fenster> imGrid(const data::ServerSettings& s, const QString& an
     return w;
 }
 
+// The dialogs scripted, then the editor opened as oeffnen() or imGrid() do;
+// its form, data module and grid at hand.
+struct Editor {
+    explicit Editor(const data::ServerSettings& s, bool zeilen = true) : w(oeffnen(s, zeilen)), f(*w->f), dm(w->dm()) {}
+    Editor(const data::ServerSettings& s, const QString& ansicht) : w(imGrid(s, ansicht)), f(*w->f), dm(w->dm()) {}
+    Editor(const data::ServerSettings&, const char*) = delete;  // a view is given as a QString
+    ScriptedDialogs dialoge;
+    std::unique_ptr<Fenster> w;
+    TBerechnungForm& f;
+    TDatenModul& dm;
+    TZeilenGrid* g = f.DBBGrid1;
+};
+
 void klick(TZeilenGrid* g, int zeile, int spalte, Qt::KeyboardModifiers mod = Qt::NoModifier) {
     const QRect r = g->visualRect(g->model()->index(zeile, spalte));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, mod, r.center());
@@ -197,10 +210,8 @@ private Q_SLOTS:
     void modiUndSchliessen() {
         TESTDB_FRESH(settings);
         QFETCH(QString, weg);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TDatenModul& dm = w->dm();
-        TBerechnungForm& f = *w->f;
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         QCOMPARE(f.ItemIndex(), 0);
         QCOMPARE(quelle(dm.TabBlatt), QStringLiteral("DSProjekt"));
         QCOMPARE(quelle(dm.TabRavezuzPos), QStringLiteral("DSBlatt"));
@@ -241,10 +252,8 @@ private Q_SLOTS:
     void schliessenMitFehler_data() { testdb::addEngineRows(); }
     void schliessenMitFehler() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         aufPosition(dm, w->p.posA);
         fehlerBeiText(dm, QStringLiteral("update"), QStringLiteral("gesperrt"));
         dm.TabBerechnung->edit();
@@ -304,10 +313,8 @@ private Q_SLOTS:
     void formelTitel_data() { testdb::addEngineRows(); }
     void formelTitel() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         f.AnsichtSetzen(QStringLiteral("Formel"));
         aufPosition(dm, w->p.posA);
         f.FocusGrid();
@@ -367,11 +374,8 @@ private Q_SLOTS:
         QFETCH(bool, geklickt);
         QFETCH(int, zeile);
         QFETCH(int, warten);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = f.DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Gesamtanzeige"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         const int spalte = g->dataSetModel()->columnOfField(feld);
         // Line b current: shown so by the window, or by a click on the same
         // cell, the next click well apart from it.
@@ -421,11 +425,8 @@ private Q_SLOTS:
         TESTDB_FRESH(settings);
         QFETCH(bool, fenster);
         QFETCH(int, zeile);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Formel"));
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = f.DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Formel"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         klick(g, 1, 0);
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QVERIFY(f.Zoom() && !f.Zoom()->isVisible());
@@ -487,11 +488,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, tasten);
         QFETCH(QString, ziel);
         QFETCH(QString, feld);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Tabelle"));
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = f.DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Tabelle"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         const int laenge = g->dataSetModel()->columnOfField(QStringLiteral("laenge"));
         g->setCurrentIndex(g->model()->index(start == u"angehaengt" ? 2 : 1, laenge));
         if (start != u"gespeichert") {
@@ -539,11 +537,8 @@ private Q_SLOTS:
     void formelUrteil() {
         TESTDB_FRESH(settings);
         QFETCH(int, breite);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Formel"));
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = f.DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Formel"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         const int spalte = f.FormelSpalte();
         g->setColumnWidth(spalte, breite);
         g->setCurrentIndex(g->model()->index(0, spalte));
@@ -600,10 +595,8 @@ private Q_SLOTS:
     void zeileTippen() {
         TESTDB_FRESH(settings);
         QFETCH(int, taste);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         IniDaten.ControlZeileNr = 10;
         f.AnsichtSetzen(QStringLiteral("Tabelle"));
         aufPosition(dm, w->p.posA);
@@ -650,10 +643,8 @@ private Q_SLOTS:
     void einfuegenTaste_data() { testdb::addEngineRows(); }
     void einfuegenTaste() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         aufPosition(dm, w->p.posA);
         f.FocusGrid();
         f.DBBGrid1->setCurrentIndex(f.DBBGrid1->model()->index(1, 8));
@@ -718,11 +709,9 @@ private Q_SLOTS:
         QFETCH(bool, antwort);
         QFETCH(QStringList, nachher);
         QFETCH(bool, gefragt);
-        ScriptedDialogs dialoge;
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         dialoge.answer(antwort);
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
         aufPosition(dm, w->p.posA);
         dm.AufmengeBerechnen(w->p.posA);
         dm.TabBerechnung->setRecNo(1);
@@ -803,10 +792,8 @@ private Q_SLOTS:
     void funktionstasten_data() { testdb::addEngineRows(); }
     void funktionstasten() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         aufPosition(dm, w->p.posA);
         int blatt = 0, raum = 0, pos = 0;
         f.BlattFormOeffnen = [&] { ++blatt; };
@@ -867,10 +854,8 @@ private Q_SLOTS:
     void blattEditorImRaumModus_data() { testdb::addEngineRows(); }
     void blattEditorImRaumModus() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         f.ModusWechseln(1);
         std::unique_ptr<TBlattForm> editor;
         f.BlattFormOeffnen = [&] {
@@ -895,10 +880,8 @@ private Q_SLOTS:
     void ohnePosition_data() { testdb::addEngineRows(); }
     void ohnePosition() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         const int leer = dmfixture::blatt(dm, QStringLiteral("4711"), QStringLiteral("3"), 0);
         dm.TabBlatt->refresh();
         QVERIFY(dm.TabBlatt->locate(QStringLiteral("lfdnr"), {leer}));
@@ -924,10 +907,8 @@ private Q_SLOTS:
     void kopierenUeberMenue_data() { testdb::addEngineRows(); }
     void kopierenUeberMenue() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         aufPosition(dm, w->p.posA);
         f.DBBGrid1->markieren(2, true);
         f.DBBGrid1->markieren(0, true);
@@ -1022,9 +1003,8 @@ private Q_SLOTS:
     void notiz() {
         TESTDB_FRESH(settings);
         QFETCH(bool, neu);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings);
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         aufPosition(dm, w->p.posA);
         if (neu) dm.TabBerechnung->append();
         TBerechnungMemoForm m(w->f.get(), &dm);
@@ -1066,10 +1046,8 @@ private Q_SLOTS:
         QFETCH(QString, feld);
         QFETCH(QString, text);
         QFETCH(QString, fall);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Tabelle"));
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = w->f->DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Tabelle"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         if (fall == u"Speichern verweigert") fehlerBeiText(dm, QStringLiteral("update"), text);
         const QStringList felder{"lfdnr", "laenge"};
         const QStringList vorher = gespeichert(dm, w->p.posA, felder);
@@ -1122,14 +1100,11 @@ private Q_SLOTS:
         QFETCH(QString, feld);
         QFETCH(int, warten);
         QFETCH(QString, zeile);
-        ScriptedDialogs dialoge;
-        auto w = oeffnen(settings, false);
-        TBerechnungForm& f = *w->f;
-        TDatenModul& dm = w->dm();
+        Editor geoeffnet(settings, false);
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         f.AnsichtSetzen(QStringLiteral("Tabelle"));
         aufPosition(dm, w->p.posB);
         f.FocusGrid();
-        TZeilenGrid* g = f.DBBGrid1;
         QCOMPARE(g->model()->rowCount(), 0);
         const int spalte = g->dataSetModel()->columnOfField(feld);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -1170,10 +1145,8 @@ private Q_SLOTS:
         TESTDB_FRESH(settings);
         QFETCH(bool, rueckwaerts);
         QFETCH(bool, neu);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = w->f->DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Gesamtanzeige"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         const QList<QPair<QString, QString>> werte{{"anzahl", "2"},   {"laenge", "3"}, {"breite", "4"},
                                                    {"hoehe", "5"},    {"zeile", "1+1"}, {"text", "Rand"},
                                                    {"bemerkung", "Öl"}};
@@ -1211,10 +1184,8 @@ private Q_SLOTS:
     void gesamtPiept_data() { testdb::addEngineRows(); }
     void gesamtPiept() {
         TESTDB_FRESH(settings);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Tabelle"));
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = w->f->DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Tabelle"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         const int gesamt = g->dataSetModel()->columnOfField(QStringLiteral("Summe"));
         klick(g, 1, gesamt);
         QTest::qWait(QApplication::doubleClickInterval() + 100);
@@ -1241,10 +1212,8 @@ private Q_SLOTS:
     void notizEditorVerlassen() {
         TESTDB_FRESH(settings);
         QFETCH(int, weg);
-        ScriptedDialogs dialoge;
-        auto w = imGrid(settings, QStringLiteral("Gesamtanzeige"));
-        TDatenModul& dm = w->dm();
-        TZeilenGrid* g = w->f->DBBGrid1;
+        Editor geoeffnet(settings, QStringLiteral("Gesamtanzeige"));
+        auto& [dialoge, w, f, dm, g] = geoeffnet;
         static QStringList meldungen;
         meldungen.clear();
         static QtMessageHandler vorher = nullptr;

@@ -68,6 +68,21 @@ std::unique_ptr<TDatensatzEditor> oeffnen(const QString& name, TDatenModul& dm) 
     return std::make_unique<TProjektPosForm>(nullptr, &dm);
 }
 
+// The row's editor on the project with the dialogs scripted, not yet shown;
+// the bill-position editor asks nothing.
+struct Editor {
+    Editor(const data::ServerSettings& s, const QString& name)
+        : u(aufbauen(s)), dm(*u.dm), b(beschreibungen().value(name)) {
+        IniDaten.PosManuell = true;
+        w = oeffnen(name, dm);
+    }
+    Umgebung u;
+    TDatenModul& dm;
+    ScriptedDialogs dialoge;
+    const Beschreibung b;
+    std::unique_ptr<TDatensatzEditor> w;
+};
+
 void editorZeilen() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("editor");
@@ -116,12 +131,8 @@ private slots:
     void zustaende() {
         TESTDB_FRESH(settings);
         QFETCH(QString, editor);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        IniDaten.PosManuell = true;  // the bill-position editor asks nothing
-        ScriptedDialogs dialoge;
-        const Beschreibung& b = beschreibungen().value(editor);
-        auto w = oeffnen(editor, dm);
+        Editor offen(settings, editor);
+        auto& [u, dm, dialoge, b, w] = offen;
         QWidget* grid = kind<QWidget>(w.get(), qPrintable(b.grid));
         QWidget* erstes = kind<QWidget>(w.get(), qPrintable(b.erstesFeld));
         const int vorher = anzahl(dm, b.tabelle);
@@ -195,12 +206,8 @@ private slots:
     void bewegungBeendetLoeschfrage() {
         TESTDB_FRESH(settings);
         QFETCH(QString, editor);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        IniDaten.PosManuell = true;
-        ScriptedDialogs dialoge;
-        const Beschreibung& b = beschreibungen().value(editor);
-        auto w = oeffnen(editor, dm);
+        Editor offen(settings, editor);
+        auto& [u, dm, dialoge, b, w] = offen;
         w->show();
         data::DataSet* ds = w->dataSet();
         ds->first();
@@ -231,12 +238,8 @@ private slots:
     void abgelehntesSpeichern() {
         TESTDB_FRESH(settings);
         QFETCH(QString, editor);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        IniDaten.PosManuell = true;
-        ScriptedDialogs dialoge;
-        const Beschreibung& b = beschreibungen().value(editor);
-        auto w = oeffnen(editor, dm);
+        Editor offen(settings, editor);
+        auto& [u, dm, dialoge, b, w] = offen;
         w->show();
         const int vorher = anzahl(dm, b.tabelle);
         // The data layer refuses the save.

@@ -10,6 +10,20 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace {
+
+// The inputs a, b, c and α.
+QList<QLineEdit*> eingaben(TDreieckForm& f) { return {f.Edit_a, f.Edit_b, f.Edit_c, f.Edit_Winkel}; }
+
+// The form cleared and the inputs set as typed.
+void eingeben(TDreieckForm& f, const QStringList& eingabe) {
+    f.LoeschenClick();
+    const QList<QLineEdit*> ein = eingaben(f);
+    for (int i = 0; i < ein.size(); ++i) ein.at(i)->setText(eingabe.at(i));
+}
+
+}  // namespace
+
 class TestDreieck : public QObject {
     Q_OBJECT
 private slots:
@@ -18,25 +32,18 @@ private slots:
     void berechnen_data() {
         QTest::addColumn<QStringList>("eingabe");
         QTest::addColumn<QStringList>("erwartet");
-        QTest::newRow("a und b") << QStringList{"3", "4", "", ""}
-                                 << QStringList{"3,000", "4,000", "5,000", "36,870", "0,600", "0,800", "0,750", "1,333",
-                                                "12,000", "6,000"};
-        QTest::newRow("a und c") << QStringList{"3", "", "5", ""}
-                                 << QStringList{"3,000", "4,000", "5,000", "36,870", "0,600", "0,800", "0,750", "1,333",
-                                                "12,000", "6,000"};
-        QTest::newRow("b und c") << QStringList{"", "4", "5", ""}
-                                 << QStringList{"3,000", "4,000", "5,000", "36,870", "0,600", "0,800", "0,750", "1,333",
-                                                "12,000", "6,000"};
+        // The triangle 3, 4, 5 and the one of 30° on the hypotenuse 10.
+        const QStringList dreiVierFuenf{"3,000", "4,000", "5,000", "36,870", "0,600",
+                                        "0,800", "0,750", "1,333", "12,000", "6,000"};
+        const QStringList dreissigGrad{"5,000", "8,660", "10,000", "30,000", "0,500",
+                                       "0,866", "0,577", "1,732", "23,660", "21,651"};
+        QTest::newRow("a und b") << QStringList{"3", "4", "", ""} << dreiVierFuenf;
+        QTest::newRow("a und c") << QStringList{"3", "", "5", ""} << dreiVierFuenf;
+        QTest::newRow("b und c") << QStringList{"", "4", "5", ""} << dreiVierFuenf;
         // With the exact π: a is 5,000 (3,142 would give 5,001).
-        QTest::newRow("c und Winkel") << QStringList{"", "", "10", "30"}
-                                      << QStringList{"5,000", "8,660", "10,000", "30,000", "0,500", "0,866", "0,577",
-                                                     "1,732", "23,660", "21,651"};
-        QTest::newRow("b und Winkel") << QStringList{"", "8,660254", "", "30"}
-                                      << QStringList{"5,000", "8,660", "10,000", "30,000", "0,500", "0,866", "0,577",
-                                                     "1,732", "23,660", "21,651"};
-        QTest::newRow("a und Winkel") << QStringList{"5", "", "", "30"}
-                                      << QStringList{"5,000", "8,660", "10,000", "30,000", "0,500", "0,866", "0,577",
-                                                     "1,732", "23,660", "21,651"};
+        QTest::newRow("c und Winkel") << QStringList{"", "", "10", "30"} << dreissigGrad;
+        QTest::newRow("b und Winkel") << QStringList{"", "8,660254", "", "30"} << dreissigGrad;
+        QTest::newRow("a und Winkel") << QStringList{"5", "", "", "30"} << dreissigGrad;
         QTest::newRow("alles 0") << QStringList{"0", "0,000", "", "0"}
                                  << QStringList{"0,000", "0,000", "0,000", "0,000", "-", "-", "-", "-", "0,000", "0,000"};
         QTest::newRow("nur ein Wert") << QStringList{"3", "", "", ""}
@@ -44,9 +51,7 @@ private slots:
                                                      "0,000"};
         // Three sides: every branch takes its two inputs as typed; the branch
         // of b and c comes last and sets a from them, a right triangle.
-        QTest::newRow("drei Seiten") << QStringList{"2", "4", "5", ""}
-                                     << QStringList{"3,000", "4,000", "5,000", "36,870", "0,600", "0,800", "0,750",
-                                                    "1,333", "12,000", "6,000"};
+        QTest::newRow("drei Seiten") << QStringList{"2", "4", "5", ""} << dreiVierFuenf;
         // a, c and the angle: the branch of a and the angle comes last; c is
         // its own (8), not the typed 10.
         QTest::newRow("a, c und Winkel") << QStringList{"4", "", "10", "30"}
@@ -66,9 +71,7 @@ private slots:
         QFETCH(QStringList, erwartet);
         ScriptedDialogs dialoge;
         TDreieckForm f;
-        f.LoeschenClick();
-        const QList<QLineEdit*> ein{f.Edit_a, f.Edit_b, f.Edit_c, f.Edit_Winkel};
-        for (int i = 0; i < 4; ++i) ein.at(i)->setText(eingabe.at(i));
+        eingeben(f, eingabe);
         QElapsedTimer uhr;
         uhr.start();
         f.ButtonBerechnen->click();
@@ -94,11 +97,10 @@ private slots:
         QFETCH(QString, meldung);
         ScriptedDialogs dialoge;
         TDreieckForm f;
-        f.LoeschenClick();
-        const QList<QLineEdit*> ein{f.Edit_a, f.Edit_b, f.Edit_c, f.Edit_Winkel};
-        for (int i = 0; i < 4; ++i) ein.at(i)->setText(eingabe.at(i));
+        eingeben(f, eingabe);
         f.ButtonBerechnen->click();
         QCOMPARE(dialoge.texts(), QStringList{meldung});
+        const QList<QLineEdit*> ein = eingaben(f);
         for (int i = 0; i < 4; ++i) QCOMPARE(ein.at(i)->text(), eingabe.at(i));  // fields keep what they showed
         QCOMPARE(f.Edit_umfang->text(), QStringLiteral("0,000"));
     }

@@ -37,6 +37,11 @@ void tippen(QWidget* feld, const QString& text) {
     if (auto* e = qobject_cast<QLineEdit*>(feld)) e->selectAll();
     QTest::keyClicks(feld, text);
 }
+
+// A column of the bill position as the database holds it.
+double positionsWert(TDatenModul& dm, const QString& spalte, int lfdnr) {
+    return wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {lfdnr}).toDouble();
+}
 }  // namespace
 
 class TestEditoren : public QObject {
@@ -49,11 +54,8 @@ private slots:
     void blattNeu_data() { testdb::addEngineRows(); }
     void blattNeu() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        ScriptedDialogs dialoge;
-        TBlattForm w(nullptr, &dm);
-        w.show();
+        Fenster<TBlattForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         w.SpeedButtonNeu->click();
         tippen(w.DBEdit1, "7a");
         tippen(w.DBEdit2, "x");
@@ -81,11 +83,8 @@ private slots:
     void blattLoeschenAbbrechen_data() { testdb::addEngineRows(); }
     void blattLoeschenAbbrechen() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        ScriptedDialogs dialoge;
-        TBlattForm w(nullptr, &dm);
-        w.show();
+        Fenster<TBlattForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         w.SpeedButtonBearbeiten->click();
         tippen(w.DBEdit3, "Keller");
         w.SpeedButtonLoeschen->click();
@@ -105,13 +104,10 @@ private slots:
     void kalender_data() { testdb::addEngineRows(); }
     void kalender() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        ScriptedDialogs dialoge;
+        Fenster<TBlattForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         TKalenderForm k(nullptr, &dm);
         QCOMPARE(KalenderForm, &k);
-        TBlattForm w(nullptr, &dm);
-        w.show();
         QVERIFY(!w.SpeedButtonKalender->isEnabled());
         QDate gezeigt;
         bool doppelklick = true;
@@ -149,13 +145,11 @@ private slots:
     void monteurListe_data() { testdb::addEngineRows(); }
     void monteurListe() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dm.Verbindung().exec("update blatt set monteur = ? where lfdnr = ?", {QStringLiteral("Weg"), u.blatt1});
-        dm.TabBlatt->refresh();
-        ScriptedDialogs dialoge;
-        TBlattForm w(nullptr, &dm);
-        w.show();
+        Fenster<TBlattForm> offen(settings, [](Umgebung& u) {
+            u.dm->Verbindung().exec("update blatt set monteur = ? where lfdnr = ?", {QStringLiteral("Weg"), u.blatt1});
+            u.dm->TabBlatt->refresh();
+        });
+        auto& [u, dm, dialoge, w] = offen;
         dm.TabBlatt->locate("lfdnr", {u.blatt1});
         QCOMPARE(w.DBLookupComboBox1->currentText(), QString());
         QCOMPARE(w.DBLookupComboBox1->count(), 2);
@@ -218,11 +212,8 @@ private slots:
     void tasten_data() { testdb::addEngineRows(); }
     void tasten() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        ScriptedDialogs dialoge;
-        TMonteurForm w(nullptr, &dm);
-        w.show();
+        Fenster<TMonteurForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // A button pressed by its letter clicks when its short press animation ends.
         QTest::keyClick(w.focusWidget(), Qt::Key_B, Qt::AltModifier);
@@ -239,13 +230,11 @@ private slots:
     void raum_data() { testdb::addEngineRows(); }
     void raum() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dm.Clear_Rel_TabRaum();
-        dm.Rel_TabRaum_TabProjekt();
-        ScriptedDialogs dialoge;
-        TRaumForm w(nullptr, &dm);
-        w.show();
+        Fenster<TRaumForm> offen(settings, [](Umgebung& u) {
+            u.dm->Clear_Rel_TabRaum();
+            u.dm->Rel_TabRaum_TabProjekt();
+        });
+        auto& [u, dm, dialoge, w] = offen;
         QCOMPARE(w.windowTitle(), QStringLiteral("Räume"));
         QCOMPARE(w.SpeedButtonBeenden->toolTip(), QStringLiteral(" Raum-Verwaltung beenden"));
         const QModelIndex zweite = w.DBGridRaum->model()->index(1, 0);
@@ -270,12 +259,10 @@ private slots:
     void monteur_data() { testdb::addEngineRows(); }
     void monteur() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dm.Verbindung().exec("update blatt set monteur = ? where lfdnr = ?", {QStringLiteral("Huber"), u.blatt1});
-        ScriptedDialogs dialoge;
-        TMonteurForm w(nullptr, &dm);
-        w.show();
+        Fenster<TMonteurForm> offen(settings, [](Umgebung& u) {
+            u.dm->Verbindung().exec("update blatt set monteur = ? where lfdnr = ?", {QStringLiteral("Huber"), u.blatt1});
+        });
+        auto& [u, dm, dialoge, w] = offen;
         QCOMPARE(w.windowTitle(), QStringLiteral("MonteurForm"));
         w.SpeedButtonNeu->click();
         tippen(w.DBEditMonteur, "Huber");
@@ -342,13 +329,11 @@ private slots:
     void bearbeitenAufLeererListe_data() { testdb::addEngineRows(); }
     void bearbeitenAufLeererListe() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dm.TabBlatt->locate("lfdnr", {u.blatt2});  // no measurement positions
+        Fenster<TRavezuzPosForm> offen(settings, [](Umgebung& u) {
+            u.dm->TabBlatt->locate("lfdnr", {u.blatt2});  // no measurement positions
+        });
+        auto& [u, dm, dialoge, w] = offen;
         QVERIFY(dm.TabRavezuzPos->isEmpty());
-        ScriptedDialogs dialoge;
-        TRavezuzPosForm w(nullptr, &dm);
-        w.show();
         w.SpeedButtonBearbeiten->click();
         QCOMPARE(dm.TabRavezuzPos->state(), data::DataSetState::Insert);
         tippen(w.DBEdit6, "0815");
@@ -363,17 +348,15 @@ private slots:
     void aufposLoeschen_data() { testdb::addEngineRows(); }
     void aufposLoeschen() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dmfixture::Zeile linie;
-        linie.anzahl = 2;
-        linie.gesamt = 2;
-        dmfixture::zeile(dm, "1000", u.aufpos1, linie);
-        ScriptedDialogs dialoge;
-        TRavezuzPosForm w(nullptr, &dm);
+        Fenster<TRavezuzPosForm> offen(settings, [](Umgebung& u) {
+            dmfixture::Zeile linie;
+            linie.anzahl = 2;
+            linie.gesamt = 2;
+            dmfixture::zeile(*u.dm, "1000", u.aufpos1, linie);
+        });
+        auto& [u, dm, dialoge, w] = offen;
         int gewaehlt = 0;
         w.PositionWaehlen = [&gewaehlt] { ++gewaehlt; };
-        w.show();
         w.SpeedButtonPosition->click();
         QCOMPARE(gewaehlt, 1);
         QVERIFY(w.DBMemo1->isEnabled());
@@ -409,13 +392,9 @@ private slots:
         TESTDB_FRESH(settings);
         QFETCH(bool, manuell);
         QFETCH(bool, antwort);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        IniDaten.PosManuell = manuell;
-        ScriptedDialogs dialoge;
+        Fenster<TProjektPosForm> offen(settings, [manuell](Umgebung&) { IniDaten.PosManuell = manuell; });
+        auto& [u, dm, dialoge, w] = offen;
         if (!manuell) dialoge.answer(antwort);
-        TProjektPosForm w(nullptr, &dm);
-        w.show();
         QCOMPARE(w.PageControl1->currentWidget(), manuell ? w.TabSheetWerteEdit : w.TabSheetWerte);
         QVERIFY(!w.TabSheetWerteEdit->isEnabled());
         w.SpeedButtonNeu->click();
@@ -460,11 +439,8 @@ private slots:
     void werteMatrix() {
         TESTDB_FRESH(settings);
         QFETCH(bool, manuell);
-        auto u = aufbauen(settings);
-        IniDaten.PosManuell = manuell;
-        ScriptedDialogs dialoge;
-        TProjektPosForm w(nullptr, u.dm.get());
-        w.show();
+        Fenster<TProjektPosForm> offen(settings, [manuell](Umgebung&) { IniDaten.PosManuell = manuell; });
+        TProjektPosForm& w = offen.w;
         QWidget* seite = manuell ? w.TabSheetWerteEdit : w.TabSheetWerte;
         QCOMPARE(w.PageControl1->currentWidget(), seite);
         const auto mitte = [seite](QWidget* x) { return x->mapTo(seite, x->rect().center()); };
@@ -524,12 +500,9 @@ private slots:
         TESTDB_FRESH(settings);
         QFETCH(QString, eingabe);
         QFETCH(bool, genommen);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
+        Fenster<TBlattForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         const QVariant vorher = wert(dm, "select teilrechnr from blatt where lfdnr = ?", {u.blatt1});
-        ScriptedDialogs dialoge;
-        TBlattForm w(nullptr, &dm);
-        w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(dm.TabBlatt->locate("lfdnr", {u.blatt1}));
@@ -575,19 +548,14 @@ private slots:
         QFETCH(QString, spalte);
         QFETCH(QString, text);
         QFETCH(double, wert);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        IniDaten.PosManuell = true;
-        ScriptedDialogs dialoge;
-        TProjektPosForm w(nullptr, &dm);
-        w.show();
+        Fenster<TProjektPosForm> offen(settings, [](Umgebung&) { IniDaten.PosManuell = true; });
+        auto& [u, dm, dialoge, w] = offen;
         dm.TabPosition->locate("lfdnr", {u.pos1});
         w.SpeedButtonBearbeiten->click();
         tippen(kind<QLineEdit>(&w, qPrintable(feld)), text);
         w.SpeedButtonSpeichern->click();
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
-        QCOMPARE(edfix::wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {u.pos1}).toDouble(),
-                 wert);
+        QCOMPARE(positionsWert(dm, spalte, u.pos1), wert);
         // Shown grouped and saved again unchanged.
         w.SpeedButtonBearbeiten->click();
         auto* e = kind<QLineEdit>(&w, qPrintable(feld));
@@ -599,8 +567,7 @@ private slots:
         QTest::keyClicks(e, QString(angeboten.back()));  // the user's change: the text as offered
         w.SpeedButtonSpeichern->click();
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
-        QCOMPARE(edfix::wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {u.pos1}).toDouble(),
-                 wert);
+        QCOMPARE(positionsWert(dm, spalte, u.pos1), wert);
     }
 
     // A number typed with more decimals than its field shows: after Tab the
@@ -637,15 +604,13 @@ private slots:
         QFETCH(QString, eingabe);
         QFETCH(QString, gezeigt);
         QFETCH(double, gespeichert);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dm.Verbindung().exec("update position set mengeges = 12.5, preis = 48.5, zeit1 = 2, sonstnetto3 = 1 where lfdnr = ?",
-                             {u.pos1});
-        dm.TabPosition->refresh();
-        IniDaten.PosManuell = true;
-        ScriptedDialogs dialoge;
-        TProjektPosForm w(nullptr, &dm);
-        w.show();
+        Fenster<TProjektPosForm> offen(settings, [](Umgebung& u) {
+            u.dm->Verbindung().exec(
+                "update position set mengeges = 12.5, preis = 48.5, zeit1 = 2, sonstnetto3 = 1 where lfdnr = ?", {u.pos1});
+            u.dm->TabPosition->refresh();
+            IniDaten.PosManuell = true;
+        });
+        auto& [u, dm, dialoge, w] = offen;
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(dm.TabPosition->locate("lfdnr", {u.pos1}));
@@ -664,8 +629,7 @@ private slots:
         QCOMPARE(e->text(), gezeigt);
         tastatur::klicken(w.SpeedButtonSpeichern);
         QVERIFY2(dialoge.texts().isEmpty(), qPrintable(dialoge.texts().join('|')));
-        const double gespeichertIst =
-            edfix::wert(dm, QStringLiteral("select %1 from position where lfdnr = ?").arg(spalte), {u.pos1}).toDouble();
+        const double gespeichertIst = positionsWert(dm, spalte, u.pos1);
         // Exactly, not within QCOMPARE's tolerance for doubles.
         QVERIFY2(gespeichertIst == gespeichert, qPrintable(QString::number(gespeichertIst, 'g', 17)));
         // Read back, the field shows the same text.
@@ -742,11 +706,8 @@ private slots:
     void rad_data() { testdb::addEngineRows(); }
     void rad() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        ScriptedDialogs dialoge;
-        TProjektPosForm w(nullptr, &dm);
-        w.show();
+        Fenster<TProjektPosForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         dm.TabPosition->first();
         const auto drehen = [&w](int dy) {
             QWheelEvent e(QPointF(10, 10), w.DBBGrid1->viewport()->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, dy),

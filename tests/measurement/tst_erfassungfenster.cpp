@@ -120,15 +120,28 @@ Zeile zeile(const QString& blatt, int lfdposnr, const QString& posnr) {
 }
 
 // The window opened on sheet A with one stored row of position 10 (values
-// by slot); `nr` takes its running number.
-std::unique_ptr<Umgebung> mitEinerZeile(const data::ServerSettings& s, int* nr, const QMap<int, double>& wert = {}) {
+// and rooms by slot); `nr` takes its running number.
+std::unique_ptr<Umgebung> mitEinerZeile(const data::ServerSettings& s, int* nr, const QMap<int, double>& wert = {},
+                                        const QMap<int, QVariant>& raum = {}) {
     auto u = aufbauen(s);
     Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
+    a.raum = raum;
     a.wert = wert;
     *nr = erfass(*u->dm, a);
     fensterOeffnen(*u);
     return u;
 }
+
+// The window of mitEinerZeile with its grid, the dialogs scripted from then on.
+struct EineZeile {
+    explicit EineZeile(const data::ServerSettings& s, const QMap<int, double>& wert = {})
+        : u(mitEinerZeile(s, &nr, wert)), dm(*u->dm), g(u->w->grid()) {}
+    int nr = 0;
+    std::unique_ptr<Umgebung> u;
+    TDatenModul& dm;
+    ScriptedDialogs d;
+    TDBBGrid* g;
+};
 
 // A click on a cell of the capture grid, as the mouse gives it.
 void zelleKlicken(TDBBGrid* g, int zeile, const QString& feld) {
@@ -600,11 +613,8 @@ private Q_SLOTS:
         QFETCH(QString, eingabe);
         QFETCH(QString, gezeigt);
         QFETCH(double, gespeichert);
-        auto u = aufbauen(s);
-        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
-        a.raum = {{1, QStringLiteral("EG")}};
-        const int lfdnr = erfass(*u->dm, a);
-        fensterOeffnen(*u);
+        int lfdnr = 0;
+        auto u = mitEinerZeile(s, &lfdnr, {}, {{1, QStringLiteral("EG")}});
         QApplication::setActiveWindow(u->w.get());
         QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
         TDBBGrid* grid = u->w->grid();
@@ -643,12 +653,8 @@ private Q_SLOTS:
         QFETCH(double, vorher);
         QFETCH(QString, eingabe);
         QFETCH(double, gespeichert);
-        auto u = aufbauen(s);
-        Zeile a = zeile(QStringLiteral("A"), u->p10, QStringLiteral("10"));
-        a.raum = {{1, QStringLiteral("EG")}};
-        a.wert = {{1, vorher}};
-        const int lfdnr = erfass(*u->dm, a);
-        fensterOeffnen(*u);
+        int lfdnr = 0;
+        auto u = mitEinerZeile(s, &lfdnr, {{1, vorher}}, {{1, QStringLiteral("EG")}});
         QApplication::setActiveWindow(u->w.get());
         QVERIFY(QTest::qWaitForWindowActive(u->w.get()));
         TDBBGrid* grid = u->w->grid();
@@ -1061,11 +1067,8 @@ private Q_SLOTS:
     void runterWertVerweigert_data() { testdb::addEngineRows(); }
     void runterWertVerweigert() {
         TESTDB_FRESH(s);
-        int nr = 0;
-        auto u = mitEinerZeile(s, &nr);
-        TDatenModul& dm = *u->dm;
-        ScriptedDialogs d;
-        TDBBGrid* g = u->w->grid();
+        EineZeile eine(s);
+        auto& [nr, u, dm, d, g] = eine;
         zelleKlicken(g, 0, QStringLiteral("wert01"));
         tastatur::tippen(QStringLiteral("7,5x"));
         tastatur::taste(Qt::Key_Down, Qt::NoModifier, 100);
@@ -1094,11 +1097,8 @@ private Q_SLOTS:
     void eingabeBleibtBeimSchreiben_data() { testdb::addEngineRows(); }
     void eingabeBleibtBeimSchreiben() {
         TESTDB_FRESH(s);
-        int nr = 0;
-        auto u = mitEinerZeile(s, &nr, {{1, 2.5}});
-        TDatenModul& dm = *u->dm;
-        ScriptedDialogs d;
-        TDBBGrid* g = u->w->grid();
+        EineZeile eine(s, {{1, 2.5}});
+        auto& [nr, u, dm, d, g] = eine;
         zelleKlicken(g, 0, QStringLiteral("matbez"));
         tastatur::tippen(QStringLiteral("Aushub"));
         tastatur::taste(Qt::Key_F8);
@@ -1119,11 +1119,8 @@ private Q_SLOTS:
     void spaltenOhneEingabe_data() { testdb::addEngineRows(); }
     void spaltenOhneEingabe() {
         TESTDB_FRESH(s);
-        int nr = 0;
-        auto u = mitEinerZeile(s, &nr);
-        TDatenModul& dm = *u->dm;
-        ScriptedDialogs d;
-        TDBBGrid* g = u->w->grid();
+        EineZeile eine(s);
+        auto& [nr, u, dm, d, g] = eine;
         zelleKlicken(g, 0, QStringLiteral("wert10"));
         tastatur::tippen(QStringLiteral("3"));
         tastatur::taste(Qt::Key_Tab);

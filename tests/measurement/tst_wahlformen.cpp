@@ -38,27 +38,26 @@ private slots:
     void uebernehmen() {
         TESTDB_FRESH(settings);
         QFETCH(bool, raumAnsicht);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dm.Verbindung().exec(
-            "update position set posnr_oz = ?, posbez1 = ?, posbez2 = ?, mengeges = ?, einheit = ?, titelnr = ?, "
-            "losnr = ? where lfdnr = ?",
-            {QStringLiteral("01.0020"), QStringLiteral("Putz"), QStringLiteral("innen"), 12.5, QStringLiteral("m2"),
-             QStringLiteral("02"), QStringLiteral("3"), u.pos2});
-        dm.TabPosition->refresh();
-        if (raumAnsicht) {
-            dm.Clear_Rel_TabRaum();
-            dm.Rel_TabRaum_TabProjekt();
-            dm.TabRaum->locate("lfdnr", {u.raum2});
-            dm.Clear_Rel_TabRavezuzPos();
-            dm.Rel_TabRavezuzPos_TabRaum();
-        }
-        ScriptedDialogs dialoge;
-        TPosWahlForm w(nullptr, &dm);
+        Fenster<TPosWahlForm> offen(settings, [raumAnsicht](Umgebung& u) {
+            TDatenModul& dm = *u.dm;
+            dm.Verbindung().exec(
+                "update position set posnr_oz = ?, posbez1 = ?, posbez2 = ?, mengeges = ?, einheit = ?, titelnr = ?, "
+                "losnr = ? where lfdnr = ?",
+                {QStringLiteral("01.0020"), QStringLiteral("Putz"), QStringLiteral("innen"), 12.5, QStringLiteral("m2"),
+                 QStringLiteral("02"), QStringLiteral("3"), u.pos2});
+            dm.TabPosition->refresh();
+            if (raumAnsicht) {
+                dm.Clear_Rel_TabRaum();
+                dm.Rel_TabRaum_TabProjekt();
+                dm.TabRaum->locate("lfdnr", {u.raum2});
+                dm.Clear_Rel_TabRavezuzPos();
+                dm.Rel_TabRavezuzPos_TabRaum();
+            }
+        });
+        auto& [u, dm, dialoge, w] = offen;
         QCOMPARE(PosWahlForm, &w);
         int neuGezeichnet = 0;
         w.ListeNeuZeichnen = [&neuGezeichnet] { ++neuGezeichnet; };
-        w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Positionen übernehmen"));
         QCOMPARE(w.focusWidget(), w.DBBGrid1);
         dm.TabPosition->locate("lfdnr", {u.pos2});
@@ -98,11 +97,8 @@ private slots:
     void suche_data() { testdb::addEngineRows(); }
     void suche() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        ScriptedDialogs dialoge;
-        TPosWahlForm w(nullptr, &dm);
-        w.show();
+        Fenster<TPosWahlForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         const auto posnr = [&dm] { return dm.TabPosition->fieldByName("posnr").value().toString(); };
         w.Edit3->setFocus();
         const QList<QPair<QString, QString>> schritte{{"0", "0010"}, {"00", "0010"}, {"002", "0020"}, {"0021", "0100"}};
@@ -131,13 +127,11 @@ private slots:
     void leereListe_data() { testdb::addEngineRows(); }
     void leereListe() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        dm.Verbindung().exec("delete from position");
-        dm.TabPosition->refresh();
-        ScriptedDialogs dialoge;
-        TPosWahlForm w(nullptr, &dm);
-        w.show();
+        Fenster<TPosWahlForm> offen(settings, [](Umgebung& u) {
+            u.dm->Verbindung().exec("delete from position");
+            u.dm->TabPosition->refresh();
+        });
+        auto& [u, dm, dialoge, w] = offen;
         QVERIFY(!w.SpeedButtonUebernehmenClick());
         QTest::keyClick(w.DBBGrid1, Qt::Key_Return);
         QCOMPARE(anzahl(dm, "aufpos"), 2);
@@ -149,13 +143,10 @@ private slots:
     void abgelehnteUebernahme_data() { testdb::addEngineRows(); }
     void abgelehnteUebernahme() {
         TESTDB_FRESH(settings);
-        auto u = aufbauen(settings);
-        TDatenModul& dm = *u.dm;
-        ScriptedDialogs dialoge;
-        TPosWahlForm w(nullptr, &dm);
+        Fenster<TPosWahlForm> offen(settings);
+        auto& [u, dm, dialoge, w] = offen;
         int neuGezeichnet = 0;
         w.ListeNeuZeichnen = [&neuGezeichnet] { ++neuGezeichnet; };
-        w.show();
         dm.TabRavezuzPos->beforePost = [](data::DataSet&) { throw data::DbError("Feld 'kommnr' muss einen Wert haben."); };
         QVERIFY(!w.SpeedButtonUebernehmenClick());
         QCOMPARE(dialoge.texts(), QStringList{"Feld 'kommnr' muss einen Wert haben."});

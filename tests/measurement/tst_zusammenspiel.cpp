@@ -60,6 +60,32 @@ void tippen(QLineEdit* feld, const QString& text) {
     feld->insert(text);
 }
 
+// The texts of the error messages shown.
+QStringList fehler(const ScriptedDialogs& dialoge) {
+    QStringList out;
+    for (const ScriptedDialogs::Message& m : dialoge.messages())
+        if (m.kind == dialogs::Kind::Error) out << m.text;
+    return out;
+}
+
+// The main window shown on the data module, and the line editor made as its
+// child with the line copy, the dialogs scripted from before.
+struct Fenster {
+    explicit Fenster(TDatenModul& dm) : haupt(&dm), kopie(&gezeigt(haupt), &dm), editor(&haupt, &dm) {
+        editor.Kopie = &kopie;
+    }
+    ScriptedDialogs dialoge;
+    TRavezuzForm haupt;
+    TKopieBerechnung kopie;
+    TBerechnungForm editor;
+
+private:
+    static TRavezuzForm& gezeigt(TRavezuzForm& w) {
+        w.show();
+        return w;
+    }
+};
+
 }  // namespace
 
 class TestZusammenspiel : public QObject {
@@ -78,17 +104,11 @@ private slots:
         dmfixture::projekt(dm, QStringLiteral("0815"));  // another project, without rows
         zeile(dm, p.posA, 1, 2.0, 3.0, QStringLiteral("Wand"));
         zeile(dm, p.posA, 2, 1.0, 4.5, QStringLiteral("Pfeiler"));
-        ScriptedDialogs dialoge;
-        TRavezuzForm haupt(&dm);
-        haupt.show();
-        TKopieBerechnung kopie(&haupt, &dm);
-        TBerechnungForm editor(&haupt, &dm);
-        editor.Kopie = &kopie;
+        Fenster offen(dm);
+        auto& [dialoge, haupt, kopie, editor] = offen;
 
         // Opened in the main window: its rows are there, the editor shows them.
-        knopf(haupt, "SpeedButtonSuchen")->click();
-        haupt.findChild<QLineEdit*>(QStringLiteral("EditProjektnummer"))->setText(QStringLiteral("4711"));
-        knopf(haupt, "SpeedButtonProjektOpen")->click();
+        projektOeffnen(haupt, QStringLiteral("4711"));
         QCOMPARE(haupt.ansicht(), TRavezuzForm::Ansicht::Offen);
         QVERIFY(dm.TabPosition->recordCount() > 0);
         editor.show();
@@ -111,10 +131,7 @@ private slots:
         knopf(haupt, "SpeedButtonProjektOpen")->click();
         QCOMPARE(haupt.ansicht(), TRavezuzForm::Ansicht::Offen);
         QCOMPARE(dm.TabBlatt->recordCount(), 0);
-        QStringList fehler;
-        for (const ScriptedDialogs::Message& m : dialoge.messages())
-            if (m.kind == dialogs::Kind::Error) fehler << m.text;
-        QVERIFY2(fehler.isEmpty(), qPrintable(fehler.join('\n')));
+        QVERIFY2(fehler(dialoge).isEmpty(), qPrintable(fehler(dialoge).join('\n')));
         haupt.close();
         DatenModul = nullptr;
     }
@@ -150,12 +167,8 @@ private slots:
         benennen("blatt", fremdesBlatt, voll);
         benennen("raum", fremderRaum, voll);
 
-        ScriptedDialogs dialoge;
-        TRavezuzForm haupt(&dm);
-        haupt.show();
-        TKopieBerechnung kopie(&haupt, &dm);
-        TBerechnungForm editor(&haupt, &dm);
-        editor.Kopie = &kopie;
+        Fenster offen(dm);
+        auto& [dialoge, haupt, kopie, editor] = offen;
         std::unique_ptr<TBlattForm> blattEditor;
         std::unique_ptr<TRaumForm> raumEditor;
         editor.BlattFormOeffnen = [&] {
@@ -167,6 +180,10 @@ private slots:
             raumEditor->show();
         };
         const auto nr = [](int lfdnr) { return QString::number(lfdnr) + QLatin1Char(':'); };
+        // The descriptions with the sheet (room) `lfdnr` current.
+        const auto bei = [&dm](data::DataSet* t, int lfdnr) {
+            return t->locate(QStringLiteral("lfdnr"), {lfdnr}) ? beschreibungen(dm) : QStringList{QStringLiteral("fehlt")};
+        };
         // Through the editor that the line editor opens from its list: the
         // first row renamed, a new one added, the editor closed.
         const auto bearbeiten = [](TDBBGrid* liste, auto& fenster, const QString& name, const QString& nummer,
@@ -189,33 +206,31 @@ private slots:
         QCOMPARE(haupt.ansicht(), TRavezuzForm::Ansicht::Offen);
         editor.show();
         // Sheet view, sheet 1: the position on the other project's room shows no room.
-        QVERIFY(dm.TabBlatt->locate(QStringLiteral("lfdnr"), {p.blatt1}));
-        QCOMPARE(beschreibungen(dm), (QStringList{nr(p.posA) + "Blatt Eins|Erdgeschoß", nr(p.posB) + "Blatt Eins|Obergeschoß",
-                                                  nr(posFremderRaum) + "Blatt Eins|"}));
+        QCOMPARE(bei(dm.TabBlatt, p.blatt1), (QStringList{nr(p.posA) + "Blatt Eins|Erdgeschoß",
+                                                          nr(p.posB) + "Blatt Eins|Obergeschoß",
+                                                          nr(posFremderRaum) + "Blatt Eins|"}));
 
         // Renamed in the sheet editor: shown at once. A new sheet joins the list.
         bearbeiten(editor.DBGridBlatt, blattEditor, QStringLiteral("Küche Süd-Ost"), QStringLiteral("3"),
                    QStringLiteral("Neubau Süd"));
         QVERIFY(blattEditor && !blattEditor->isVisible());
-        QVERIFY(dm.TabBlatt->locate(QStringLiteral("lfdnr"), {p.blatt1}));
-        QCOMPARE(beschreibungen(dm), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß",
-                                                  nr(p.posB) + "Küche Süd-Ost|Obergeschoß",
-                                                  nr(posFremderRaum) + "Küche Süd-Ost|"}));
+        QCOMPARE(bei(dm.TabBlatt, p.blatt1), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß",
+                                                          nr(p.posB) + "Küche Süd-Ost|Obergeschoß",
+                                                          nr(posFremderRaum) + "Küche Süd-Ost|"}));
         QCOMPARE(spalte(*dm.QBlatt, "blattnr"), (QStringList{"1", "2", "3"}));
 
         // Room view, room EG: the position on the other project's sheet shows no sheet.
         editor.OutlookRaum->click();
-        QVERIFY(dm.TabRaum->locate(QStringLiteral("lfdnr"), {p.raumEG}));
-        QCOMPARE(beschreibungen(dm), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß", nr(p.posC) + "Blatt Zwei|Erdgeschoß",
-                                                  nr(posFremdesBlatt) + "|Erdgeschoß"}));
+        QCOMPARE(bei(dm.TabRaum, p.raumEG), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß",
+                                                         nr(p.posC) + "Blatt Zwei|Erdgeschoß",
+                                                         nr(posFremdesBlatt) + "|Erdgeschoß"}));
         // Renamed and added in the room editor.
         bearbeiten(editor.DBGridRaum, raumEditor, QStringLiteral("Erdgeschoß Süd"), QStringLiteral("DG"),
                    QStringLiteral("Dachgeschoß"));
         QVERIFY(raumEditor && !raumEditor->isVisible());
-        QVERIFY(dm.TabRaum->locate(QStringLiteral("lfdnr"), {p.raumEG}));
-        QCOMPARE(beschreibungen(dm), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß Süd",
-                                                  nr(p.posC) + "Blatt Zwei|Erdgeschoß Süd",
-                                                  nr(posFremdesBlatt) + "|Erdgeschoß Süd"}));
+        QCOMPARE(bei(dm.TabRaum, p.raumEG), (QStringList{nr(p.posA) + "Küche Süd-Ost|Erdgeschoß Süd",
+                                                         nr(p.posC) + "Blatt Zwei|Erdgeschoß Süd",
+                                                         nr(posFremdesBlatt) + "|Erdgeschoß Süd"}));
         QCOMPARE(spalte(*dm.QRaum, "raumnr"), (QStringList{"DG", "EG", "OG"}));
         editor.close();
 
@@ -224,10 +239,7 @@ private slots:
         QCOMPARE(haupt.ansicht(), TRavezuzForm::Ansicht::Offen);
         QCOMPARE(spalte(*dm.QBlatt, "lfdnr"), QStringList{QString::number(fremdesBlatt)});
         QCOMPARE(spalte(*dm.QRaum, "lfdnr"), QStringList{QString::number(fremderRaum)});
-        QStringList fehler;
-        for (const ScriptedDialogs::Message& m : dialoge.messages())
-            if (m.kind == dialogs::Kind::Error) fehler << m.text;
-        QVERIFY2(fehler.isEmpty(), qPrintable(fehler.join('\n')));
+        QVERIFY2(fehler(dialoge).isEmpty(), qPrintable(fehler(dialoge).join('\n')));
         haupt.close();
         DatenModul = nullptr;
     }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace berichtprojekt {
 
@@ -251,6 +252,27 @@ QString letztesPdfFormat() {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([^\\n]+)")).match(info);
     return m.captured(1).trimmed();
 }
+
+report::Document Berichtstest::erstellen(const data::ServerSettings& s, const AusgabeOptionen& o) {
+    m_dm = datenModul(s);
+    return berichtprojekt::erstellen(*m_dm, o);
+}
+
+Pdf Berichtstest::pdfErstellen(const data::ServerSettings& s, const AusgabeOptionen& o, const QStringList& optionen) {
+    m_dm = datenModul(s);
+    fuellen(*m_dm, o);
+    QTemporaryDir dir;
+    Pdf pdf;
+    const QString klasse = berichtsvorschau::berichtKlasse(o);
+    pdf.text = pdfUeberBefehl(dir.path(), klasse, optionen, &pdf.seiten, &pdf.fehler);
+    pdf.berichtSeiten = bericht(klasse, o, *m_dm).pageCount();
+    pdf.format = letztesPdfFormat();
+    return pdf;
+}
+
+void Berichtstest::init() { IniVorbelegen(); }
+
+void Berichtstest::cleanup() { m_dm.reset(); }
 
 QStringList baender(const report::Document& d, const QString& name) {
     QStringList out;

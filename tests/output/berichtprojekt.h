@@ -3,10 +3,14 @@
 // invoices, blank forms and site sheets: rooms with several sheets, a bill
 // position number repeated in two Lose, partial invoices 1 to 3 and an offer
 // sheet, supplements of two units, and site-capture rows of a full sheet.
+// Beside it what those tests share: their base, the PDF command and a
+// preview that records.
 #include "core/datenmodul.h"
 #include "output/ausgabeoptionen.h"
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -51,6 +55,46 @@ QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& k
                   int* seiten, QString* fehler);
 // pdfinfo's "Page size" line of the PDF file written last by pdfUeberBefehl.
 QString letztesPdfFormat();
+
+// A preview that keeps the document it was given last instead of showing it.
+struct Aufzeichnung : report::PreviewInterface {
+    std::shared_ptr<const report::Document> zuletzt;
+    QWidget* show(std::shared_ptr<const report::Document> d) override {
+        zuletzt = d;
+        return nullptr;
+    }
+    void showModal(std::shared_ptr<const report::Document> d) override { zuletzt = d; }
+};
+
+// What the PDF command made of a report, beside the report laid out here.
+struct Pdf {
+    QString text;           // the PDF's text (pdftotext -layout); empty when the command failed
+    QString fehler;         // the command's error output then
+    int seiten = 0;         // the PDF's pages
+    int berichtSeiten = 0;  // the pages of the same report laid out in this process
+    QString format;         // pdfinfo's "Page size"
+};
+
+// The base of the report tests that lay one report out a row: the settings
+// preset before each row, the row's data module dropped after it.
+class Berichtstest : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<TDatenModul> m_dm;
+
+    // A data module on the settings with the project, and the report the
+    // output chooses for the options laid out over it.
+    report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o);
+    // A data module on the settings with the project and the output's query
+    // filled; the PDF command run on that statement with `optionen`, and the
+    // report the output chooses laid out here.
+    Pdf pdfErstellen(const data::ServerSettings& s, const AusgabeOptionen& o, const QStringList& optionen);
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+};
 
 // The texts of every band with that name, one string per band.
 QStringList baender(const report::Document& d, const QString& name);

@@ -25,15 +25,6 @@ T* kind(QWidget& w, const QString& name) {
     return c;
 }
 
-struct Aufzeichnung : report::PreviewInterface {
-    std::shared_ptr<const report::Document> zuletzt;
-    QWidget* show(std::shared_ptr<const report::Document> d) override {
-        zuletzt = d;
-        return nullptr;
-    }
-    void showModal(std::shared_ptr<const report::Document> d) override { zuletzt = d; }
-};
-
 }  // namespace
 
 class TestAusgabeBerichte : public QObject {
@@ -86,7 +77,7 @@ private Q_SLOTS:
         TESTDB_FRESH(s);
         auto dm = berichtprojekt::datenModul(s);
         berichtprojekt::baustellenZeilen(*dm, QStringLiteral("1"), 2);
-        auto vorschau = std::make_shared<Aufzeichnung>();
+        auto vorschau = std::make_shared<berichtprojekt::Aufzeichnung>();
         report::registerPreviewInterface(vorschau);
         auto alt = berichtsvorschau::setVorschau(
             [](const QString& k, const AusgabeOptionen& o, TDatenModul* d) { BerichtZeigen(k, o, d); });

@@ -39,6 +39,20 @@ T* kind(QWidget& w, const QString& name)
 
 void waehlen(TAusgabeForm& f, int ausgabe) { kind<QListWidget>(f, "ListBox1")->setCurrentRow(ausgabe); }
 
+// The output dialog on a data module without a database, shown on its page
+// of the free statement, with the messages and the file dialogs scripted.
+struct SqlSeite {
+    SqlSeite() : f(nullptr, &dm)
+    {
+        f.show();
+        waehlen(f, 8);
+    }
+    TDatenModul dm;
+    ScriptedDialogs dlg;
+    ScriptedFiles files;
+    TAusgabeForm f;
+};
+
 // A project with one sheet, room and measured line, on the test row's engine.
 std::unique_ptr<TDatenModul> mitProjekt(const data::ServerSettings& s, bool posOz = false)
 {
@@ -646,12 +660,8 @@ void TstAusgabeForm::freieAbfrage()
 void TstAusgabeForm::sqlDatei()
 {
     QTemporaryDir dir;
-    TDatenModul dm;
-    ScriptedDialogs dlg;
-    ScriptedFiles files;
-    TAusgabeForm f(nullptr, &dm);
-    f.show();
-    waehlen(f, 8);
+    SqlSeite seite;
+    auto& [dm, dlg, files, f] = seite;
     auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
     const QString text = "select bezeichn as \"Größe\"\n  from projekt\n\nwhere kommnr = 'A 1' -- Ä";
     memo->setPlainText(text);
@@ -690,12 +700,8 @@ void TstAusgabeForm::sqlDatei()
 void TstAusgabeForm::sqlDateiFehler()
 {
     QTemporaryDir dir;
-    TDatenModul dm;
-    ScriptedDialogs dlg;
-    ScriptedFiles files;
-    TAusgabeForm f(nullptr, &dm);
-    f.show();
-    waehlen(f, 8);
+    SqlSeite seite;
+    auto& [dm, dlg, files, f] = seite;
     const QString pfad = dir.filePath("alt.TXT");
     {
         QFile alt(pfad);
@@ -1017,12 +1023,8 @@ void TstAusgabeForm::ladenBrichtAb()
     QFile probe("/proc/self/mem");
     char c;
     if (!probe.open(QIODevice::ReadOnly) || probe.read(&c, 1) >= 0) QSKIP("no file here fails while being read");
-    TDatenModul dm;
-    ScriptedDialogs dlg;
-    ScriptedFiles files;
-    TAusgabeForm f(nullptr, &dm);
-    f.show();
-    waehlen(f, 8);
+    SqlSeite seite;
+    auto& [dm, dlg, files, f] = seite;
     auto* memo = kind<QPlainTextEdit>(f, "MemoSQL");
     QTemporaryDir dir;
     const QString pfad = dir.filePath("kaputt.TXT");

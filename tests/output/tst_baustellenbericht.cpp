@@ -28,10 +28,8 @@ const QString kFuss = QStringLiteral("Unterschrift: Datum: bestätigt: Datum:");
 
 }  // namespace
 
-class TestBaustellenbericht : public QObject {
+class TestBaustellenbericht : public berichtprojekt::Berichtstest {
     Q_OBJECT
-
-    std::unique_ptr<TDatenModul> m_dm;
 
     report::Document erstellen(const data::ServerSettings& s, const QList<std::pair<QString, int>>& blaetter) {
         m_dm = berichtprojekt::datenModul(s);
@@ -43,8 +41,6 @@ class TestBaustellenbericht : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { IniVorbelegen(); }
-    void cleanup() { m_dm.reset(); }
 
     // Each sheet number starts a page and ends with the signatures; a sheet
     // longer than a page repeats its header on the next one.

@@ -114,6 +114,15 @@ QList<QPair<QString, QPair<Fall, QString>>> faelle()
     return l;
 }
 
+// The query on the module's connection with the statement composed for the
+// options, for project "K1"; not yet opened.
+void abfrageSetzen(data::QueryDataSet& q, TDatenModul& dm, const O& o)
+{
+    q.setConnection(&dm.Verbindung());
+    q.setSql(berichtssql::zusammensetzen(o));
+    q.setParam("kommnr", "K1");
+}
+
 }  // namespace
 
 class TstBerichtsSql : public QObject {
@@ -183,9 +192,7 @@ void TstBerichtsSql::oeffnen()
 
     for (const auto& f : faelle()) {
         data::QueryDataSet q;
-        q.setConnection(&dm->Verbindung());
-        q.setSql(berichtssql::zusammensetzen(optionen(f.second.first)));
-        q.setParam("kommnr", "K1");
+        abfrageSetzen(q, *dm, optionen(f.second.first));
         q.setParam("von", "0");
         q.setParam("bis", "999999999");
         try {
@@ -240,9 +247,7 @@ void TstBerichtsSql::bereichGebunden()
     o.ausgabe = O::Aufmassblatt;
     o.CheckBoxRaum = false;
     data::QueryDataSet q;
-    q.setConnection(&dm->Verbindung());
-    q.setSql(berichtssql::zusammensetzen(o));
-    q.setParam("kommnr", "K1");
+    abfrageSetzen(q, *dm, o);
     q.setParam("von", von);
     q.setParam("bis", bis);
     q.open();
@@ -273,9 +278,7 @@ void TstBerichtsSql::teilrechnungGleitkomma()
     o.ausgabe = O::Teilrechnungsuebersicht;
     o.CheckBoxAuchAngebot = true;
     data::QueryDataSet q;
-    q.setConnection(&dm->Verbindung());
-    q.setSql(berichtssql::zusammensetzen(o));
-    q.setParam("kommnr", "K1");
+    abfrageSetzen(q, *dm, o);
     q.open();
     QCOMPARE(q.recordCount(), 3);
     QStringList namen;

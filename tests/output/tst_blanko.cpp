@@ -35,10 +35,8 @@ int rechtecke(const report::Document& d, int seite) {
 
 }  // namespace
 
-class TestBlanko : public QObject {
+class TestBlanko : public berichtprojekt::Berichtstest {
     Q_OBJECT
-
-    std::unique_ptr<TDatenModul> m_dm;
 
     report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o, const QString& firma) {
         m_dm = berichtprojekt::datenModul(s);
@@ -47,8 +45,6 @@ class TestBlanko : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { IniVorbelegen(); }
-    void cleanup() { m_dm.reset(); }
 
     // Without data: one page of boxes whatever the database holds.
     void ohneDaten_data() {

@@ -59,6 +59,23 @@ int projekte(TDatenModul& dm)
     return q.value(0).toInt();
 }
 
+// The output dialog on the data module, shown on the page of the free
+// statement with the messages scripted; `gezeigt` takes the rows the data
+// view is opened with (-1 while it was not opened).
+struct FreieAbfrage {
+    explicit FreieAbfrage(TDatenModul& dm) : f(nullptr, &dm)
+    {
+        f.DatenAnsichtOeffnen = [this](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
+        f.show();
+        f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
+        memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    }
+    ScriptedDialogs dlg;
+    TAusgabeForm f;
+    int gezeigt = -1;
+    QPlainTextEdit* memo = nullptr;
+};
+
 // A query on the data module's connection, outside the dialog.
 std::unique_ptr<data::QueryDataSet> abfrage(TDatenModul& dm, const QString& sql)
 {
@@ -121,6 +138,20 @@ void TstFreiAbfrage::pruefen_data()
     const int pg = int(Engine::PostgreSQL), lite = int(Engine::SQLite);
     const QString einzeln = "Es ist nur eine einzelne Abfrage (SELECT) erlaubt.";
     const QString kommentarOffen = "Die Abfrage enthält einen Kommentar /* … */, der nicht abgeschlossen ist.";
+    // The refusals that name what they refuse.
+    const auto funktion = [](const QString& f) {
+        return QString("Die Funktion „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(f);
+    };
+    const auto name = [](const QString& n) { return QString("Der Name „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(n); };
+    const auto wort = [](const QString& w) {
+        return QString("Das Wort „%1“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.").arg(w);
+    };
+    const auto parameter = [](const QString& p) {
+        return QString("Die Abfrage enthält Parameter (%1). Eine freie Abfrage erhält keine Werte für Parameter.").arg(p);
+    };
+    const auto ohneWert = [](const QString& p) {
+        return QString("Die Abfrage enthält Parameter (%1), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.").arg(p);
+    };
     auto row = [](const char* n, const QString& sql, int e, const QString& m) { QTest::newRow(n) << sql << e << m << QStringList(); };
     // With the report command's parameters.
     auto mit = [](const char* n, const QString& sql, int e, const QString& m) {
@@ -142,93 +173,77 @@ void TstFreiAbfrage::pruefen_data()
     row("pg e nach zahl", "select 1e'\\'; delete from projekt; --'", pg, "");
     row("pg e im namen", "select xe'\\'; delete from projekt; --'", pg, einzeln);
     row("pg u-text", "select U&'\\0027'; delete from projekt; --'", pg, einzeln);
-    row("pg u-name", "select U&\"pg\\005fsleep\"(1)", pg, "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg u-name", "select U&\"pg\\005fsleep\"(1)", pg, funktion("pg_sleep"));
     row("pg kommentar bis cr", "select 1 --x\r; delete from projekt", pg, einzeln);
     row("sqlite kommentar bis lf", "select 1 --x\r; delete from projekt", lite, "");
     row("text offen", "select 'abc", lite, "Die Abfrage enthält einen Text in Hochkommas, der nicht abgeschlossen ist.");
     row("name offen", "select \"abc", pg, "Die Abfrage enthält einen Namen in Anführungszeichen, der nicht abgeschlossen ist.");
     row("sqlite backtick", "select `x'`; delete from projekt; --'", lite, einzeln);
     row("sqlite klammer", "select [x']; delete from projekt; --']", lite, einzeln);
-    row("sqlite parameter", "select @x", lite, "Die Abfrage enthält Parameter (@x). Eine freie Abfrage erhält keine Werte für Parameter.");
-    row("pg parameter", "select $1", pg, "Die Abfrage enthält Parameter ($1). Eine freie Abfrage erhält keine Werte für Parameter.");
+    row("sqlite parameter", "select @x", lite, parameter("@x"));
+    row("pg parameter", "select $1", pg, parameter("$1"));
     row("semikolon am ende", "select 1; -- fertig\n/* ende */", lite, "");
     row("zwei semikolons", "select 1;;", pg, einzeln);
-    row("terminate", "select pg_terminate_backend(pid) from pg_stat_activity", pg,
-        "Die Funktion „pg_terminate_backend“ ist in einer freien Abfrage nicht erlaubt.");
-    row("schema", "select pg_catalog.lower('a')", pg, "Der Name „pg_catalog“ ist in einer freien Abfrage nicht erlaubt.");
-    row("fremdes schema", "select public.lower('a')", pg, "Die Funktion „public.lower“ ist in einer freien Abfrage nicht erlaubt.");
-    row("katalog gross", "select * from PG_SHADOW", pg, "Der Name „PG_SHADOW“ ist in einer freien Abfrage nicht erlaubt.");
-    row("katalog quoted", "select * from \"sqlite_master\"", lite, "Der Name „sqlite_master“ ist in einer freien Abfrage nicht erlaubt.");
-    row("information_schema", "select * from information_schema.tables", pg,
-        "Der Name „information_schema“ ist in einer freien Abfrage nicht erlaubt.");
-    row("cte tarnung", "select 1, lo_import('x') as materialized", pg,
-        "Die Funktion „lo_import“ ist in einer freien Abfrage nicht erlaubt.");
+    row("terminate", "select pg_terminate_backend(pid) from pg_stat_activity", pg, funktion("pg_terminate_backend"));
+    row("schema", "select pg_catalog.lower('a')", pg, name("pg_catalog"));
+    row("fremdes schema", "select public.lower('a')", pg, funktion("public.lower"));
+    row("katalog gross", "select * from PG_SHADOW", pg, name("PG_SHADOW"));
+    row("katalog quoted", "select * from \"sqlite_master\"", lite, name("sqlite_master"));
+    row("information_schema", "select * from information_schema.tables", pg, name("information_schema"));
+    row("cte tarnung", "select 1, lo_import('x') as materialized", pg, funktion("lo_import"));
     row("cte", "with recursive z(n, \"m\") as materialized (select 1, 2) select n from z", pg, "");
     row("cte zwei", "with a as (select 1), b(x) as not materialized ((select 2)) select * from a, b", pg, "");
-    row("spaltenliste", "select * from projekt p, dblink('x', 'delete from projekt') as (n int)", pg,
-        "Die Funktion „dblink“ ist in einer freien Abfrage nicht erlaubt.");
-    row("spaltenliste mit namen", "select * from projekt p, dblink(kommnr, bezeichn) as (n int)", pg,
-        "Die Funktion „dblink“ ist in einer freien Abfrage nicht erlaubt.");
+    row("spaltenliste", "select * from projekt p, dblink('x', 'delete from projekt') as (n int)", pg, funktion("dblink"));
+    row("spaltenliste mit namen", "select * from projekt p, dblink(kommnr, bezeichn) as (n int)", pg, funktion("dblink"));
     row("cast typ", "select cast(1 as numeric(10,2)), 1::numeric(5,1)", pg, "");
-    row("with delete", "with x as (delete from projekt returning *) select * from x", pg,
-        "Das Wort „delete“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.");
-    row("into", "select * into neu from projekt", lite, "Das Wort „into“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.");
+    row("with delete", "with x as (delete from projekt returning *) select * from x", pg, wort("delete"));
+    row("into", "select * into neu from projekt", lite, wort("into"));
     row("for share", "select * from projekt for share", pg,
         "Das Sperren von Zeilen (for share) ist in einer freien Abfrage nicht erlaubt.");
     row("text nennt alles", "select 'pg_sleep(1); delete from projekt' as a, \"lock\" from projekt", pg, "");
     row("zu lang", "select 1 " + QString(64 * 1024, u'-'), lite, "Die Abfrage ist zu lang: erlaubt sind höchstens 65536 Zeichen (64 KB).");
     row("viele kommentare", "select 1 " + QString("/*").repeated(30000), pg, kommentarOffen);
     // A text continued after a line break keeps the first part's escapes.
-    row("pg fortsetzung", "select E'a'\n'\\'', pg_read_file('x') as f --'", pg,
-        "Die Funktion „pg_read_file“ ist in einer freien Abfrage nicht erlaubt.");
-    row("pg fortsetzung kommentar", "select E'a' -- c\n'\\'', pg_sleep(1) --'", pg,
-        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
-    row("pg fortsetzung kommentarzeile", "select E'a'\n\n  -- x\n'\\'', pg_sleep(1) --'", pg,
-        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
-    row("pg fortsetzung cr", "select E'a'\r'\\'', pg_sleep(1) --'", pg,
-        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg fortsetzung", "select E'a'\n'\\'', pg_read_file('x') as f --'", pg, funktion("pg_read_file"));
+    row("pg fortsetzung kommentar", "select E'a' -- c\n'\\'', pg_sleep(1) --'", pg, funktion("pg_sleep"));
+    row("pg fortsetzung kommentarzeile", "select E'a'\n\n  -- x\n'\\'', pg_sleep(1) --'", pg, funktion("pg_sleep"));
+    row("pg fortsetzung cr", "select E'a'\r'\\'', pg_sleep(1) --'", pg, funktion("pg_sleep"));
     row("pg fortsetzung u", "select U&'a'\n'\\'', pg_sleep(1) --'", pg, "");
     row("pg keine fortsetzung ohne zeilenende", "select E'a' '\\'', pg_sleep(1) --'", pg, "");
     row("pg fortsetzung offen", "select E'a'\n'\\'", pg, "Die Abfrage enthält einen Text in Hochkommas, der nicht abgeschlossen ist.");
     // Alias column lists are no calls; a call after DISTINCT ON (…) is one.
     row("pg alias spalten", "select n from (values (1), (2)) v(n), projekt p(a, b), (select 1) x(m)", pg, "");
-    row("pg distinct on", "select distinct on (kommnr) pg_sleep(1) from projekt", pg,
-        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg distinct on", "select distinct on (kommnr) pg_sleep(1) from projekt", pg, funktion("pg_sleep"));
     row("pg alltag", "select now(), to_char(now(), 'YYYY'), string_agg(kommnr, ','), row_number() over () from projekt", pg, "");
     row("sqlite alltag", "select strftime('%Y', 'now'), group_concat(kommnr), ifnull(1, 2), instr('ab', 'b') from projekt", lite, "");
-    row("sqlite ohne pg-funktion", "select pg_sleep(1)", lite, "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
+    row("sqlite ohne pg-funktion", "select pg_sleep(1)", lite, funktion("pg_sleep"));
     // Every variable form of SQLite's own reading is a parameter; a tail
     // "(…)" belongs to it, also a quote inside.
-    const QString keineWerte = "Eine freie Abfrage erhält keine Werte für Parameter.";
-    row("sqlite :1", "select :1", lite, "Die Abfrage enthält Parameter (:1). " + keineWerte);
-    row("sqlite :$", "select :$", lite, "Die Abfrage enthält Parameter (:$). " + keineWerte);
-    row("sqlite ?nnn", "select ?7", lite, "Die Abfrage enthält Parameter (?7). " + keineWerte);
-    row("sqlite ::", "select @::x, $::y, #::z", lite, "Die Abfrage enthält Parameter (@::x, $::y, #::z). " + keineWerte);
-    row("sqlite tcl", "select :1('), randomblob(5) as r, :2(')", lite,
-        "Die Abfrage enthält Parameter (:1('), :2(')). " + keineWerte);
-    row("sqlite tcl katalog", "select @::x(') from sqlite_master where @::y(')", lite,
-        "Die Abfrage enthält Parameter (@::x('), @::y(')). " + keineWerte);
-    row("sqlite tcl extension", "select $::a('), load_extension(1), #::b(')", lite,
-        "Die Abfrage enthält Parameter ($::a('), #::b(')). " + keineWerte);
+    row("sqlite :1", "select :1", lite, parameter(":1"));
+    row("sqlite :$", "select :$", lite, parameter(":$"));
+    row("sqlite ?nnn", "select ?7", lite, parameter("?7"));
+    row("sqlite ::", "select @::x, $::y, #::z", lite, parameter("@::x, $::y, #::z"));
+    row("sqlite tcl", "select :1('), randomblob(5) as r, :2(')", lite, parameter(":1('), :2(')"));
+    row("sqlite tcl katalog", "select @::x(') from sqlite_master where @::y(')", lite, parameter("@::x('), @::y(')"));
+    row("sqlite tcl extension", "select $::a('), load_extension(1), #::b(')", lite, parameter("$::a('), #::b(')"));
     row("pg :1 kein parameter", "select :1", pg, "");
     mit("sqlite tcl mit werten", "select kommnr from projekt where kommnr = :kommnr(') or randomblob(5) or :von(')", lite,
-        "Die Abfrage enthält Parameter (:kommnr('), :von(')), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+        ohneWert(":kommnr('), :von(')"));
     mit("sqlite mit werten", "select kommnr from projekt where kommnr = :KOMMNR and :von <= :bis", lite, "");
     // A ":name" glued to the word before it is none of the program's: the
     // server would read "x$1$a$" as one name, and what followed as code.
     mit("pg angeklebt", "select kommnr as x:kommnr$a$, pg_sleep(3), current_user, (select count(*) from pg_roles), $1, "
                         "$a$ -- $a$\nfrom projekt",
-        pg, "Die Abfrage enthält Parameter ($1), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+        pg, ohneWert("$1"));
     mit("pg angeklebt ohne $1", "select kommnr as x:kommnr$a$, pg_sleep(3), $a$ -- $a$\nfrom projekt", pg,
-        "Die Funktion „pg_sleep“ ist in einer freien Abfrage nicht erlaubt.");
-    mit("sqlite angeklebt", "select kommnr as x:kommnr$a$ from projekt", lite,
-        "Die Abfrage enthält Parameter (:kommnr$a$), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+        funktion("pg_sleep"));
+    mit("sqlite angeklebt", "select kommnr as x:kommnr$a$ from projekt", lite, ohneWert(":kommnr$a$"));
     mit("pg dollar im parameter", "select kommnr from projekt where kommnr = :kommnr$$ and pg_sleep(1) is null -- $$", pg,
-        "Die Abfrage enthält Parameter (:kommnr$$), für die es keine Werte gibt. Erlaubt sind :kommnr, :von, :bis.");
+        ohneWert(":kommnr$$"));
     mit("pg mit werten", "select kommnr from projekt where kommnr = :kommnr and :von <= :bis::text", pg, "");
     // Grammar that calls nothing: the server's grouping sets and sampling
     // methods; a CUBE (…) the server reads as a call is one.
-    const QString cube = "Die Funktion „cube“ ist in einer freien Abfrage nicht erlaubt.";
+    const QString cube = funktion("cube");
     row("pg rollup", "select kommnr, count(*) from projekt group by rollup (kommnr)", pg, "");
     row("pg grouping sets", "select kommnr, grouping(kommnr, lock) from projekt group by grouping sets ((kommnr), "
                             "cube (lock), rollup (kommnr, lock), ())", pg, "");
@@ -239,12 +254,10 @@ void TstFreiAbfrage::pruefen_data()
     row("pg cube nach order by", "select kommnr from projekt group by kommnr order by kommnr, cube(1)", pg, cube);
     row("pg tablesample", "select * from projekt tablesample system (50) repeatable (7)", pg, "");
     row("pg tablesample bernoulli", "select * from projekt p tablesample bernoulli (10), blatt b", pg, "");
-    row("pg tablesample andere", "select * from projekt tablesample system_time (1000)", pg,
-        "Die Funktion „system_time“ ist in einer freien Abfrage nicht erlaubt.");
-    row("pg repeatable allein", "select repeatable(1)", pg, "Die Funktion „repeatable“ ist in einer freien Abfrage nicht erlaubt.");
+    row("pg tablesample andere", "select * from projekt tablesample system_time (1000)", pg, funktion("system_time"));
+    row("pg repeatable allein", "select repeatable(1)", pg, funktion("repeatable"));
     row("pg zeit mit genauigkeit", "select current_timestamp(0), localtimestamp(3), coalesce(null, 1), greatest(1, 2)", pg, "");
-    row("sqlite rollup ist aufruf", "select kommnr from projekt group by rollup (kommnr)", lite,
-        "Die Funktion „rollup“ ist in einer freien Abfrage nicht erlaubt.");
+    row("sqlite rollup ist aufruf", "select kommnr from projekt group by rollup (kommnr)", lite, funktion("rollup"));
     // Everyday reads of every family.
     row("pg familien", "select overlay(kommnr placing 'X' from 1 for 1), regexp_replace(kommnr, '[0-9]', '#', 'g'), "
                        "jsonb_build_object('k', kommnr), unnest(array[1, 2]), array_to_string(array_agg(kommnr) over (), ','), "
@@ -268,11 +281,9 @@ void TstFreiAbfrage::pruefen_data()
     for (const auto& [e, namen] : verboten)
         for (const QString& f : namen)
             QTest::addRow("%s verboten %s", e == pg ? "pg" : "sqlite", qPrintable(f))
-                << QString("select %1('x') from projekt").arg(f) << e
-                << QString("Die Funktion „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(f) << QStringList();
-    row("sqlite tabellenfunktion des katalogs", "select * from pragma_function_list", lite,
-        "Der Name „pragma_function_list“ ist in einer freien Abfrage nicht erlaubt.");
-    row("sqlite anweisungen", "select sql from sqlite_stmt", lite, "Der Name „sqlite_stmt“ ist in einer freien Abfrage nicht erlaubt.");
+                << QString("select %1('x') from projekt").arg(f) << e << funktion(f) << QStringList();
+    row("sqlite tabellenfunktion des katalogs", "select * from pragma_function_list", lite, name("pragma_function_list"));
+    row("sqlite anweisungen", "select sql from sqlite_stmt", lite, name("sqlite_stmt"));
     // A tag almost repeated: the search for its end stays linear.
     const QString tag = "$" + QString(20000, u'a') + "$";
     row("langer tag", "select " + tag + QString(20000, u'a') + "b" + tag, pg, "");
@@ -438,13 +449,8 @@ void TstFreiAbfrage::zeitlimit()
     TESTDB_FRESH(s);
     auto dm = mitProjekt(s);
     freiabfrage::zeitlimitSetzen(1);
-    ScriptedDialogs dlg;
-    TAusgabeForm f(nullptr, dm.get());
-    int gezeigt = -1;
-    f.DatenAnsichtOeffnen = [&](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
-    f.show();
-    f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
-    auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    FreieAbfrage seite(*dm);
+    auto& [dlg, f, gezeigt, memo] = seite;
     memo->setPlainText("with recursive z(n) as (select 1 union all select n + 1 from z where n < 2000000000) "
                        "select count(*) from z");
     QElapsedTimer uhr;
@@ -573,13 +579,8 @@ void TstFreiAbfrage::grenze()
 {
     TESTDB_FRESH(s);
     auto dm = mitProjekt(s);
-    ScriptedDialogs dlg;
-    TAusgabeForm f(nullptr, dm.get());
-    int gezeigt = -1;
-    f.DatenAnsichtOeffnen = [&](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
-    f.show();
-    f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
-    auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    FreieAbfrage seite(*dm);
+    auto& [dlg, f, gezeigt, memo] = seite;
     const double vorher = spitzenspeicher::mb();
     for (const QString& sql :
          {// Rows of about 10 MB each (on the local engine 100 KB, its bound on

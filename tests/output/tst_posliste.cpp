@@ -3,13 +3,11 @@
 // and sub-totals per option, the printed numbers of both variants, page
 // breaks per position, the repeated heading, empty lists and the PDF command.
 #include "berichtprojekt.h"
-#include "core/inidaten.h"
 #include "output/berichtsvorschau.h"
 #include "output/printposliste.h"
 #include "testdb.h"
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using berichtprojekt::baender;
@@ -36,20 +34,10 @@ const report::Op* textOp(const report::Document& d, int seite, const QString& te
 
 }  // namespace
 
-class TestPosliste : public QObject {
+class TestPosliste : public berichtprojekt::Berichtstest {
     Q_OBJECT
 
-    std::unique_ptr<TDatenModul> m_dm;
-
-    report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o) {
-        m_dm = berichtprojekt::datenModul(s);
-        return berichtprojekt::erstellen(*m_dm, o);
-    }
-
 private Q_SLOTS:
-    void init() { IniVorbelegen(); }
-    void cleanup() { m_dm.reset(); }
-
     // "0101" of Los 1: sheet 1 room 11 (7 + 0 + 0,5), sheet 2 room 11 (5 + 0),
     // sheet 3 room 12 (0,25), sheet 4 room 11 (20); "0101" of Los 2: sheet 1
     // room 11 (12,5 m2); "0102": sheet 1 room 12 (3 Stk).
@@ -277,22 +265,14 @@ private Q_SLOTS:
         QFETCH(bool, quer);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
         TESTDB_FRESH(s);
-        const AusgabeOptionen o = posliste(quer, true, true, true, true);
-        m_dm = berichtprojekt::datenModul(s);
-        berichtprojekt::fuellen(*m_dm, o);
-        QTemporaryDir dir;
-        int seiten = 0;
-        QString fehler;
-        const QString klasse = berichtsvorschau::berichtKlasse(o);
-        const QString text = berichtprojekt::pdfUeberBefehl(
-            dir.path(), klasse,
+        const berichtprojekt::Pdf pdf = pdfErstellen(
+            s, posliste(quer, true, true, true, true),
             {QStringLiteral("--blatt"), QStringLiteral("--raum"), QStringLiteral("--ueber"), QStringLiteral("--zwsummen"),
-             QStringLiteral("--kein-vorschub")},
-            &seiten, &fehler);
-        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
-        QCOMPARE(seiten, berichtprojekt::bericht(klasse, o, *m_dm).pageCount());
-        QCOMPARE(berichtprojekt::letztesPdfFormat(),
-                 quer ? QStringLiteral("842 x 595 pts (A4)") : QStringLiteral("595 x 842 pts (A4)"));
+             QStringLiteral("--kein-vorschub")});
+        const QString& text = pdf.text;
+        QVERIFY2(!text.isEmpty(), qPrintable(pdf.fehler));
+        QCOMPARE(pdf.seiten, pdf.berichtSeiten);
+        QCOMPARE(pdf.format, quer ? QStringLiteral("842 x 595 pts (A4)") : QStringLiteral("595 x 842 pts (A4)"));
         QVERIFY(text.contains(QStringLiteral("Positionsliste")));
         QVERIFY(text.contains(QStringLiteral("32,750")));
         QVERIFY(text.contains(QStringLiteral("Teil-Rechnung:")));

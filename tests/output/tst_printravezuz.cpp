@@ -73,16 +73,19 @@ void projektAnlegen(TDatenModul& dm) {
 
 }  // namespace
 
-class TestPrintRavezuz : public QObject {
+class TestPrintRavezuz : public berichtprojekt::Berichtstest {
     Q_OBJECT
-
-    std::unique_ptr<TDatenModul> m_dm;
 
     // A data module with the project, its rows in QPrintMassenzus for the report.
     bool vorbereiten(const data::ServerSettings& s, const QString& klasse, const AusgabeOptionen& o) {
         m_dm = dmfixture::erzeugen(s);
         dmfixture::oeffnen(*m_dm);
         projektAnlegen(*m_dm);
+        return fuellen(klasse, o);
+    }
+
+    // Project "K1" current, its rows in QPrintMassenzus for the report.
+    bool fuellen(const QString& klasse, const AusgabeOptionen& o) {
         m_dm->TabProjekt->refresh();
         if (!m_dm->TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("K1")})) return false;
         data::QueryDataSet* q = m_dm->QPrintMassenzus;
@@ -104,8 +107,6 @@ class TestPrintRavezuz : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { IniVorbelegen(); }
-    void cleanup() { m_dm.reset(); }
 
     void summen_data() {
         QTest::addColumn<QString>("engine");
@@ -232,17 +233,7 @@ private Q_SLOTS:
         o.CheckBoxRaum = true;
         o.sortierung = AusgabeOptionen::Sortierung(sort);
         o.CheckBoxVorschub = false;
-        dm.TabProjekt->refresh();
-        QVERIFY(dm.TabProjekt->locate(QStringLiteral("kommnr"), {QStringLiteral("K1")}));
-        data::QueryDataSet* q = dm.QPrintMassenzus;
-        q->close();
-        q->setSql(statement(klasse, o));
-        q->setParam(QStringLiteral("kommnr"), QStringLiteral("K1"));
-        if (q->paramNames().contains(QStringLiteral("von"))) {
-            q->setParam(QStringLiteral("von"), o.Edit1);
-            q->setParam(QStringLiteral("bis"), o.Edit2);
-        }
-        q->open();
+        QVERIFY(fuellen(klasse, o));
         const report::Document d = bericht(klasse, o);
         const QStringList summen = baender(d, QStringLiteral("PositionFooter"));
         QCOMPARE(summen.size(), 2);
@@ -591,15 +582,7 @@ private Q_SLOTS:
     void berichtZeigen_data() { testdb::addEngineRows(); }
     void berichtZeigen() {
         TESTDB_FRESH(s);
-        struct Aufzeichnung : report::PreviewInterface {
-            std::shared_ptr<const report::Document> zuletzt;
-            QWidget* show(std::shared_ptr<const report::Document> d) override {
-                zuletzt = d;
-                return nullptr;
-            }
-            void showModal(std::shared_ptr<const report::Document> d) override { zuletzt = d; }
-        };
-        auto vorschau = std::make_shared<Aufzeichnung>();
+        auto vorschau = std::make_shared<berichtprojekt::Aufzeichnung>();
         report::registerPreviewInterface(vorschau);
         AusgabeOptionen o;
         QVERIFY(vorbereiten(s, QStringLiteral("TPrintRavezuzlisteForm"), o));

@@ -11,7 +11,6 @@
 
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using berichtprojekt::baender;
@@ -36,20 +35,10 @@ QStringList mitText(const char* text, const QStringList& werte) {
 
 }  // namespace
 
-class TestRaumbuch : public QObject {
+class TestRaumbuch : public berichtprojekt::Berichtstest {
     Q_OBJECT
 
-    std::unique_ptr<TDatenModul> m_dm;
-
-    report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o) {
-        m_dm = berichtprojekt::datenModul(s);
-        return berichtprojekt::erstellen(*m_dm, o);
-    }
-
 private Q_SLOTS:
-    void init() { IniVorbelegen(); }
-    void cleanup() { m_dm.reset(); }
-
     // Room 11 holds "0101" of Los 1 on sheets 1 (7 + 0 + 0,5), 2 (5 + 0) and
     // 4 (20), "0101" of Los 2 on sheet 1 (12,5 m2) and two supplements on
     // sheet 1 (10 + 2 m2, 3 Stk); room 12 holds "0102" on sheet 1 (3 Stk)
@@ -292,20 +281,14 @@ private Q_SLOTS:
         QFETCH(int, sort);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
         TESTDB_FRESH(s);
-        const AusgabeOptionen o = raumbuch(AusgabeOptionen::Sortierung(sort), true);
-        m_dm = berichtprojekt::datenModul(s);
-        berichtprojekt::fuellen(*m_dm, o);
-        QTemporaryDir dir;
-        int seiten = 0;
-        QString fehler;
-        const QString klasse = berichtsvorschau::berichtKlasse(o);
-        const QString text = berichtprojekt::pdfUeberBefehl(
-            dir.path(), klasse, {QStringLiteral("--blatt"), QStringLiteral("--raum"), QStringLiteral("--kein-vorschub"),
-                                 QStringLiteral("--sort"), sort == AusgabeOptionen::SortPosition ? QStringLiteral("position") : QStringLiteral("blatt")},
-            &seiten, &fehler);
-        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
-        QCOMPARE(seiten, berichtprojekt::bericht(klasse, o, *m_dm).pageCount());
-        QVERIFY(berichtprojekt::letztesPdfFormat().contains(QStringLiteral("(A4)")));
+        const berichtprojekt::Pdf pdf = pdfErstellen(
+            s, raumbuch(AusgabeOptionen::Sortierung(sort), true),
+            {QStringLiteral("--blatt"), QStringLiteral("--raum"), QStringLiteral("--kein-vorschub"), QStringLiteral("--sort"),
+             sort == AusgabeOptionen::SortPosition ? QStringLiteral("position") : QStringLiteral("blatt")});
+        const QString& text = pdf.text;
+        QVERIFY2(!text.isEmpty(), qPrintable(pdf.fehler));
+        QCOMPARE(pdf.seiten, pdf.berichtSeiten);
+        QVERIFY(pdf.format.contains(QStringLiteral("(A4)")));
         QVERIFY(text.contains(QStringLiteral("Raumbuch")));
         QVERIFY(text.contains(QStringLiteral("Raum-Nr.:")));
         QVERIFY(text.contains(QStringLiteral("Summe - Position:")));

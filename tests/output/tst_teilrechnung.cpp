@@ -27,10 +27,8 @@ AusgabeOptionen uebersicht(bool angebot) {
 
 }  // namespace
 
-class TestTeilrechnung : public QObject {
+class TestTeilrechnung : public berichtprojekt::Berichtstest {
     Q_OBJECT
-
-    std::unique_ptr<TDatenModul> m_dm;
 
     report::Document erstellen(const data::ServerSettings& s, const AusgabeOptionen& o, bool zeit) {
         m_dm = berichtprojekt::datenModul(s);
@@ -40,8 +38,6 @@ class TestTeilrechnung : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { IniVorbelegen(); }
-    void cleanup() { m_dm.reset(); }
 
     // "0101" of Los 1 (12,5 min per m, 100 m offered): offer 20, partial
     // invoices 7,5 / 5 / 0,25; "0101" of Los 2 (0,25 min): 12,5; "0102"

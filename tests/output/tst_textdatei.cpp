@@ -125,9 +125,8 @@ void TstTextDatei::schreibtCodeseiteUndZeilenenden() {
 
 void TstTextDatei::verweigertZeichenOhneCodeseite() {
     Vorhanden v;
-    QVERIFY(v.dir.isValid());
-    const QString& pfad = v.pfad;
-    const QByteArray& alt = v.alt;
+    auto& [dir, pfad, alt] = v;
+    QVERIFY(dir.isValid());
 
     TextDateiSchreiber d(pfad);
     QVERIFY(d.oeffnen());
@@ -152,9 +151,8 @@ void TstTextDatei::verweigertZeichenOhneCodeseite() {
 
 void TstTextDatei::abbruchLaesstDateiStehen() {
     Vorhanden v;
-    QVERIFY(v.dir.isValid());
-    const QString& pfad = v.pfad;
-    const QByteArray& alt = v.alt;
+    auto& [dir, pfad, alt] = v;
+    QVERIFY(dir.isValid());
     {
         TextDateiSchreiber d(pfad);
         QVERIFY(d.oeffnen());

@@ -98,6 +98,23 @@ void findsOnEveryPath(Connection& c, const QDateTime& when, const QString& expec
     QCOMPARE(clockText(Field::fromEngine(FieldType::DateTime, roh.value(0)).toDateTime()), expected);
 }
 
+// The datum of position `position`'s line as the engine holds it, as text.
+QString gespeichert(Connection& c, int position) {
+    return text(c, QStringLiteral("SELECT CAST(datum AS varchar(40)) FROM line WHERE aufmassposnr = ?"), {position});
+}
+
+// The new line of position 1 posted: the engine holds its datum as `typed`;
+// position 2's line written from outside as `typed`; the program reads both
+// as `expected` and finds them by `when` on every path.
+void hinUndZurueck(NewLine& neu, const QDateTime& when, const QString& typed, const QString& expected) {
+    neu.t->post();
+    QCOMPARE(gespeichert(neu.c, 1), typed);
+    neu.c.exec(QStringLiteral("INSERT INTO line (aufmassposnr, datum) VALUES (2, '%1')").arg(typed));
+    neu.t->refresh();
+    QCOMPARE(wallClocks(*neu.t), QStringList({expected, expected}));
+    findsOnEveryPath(neu.c, when, expected);
+}
+
 }  // namespace
 
 class TestDateTimes : public QObject {
@@ -122,21 +139,12 @@ private slots:
         const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString expected = clockText(when);
         NewLine neu(settings);
-        Connection& c = neu.c;
-        TableDataSet* t = neu.t.get();
+        auto& [c, t] = neu;
 
-        // Written through a data set, seen from outside as typed.
+        // Written through a data set, seen from outside as typed; written
+        // from outside, read by the program; both read back as typed.
         t->fieldByName(QStringLiteral("datum")).setValue(when);
-        t->post();
-        const QString spalte = QStringLiteral("SELECT CAST(datum AS varchar(40)) FROM line WHERE aufmassposnr = ?");
-        QCOMPARE(text(c, spalte, {1}), typed);
-
-        // Written from outside, read by the program; both read back as typed.
-        c.exec(QStringLiteral("INSERT INTO line (aufmassposnr, datum) VALUES (2, '%1')").arg(typed));
-        t->refresh();
-        QCOMPARE(wallClocks(*t), QStringList({expected, expected}));
-
-        findsOnEveryPath(c, when, expected);
+        hinUndZurueck(neu, when, typed, expected);
         if (QTest::currentTestFailed()) return;
 
         // Another session in another zone reads and writes the same wall clock.
@@ -150,7 +158,7 @@ private slots:
         dort->fieldByName(QStringLiteral("aufmassposnr")).setValue(3);
         dort->fieldByName(QStringLiteral("datum")).setValue(when);
         dort->post();
-        QCOMPARE(text(c, spalte, {3}), typed);
+        QCOMPARE(gespeichert(c, 3), typed);
     }
 
     // A wall clock the workstation's zone has no local time for (Berlin's
@@ -165,28 +173,20 @@ private slots:
         const QString typed = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString expected = clockText(when);
         NewLine neu(settings);
-        Connection& c = neu.c;
-        TableDataSet* t = neu.t.get();
+        auto& [c, t] = neu;
         testdb::Zeitzone zeitzone(zone, when);
         QVERIFY2(zeitzone.ok(), "Die Zeitzone des Prozesses wurde nicht übernommen.");
 
         // Typed into a data set, seen from outside as typed; written from
         // outside (the Berlin workstation's sheet), read by the program.
         t->fieldByName(QStringLiteral("datum")).setText(when.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-        t->post();
-        const QString spalte = QStringLiteral("SELECT CAST(datum AS varchar(40)) FROM line WHERE aufmassposnr = ?");
-        QCOMPARE(text(c, spalte, {1}), typed);
-        c.exec(QStringLiteral("INSERT INTO line (aufmassposnr, datum) VALUES (2, '%1')").arg(typed));
-        t->refresh();
-        QCOMPARE(wallClocks(*t), QStringList({expected, expected}));
-
-        findsOnEveryPath(c, when, expected);
+        hinUndZurueck(neu, when, typed, expected);
         if (QTest::currentTestFailed()) return;
 
         // The date edit shows the day and takes it typed again: the day at
         // 00:00 goes to the engine.
         t->first();
-        DataSource src(t);
+        DataSource src(t.get());
         QWidget fenster;
         auto* datum = new QLineEdit(&fenster);
         datum->setObjectName(QStringLiteral("datum"));
@@ -198,14 +198,14 @@ private slots:
         QTest::keyClicks(datum, when.toString(QStringLiteral("ddMMyyyy")));
         QTest::keyClick(datum, Qt::Key_Return);
         t->post();
-        QCOMPARE(text(c, spalte, {1}), when.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+        QCOMPARE(gespeichert(c, 1), when.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
         QCOMPARE(datum->text(), when.toString(QStringLiteral("dd.MM.yyyy")));
         // The row written from outside: unchanged by reading and posting.
         t->last();
         t->edit();
         t->fieldByName(QStringLiteral("text")).setValue(QStringLiteral("Ä"));
         t->post();
-        QCOMPARE(text(c, spalte, {2}), typed);
+        QCOMPARE(gespeichert(c, 2), typed);
     }
 
     // The server's clock in the session is the workstation's, also where the

@@ -110,6 +110,13 @@ private:
     int m_port = 0;
 };
 
+// A fresh database on the test server (which must be set), or nothing with
+// *why set.
+std::optional<ServerSettings> frischeDatenbank(QString* why) {
+    bool skip = false;
+    return testdb::freshDatabase(QStringLiteral("postgres"), why, &skip);
+}
+
 }  // namespace
 
 class TestDbAdmin : public QObject {
@@ -302,8 +309,7 @@ private Q_SLOTS:
         const auto admin = testdb::postgresServer();
         if (!admin) QSKIP("AUFMASS_TEST_PG is not set");
         QString why;
-        bool skip = false;
-        const auto fresh = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
+        const auto fresh = frischeDatenbank(&why);
         QVERIFY2(fresh, qPrintable(why));
 
         dbadmin::Session session;
@@ -363,8 +369,7 @@ private Q_SLOTS:
         const auto admin = testdb::postgresServer();
         if (!admin) QSKIP("AUFMASS_TEST_PG is not set");
         QString why;
-        bool skip = false;
-        const auto fresh = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
+        const auto fresh = frischeDatenbank(&why);
         QVERIFY2(fresh, qPrintable(why));
 
         constexpr int droppers = 2, readers = 3, rounds = 60;

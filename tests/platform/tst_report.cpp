@@ -53,28 +53,28 @@ MemoryRows rows(const QList<QVariantList>& values) {
     return r;
 }
 
+// A group keyed on `feld` with its key in the header and the label
+// "Summe<name>" and the sum of v in the footer, 5 mm bands.
+Group& summenGruppe(Report& r, const QString& name, const QString& feld) {
+    Group& g = r.addGroup(name);
+    g.keyField = feld;
+    g.header.height = 5;
+    g.header.add(text(feld, 0));
+    g.footer.enabled = true;
+    g.footer.height = 5;
+    g.footer.add(lab(QStringLiteral("Summe") + name));
+    g.footer.add(sum(QStringLiteral("v")));
+    return g;
+}
+
 // Two nested groups with headers and sum footers, 5 mm bands.
 Report zweiGruppen() {
     Report r;
     r.printDate = QDate(2024, 3, 1);
     r.pageHeader.height = 10;
     r.pageHeader.add(lab(QStringLiteral("Kopf")));
-    Group& a = r.addGroup(QStringLiteral("A"));
-    a.keyField = QStringLiteral("a");
-    a.header.height = 5;
-    a.header.add(text(QStringLiteral("a"), 0));
-    a.footer.enabled = true;
-    a.footer.height = 5;
-    a.footer.add(lab(QStringLiteral("SummeA")));
-    a.footer.add(sum(QStringLiteral("v")));
-    Group& b = r.addGroup(QStringLiteral("B"));
-    b.keyField = QStringLiteral("b");
-    b.header.height = 5;
-    b.header.add(text(QStringLiteral("b"), 0));
-    b.footer.enabled = true;
-    b.footer.height = 5;
-    b.footer.add(lab(QStringLiteral("SummeB")));
-    b.footer.add(sum(QStringLiteral("v")));
+    summenGruppe(r, QStringLiteral("A"), QStringLiteral("a"));
+    Group& b = summenGruppe(r, QStringLiteral("B"), QStringLiteral("b"));
     b.footer.add(text(QStringLiteral("u"), 140));
     r.detail.height = 5;
     r.detail.add(text(QStringLiteral("v"), 0));
