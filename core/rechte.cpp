@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace rechte {
 namespace {
 
@@ -64,7 +66,7 @@ void Bedarf::recht(const QString& tabelle, const QString& recht, const QStringLi
     m_rechte << Recht{tabelle, recht, spalten};
 }
 
-Fehlend fehlend(data::Connection& c, const Bedarf& b) {
+Fehlend fehlend(data::Connection& c, const Bedarf& b, bool zusammenfassen) {
     Fehlend f;
     if (c.engine() != data::Engine::PostgreSQL) return f;
     QSqlQuery s = c.exec(QStringLiteral("select n.oid, quote_ident(n.nspname), has_schema_privilege(n.oid, 'USAGE'), "
@@ -144,10 +146,23 @@ Fehlend fehlend(data::Connection& c, const Bedarf& b) {
         if (!reihe.contains(name)) reihe << name;
         tabellenRechte[name].add(gefragt.at(i)->recht);
     }
+    // Tables that lack the same rights in one line and one GRANT, where asked.
+    QList<QStringList> gruppen;
     for (const QString& name : std::as_const(reihe)) {
-        const Rechte& r = tabellenRechte[name];
-        f.was << QStringLiteral("Tabelle %1: %2").arg(name, r.deutsch());
-        f.sql << QStringLiteral("GRANT %1 ON TABLE %2 TO %3;").arg(r.sql(), tabelle(name)->name, login);
+        auto gleich = std::find_if(gruppen.begin(), gruppen.end(), [&](const QStringList& g) {
+            return tabellenRechte[g.first()].sql() == tabellenRechte[name].sql();
+        });
+        if (zusammenfassen && gleich != gruppen.end()) *gleich << name;
+        else gruppen << QStringList{name};
+    }
+    for (const QStringList& g : std::as_const(gruppen)) {
+        const Rechte& r = tabellenRechte[g.first()];
+        QStringList namen;
+        for (const QString& name : g) namen << tabelle(name)->name;
+        f.was << QStringLiteral("%1 %2: %3")
+                     .arg(g.size() == 1 ? QStringLiteral("Tabelle") : QStringLiteral("Tabellen"),
+                          g.join(QStringLiteral(", ")), r.deutsch());
+        f.sql << QStringLiteral("GRANT %1 ON TABLE %2 TO %3;").arg(r.sql(), namen.join(QStringLiteral(", ")), login);
     }
 
     // The counters of the running numbers (identity or serial columns).
@@ -206,7 +221,9 @@ Bedarf programmBedarf() {
 }
 
 void ProgrammRechtePruefen(data::Connection& c) {
-    const Fehlend f = fehlend(c, programmBedarf());
+    if (c.engine() != data::Engine::PostgreSQL) return;
+    // Fifteen tables: those that lack the same rights go in one line.
+    const Fehlend f = fehlend(c, programmBedarf(), true);
     if (f.leer()) return;
     throw data::DbError(meldung(f, QStringLiteral("Datenbank"), c.settings(), QStringLiteral("für dieses Programm")) +
                         QStringLiteral("\n\n") + neuStarten());

@@ -62,8 +62,10 @@ struct Fehlend {
 
 // Asks the server's catalogue (PostgreSQL; on the local engine nothing is
 // missing). Tables that are missing are left to the step, which names them.
-// Engine failures arrive as data::DbError.
-Fehlend fehlend(data::Connection& connection, const Bedarf& bedarf);
+// Each table has its line and its GRANT; with `zusammenfassen` the tables
+// that lack the same rights share one ("Tabellen A, B: …"). Engine failures
+// arrive as data::DbError.
+Fehlend fehlend(data::Connection& connection, const Bedarf& bedarf, bool zusammenfassen = false);
 
 // One block of the message: "Dem Benutzer „U“ fehlen in der <datenbank> „D“
 // auf dem Server „S“ diese Rechte <wofuer>:", a line "– …" per lack, then

@@ -599,16 +599,22 @@ void TestDbCheck::fehlendeRechte() {
     }
 
     QStringList was, sql;
-    auto tabelle = [&](const QString& name) {
-        was << QStringLiteral("– Tabelle %1: Lesen, Einfügen, Ändern, Löschen (SELECT, INSERT, UPDATE, DELETE)").arg(name);
+    // The tables that lack the same rights in one line and one GRANT.
+    auto tabellen = [&](const QStringList& namen) {
+        QStringList sqlNamen;
         // A key word of the server's (POSITION) in quotes.
-        const QString tabellenName = name == QLatin1String("POSITION") ? QStringLiteral("\"position\"") : name.toLower();
-        sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE public.%1 TO %2;").arg(tabellenName, rolle);
+        for (const QString& n : namen)
+            sqlNamen << QStringLiteral("public.") + (n == QLatin1String("POSITION") ? QStringLiteral("\"position\"") : n.toLower());
+        was << QStringLiteral("– %1 %2: Lesen, Einfügen, Ändern, Löschen (SELECT, INSERT, UPDATE, DELETE)")
+                   .arg(namen.size() == 1 ? QStringLiteral("Tabelle") : QStringLiteral("Tabellen"), namen.join(QStringLiteral(", ")));
+        sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2;").arg(sqlNamen.join(QStringLiteral(", ")), rolle);
     };
     if (fall == QLatin1String("ohne BLATT")) {
-        tabelle(QStringLiteral("BLATT"));
+        tabellen({QStringLiteral("BLATT")});
     } else if (fall == QLatin1String("ohne Tabellenrechte")) {
-        for (const TableDef& t : schema::tables()) tabelle(t.name.toUpper());
+        QStringList namen;
+        for (const TableDef& t : schema::tables()) namen << t.name.toUpper();
+        tabellen(namen);
     } else if (fall == QLatin1String("ohne Schema")) {
         was << QStringLiteral("– Schema public: Benutzen (USAGE)");
         sql << QStringLiteral("GRANT USAGE ON SCHEMA public TO %1;").arg(rolle);
