@@ -568,16 +568,11 @@ private Q_SLOTS:
     // German, each missing right with the statement that grants it, and
     // ends; after that statement the same login starts.
     void fehlendeRechte() {
-        const auto admin = testdb::postgresServer();
-        if (!admin) QSKIP("PostgreSQL not available");
-        QString warum;
-        bool skip = false;
-        const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
-        QVERIFY2(db, qPrintable(warum));
-        data::Connection c(*db);
+        TESTDB_FRESH_POSTGRES(db);
+        data::Connection c(db);
         c.open();
         DatenbankSchema(c).CreateDatenbank();
-        DBCheck(c, db->databaseName);
+        DBCheck(c, db.databaseName);
         const QString login = testdb::freshLogin(QStringLiteral("polier_müller_"), QStringLiteral("Mörtel 7"));
         const QString rolle = testdb::quotedName(login);
         for (const data::TableDef& t : schema::tables())
@@ -585,7 +580,7 @@ private Q_SLOTS:
                 c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, rolle));
         c.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO ") + rolle);
         QTemporaryDir home;
-        data::ServerSettings als = *db;
+        data::ServerSettings als = db;
         als.user = login;
         QVERIFY(serverIni(home.filePath(QStringLiteral("config")), als, QStringLiteral("Mörtel 7")));
 
@@ -600,7 +595,7 @@ private Q_SLOTS:
                            "dieses Programm:\n– Tabelle BLATT: Lesen, Einfügen, Ändern, Löschen (SELECT, INSERT, UPDATE, "
                            "DELETE)\nEin Administrator muss sie in dieser Datenbank gewähren:\n%4\n\nSobald die Rechte "
                            "gewährt sind, das Programm neu starten.")
-                .arg(login, db->databaseName, db->serverName, grant);
+                .arg(login, db.databaseName, db.serverName, grant);
         QVERIFY2(lauf.ausgabe.contains(erwartet), qPrintable(lauf.ausgabe));
 
         c.exec(grant);

@@ -559,17 +559,13 @@ void TestDbCheck::fehlendeRechte_data() {
 // exactly those lines the same login starts: it finds nothing to migrate.
 void TestDbCheck::fehlendeRechte() {
     QFETCH(QString, fall);
-    QString why;
-    bool skip = false;
-    const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
-    if (!db && skip) QSKIP(qPrintable(why));
-    QVERIFY2(db, qPrintable(why));
-    Connection admin(*db);
+    TESTDB_FRESH_POSTGRES(db);
+    Connection admin(db);
     admin.open();
     const bool leer = fall == QLatin1String("leer");
     if (!leer) {
         DatenbankSchema(admin).CreateDatenbank();
-        DBCheck(admin, db->databaseName);
+        DBCheck(admin, db.databaseName);
     }
     const QString passwort = QStringLiteral("Süd-Bau 1");
     const QString login = testdb::freshLogin(QStringLiteral("bauleiter_süd_"), passwort);
@@ -584,7 +580,7 @@ void TestDbCheck::fehlendeRechte() {
     }
     if (!leer) admin.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO ") + rolle);
     admin.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
-    ServerSettings als = *db;
+    ServerSettings als = db;
     als.user = login;
     als.password = passwort;
     Connection c(als);
@@ -629,14 +625,14 @@ void TestDbCheck::fehlendeRechte() {
         QStringLiteral("Dem Benutzer „%1“ fehlen in der Datenbank „%2“ auf dem Server „%3“ diese Rechte für dieses "
                        "Programm:\n%4\nEin Administrator muss sie in dieser Datenbank gewähren:\n%5\n\nSobald die Rechte "
                        "gewährt sind, das Programm neu starten.")
-            .arg(login, db->databaseName, db->serverName, was.join(QLatin1Char('\n')), sql.join(QLatin1Char('\n')));
+            .arg(login, db.databaseName, db.serverName, was.join(QLatin1Char('\n')), sql.join(QLatin1Char('\n')));
 
     // Nothing is executed: no ALTER on a table the login may not see whole.
     QStringList gesagt;
     QString gemeldet;
     try {
         if (leer) DatenbankSchema(c).CreateDatenbank();
-        else DBCheck(c, db->databaseName, [&](const QString& s) { gesagt << s; });
+        else DBCheck(c, db.databaseName, [&](const QString& s) { gesagt << s; });
     } catch (const DbError& e) {
         gemeldet = e.message();
     }
@@ -649,7 +645,7 @@ void TestDbCheck::fehlendeRechte() {
     for (const QString& zeile : std::as_const(sql)) admin.exec(zeile);
     c.close();
     if (leer) DatenbankSchema(c).CreateDatenbank();
-    DBCheck(c, db->databaseName, [&](const QString& s) { gesagt << s; });
+    DBCheck(c, db.databaseName, [&](const QString& s) { gesagt << s; });
     QCOMPARE(gesagt.filter(QStringLiteral("ALTER TABLE")).isEmpty(), !leer);
     vergleicheLayout(admin, altschema::migriertesLayout());
     QCOMPARE(STPFehlend(c), QStringList());

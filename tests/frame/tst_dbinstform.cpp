@@ -533,19 +533,15 @@ void TestDBInstForm::kurzesPasswort_data() {
 void TestDBInstForm::kurzesPasswort() {
     QFETCH(QString, fall);
     QFETCH(QString, knopf);
+    TESTDB_FRESH_POSTGRES(db);
     const auto admin = testdb::postgresServer();
-    if (!admin) QSKIP("PostgreSQL not available");
-    QString warum;
-    bool skip = false;
-    const auto db = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
-    QVERIFY2(db, qPrintable(warum));
     const QString login = testdb::freshLogin(QStringLiteral("user"), QStringLiteral("Richtig-1"));
     QVERIFY(login.contains(QLatin1String("ser")));
     Connection c(*admin);
     c.open();
-    if (fall == QLatin1String("ohne CONNECT")) c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db->databaseName));
+    if (fall == QLatin1String("ohne CONNECT")) c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db.databaseName));
     if (fall == QLatin1String("ohne CREATE")) {
-        Connection d(*db);
+        Connection d(db);
         d.open();
         d.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
     }
@@ -557,7 +553,7 @@ void TestDBInstForm::kurzesPasswort() {
         // The login's own password, except where a wrong one is typed.
         if (fall != QLatin1String("falsch"))
             c.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(testdb::quotedName(login), passwort));
-        ServerSettings s = *db;
+        ServerSettings s = db;
         s.user = login;
         s.password = passwort;
         iniFuer(s);

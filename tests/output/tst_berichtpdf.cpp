@@ -63,15 +63,11 @@ private Q_SLOTS:
     void passwortWieDasProgramm() {
         QFETCH(bool, gespeichert);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
-        QString warum;
-        bool skip = false;
-        const auto s = testdb::freshDatabase(QStringLiteral("postgres"), &warum, &skip);
-        if (!s && skip) QSKIP(qPrintable(warum));
-        QVERIFY2(s, qPrintable(warum));
-        auto dm = berichtprojekt::datenModul(*s);
+        TESTDB_FRESH_POSTGRES(s);
+        auto dm = berichtprojekt::datenModul(s);
         berichtprojekt::kommnrSetzen(*dm, QStringLiteral("2417"));
-        IniDaten.ServerAP1 = gespeichert ? s->password : QString();
-        IniDaten.ServerAdminPassword = gespeichert ? QStringLiteral("falsch") : s->password;
+        IniDaten.ServerAP1 = gespeichert ? s.password : QString();
+        IniDaten.ServerAdminPassword = gespeichert ? QStringLiteral("falsch") : s.password;
         QTemporaryDir dir;
         int seiten = 0;
         QString fehler;

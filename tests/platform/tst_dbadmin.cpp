@@ -467,20 +467,16 @@ private Q_SLOTS:
     // password) and of a database's dictionary (no CONNECT) reads the
     // server's text whole and the same as with another password; no stars.
     void kurzesPasswort() {
+        TESTDB_FRESH_POSTGRES(fresh);
         const auto admin = testdb::postgresServer();
-        if (!admin) QSKIP("AUFMASS_TEST_PG is not set");
-        QString why;
-        bool skip = false;
-        const auto fresh = testdb::freshDatabase(QStringLiteral("postgres"), &why, &skip);
-        QVERIFY2(fresh, qPrintable(why));
         const QString login = testdb::freshLogin(QStringLiteral("user"), QStringLiteral("Richtig-1"));
         Connection adminConn(*admin);
         adminConn.open();
-        adminConn.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(fresh->databaseName));
+        adminConn.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(fresh.databaseName));
 
         // The texts with that password, and the server's own.
         auto texte = [&](const QString& passwort, QString* server) {
-            ServerSettings s = *fresh;
+            ServerSettings s = fresh;
             s.user = login;
             s.password = passwort;
             dbadmin::Session session;
