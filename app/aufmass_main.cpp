@@ -120,7 +120,7 @@ int main(int argc, char* argv[]) {
 
         splash->Initialisieren();
     } catch (const std::exception& e) {
-        dialogs::error(FehlerText(e));
+        if (const QString text = FehlerText(e); !text.isEmpty()) dialogs::error(text);
         return 1;
     }
     hauptfenster->show();

@@ -465,6 +465,8 @@ void TDatenModul::ErfassungsFensterSetzen(ErfassungsFenster* fenster) { m_erfass
 data::Connection& TDatenModul::Verbindung() {
     if (!m_verbindung) verbindungSetzen();
     if (!m_verbindung->isOpen()) {
+        // A setting the engine cannot use is named as it is.
+        if (const QString fehler = m_einstellungen.settingsError(); !fehler.isEmpty()) throw data::DbError(fehler);
         // Opening a local database would create an empty file, which every
         // later start would take for a registered database without tables.
         if (!dbadmin::dictionaryPresent(m_einstellungen))

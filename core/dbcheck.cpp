@@ -2,6 +2,7 @@
 
 #include "core/installstp.h"
 #include "core/leserolle.h"
+#include "core/rechte.h"
 #include "core/schema.h"
 
 #include "platform/data/ddl.h"
@@ -53,150 +54,21 @@ public:
     // What the user is to be told, in German.
     const QStringList& hinweise() const { return m_hinweise; }
 
+    // Whether the layout needs a repair: the checks of run(), which execute
+    // nothing.
+    bool noetig() {
+        m_nurPruefen = true;
+        m_noetig = false;
+        pruefen();
+        m_nurPruefen = false;
+        return m_noetig;
+    }
+
+    // The checks and their repairs, each check on the catalogue as it is now.
     void run() {
-        projekt();
-        position();
-        berechSpalten();
-        aufpos();
-        berechIndex();
-        erfass();
-        blatt();
-        monteur();
-        datumsform();
-    }
-
-private:
-    // ---- catalogue, read afresh for every test ----
-
-    bool exists(const QString& table) { return data::tableExists(m_c, table); }
-
-    // Size of the column (0 for other types), -1 when the column is missing.
-    int column(const QString& table, const QString& name) {
-        auto it = m_spalten.find(table);
-        if (it == m_spalten.end()) it = m_spalten.insert(table, data::tableColumns(m_c, table));
-        for (const data::CatalogColumn& c : *it)
-            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c.size;
-        return -1;
-    }
-    bool hasColumn(const QString& table, const QString& name) { return column(table, name) >= 0; }
-
-    const QList<data::CatalogIndex>& indexes(const QString& table) {
-        auto it = m_indizes.find(table);
-        if (it == m_indizes.end()) it = m_indizes.insert(table, data::tableIndexes(m_c, table));
-        return *it;
-    }
-
-    // Fields of the table's index; empty when the index is missing.
-    QStringList indexFields(const QString& table, const QString& index) {
-        const QString physical = data::physicalIndexName(table, index);
-        for (const data::CatalogIndex& i : indexes(table))
-            if (i.name == physical) return i.fields;
-        return {};
-    }
-
-    // An index as the migrated layout has it.
-    static IndexDef ziel(const QString& table, const QString& index) { return *schema::effektiv(table).index(index); }
-
-    // ---- repairs ----
-
-    void addColumn(const QString& table, const ColumnDef& c) {
-        ::run(m_c, m_log, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(checked(table), data::columnSql(m_c.engine(), c)));
-    }
-
-    // Several columns at once: one statement on PostgreSQL, one transaction
-    // of single additions on SQLite (which adds one column per statement).
-    void addColumns(const QString& table, const QList<ColumnDef>& columns) {
-        if (m_c.engine() == Engine::PostgreSQL) {
-            QStringList parts;
-            for (const ColumnDef& c : columns) parts << QStringLiteral("ADD COLUMN ") + data::columnSql(m_c.engine(), c);
-            ::run(m_c, m_log, QStringLiteral("ALTER TABLE %1 %2").arg(checked(table), parts.join(QStringLiteral(", "))));
-            return;
-        }
-        data::Transaction tx(m_c);
-        for (const ColumnDef& c : columns) addColumn(table, c);
-        tx.commit();
-    }
-
-    // Drops the named indexes (also when one is missing already) and creates
-    // the new ones, all or nothing.
-    void rebuildIndexes(const QString& table, const QList<IndexDef>& neu) {
-        data::Transaction tx(m_c);
-        for (const IndexDef& i : neu)
-            ::run(m_c, m_log, QStringLiteral("DROP INDEX IF EXISTS %1").arg(checked(data::physicalIndexName(table, i.name))));
-        for (const IndexDef& i : neu) ::run(m_c, m_log, data::createIndexSql(table, i));
-        tx.commit();
-    }
-
-    // ---- the tables, in the order of the checks ----
-
-    void projekt() {
-        const QString t = QStringLiteral("PROJEKT");
-        if (!exists(t)) return;
-        if (!hasColumn(t, QStringLiteral("zeitfaktor"))) addColumn(t, dbl(QStringLiteral("zeitfaktor")));
-        if (!hasColumn(t, QStringLiteral("lock"))) addColumn(t, integer(QStringLiteral("lock")));
-        if (!hasColumn(t, QStringLiteral("gaeb_oz"))) addColumn(t, txt(QStringLiteral("gaeb_oz"), 10));
-        if (!hasColumn(t, QStringLiteral("pos_oz"))) addColumn(t, bit(QStringLiteral("pos_oz")));
-        if (column(t, QStringLiteral("gaeb_oz")) == 10) dbcheck::widenColumn(m_c, t, QStringLiteral("gaeb_oz"), 30, m_log);
-    }
-
-    void position() {
-        const QString t = QStringLiteral("POSITION");
-        if (!exists(t)) return;
-        if (!hasColumn(t, QStringLiteral("lohnnetto1"))) {
-            QList<ColumnDef> cols;
-            for (const char* part : {"lohnnetto", "matnetto", "fremdnetto", "gernetto", "sonstnetto"})
-                for (int i = 1; i <= 3; ++i) cols << dbl(QLatin1String(part) + QString::number(i));
-            addColumns(t, cols);
-        }
-        if (!hasColumn(t, QStringLiteral("posnr_oz"))) addColumn(t, txt(QStringLiteral("posnr_oz"), 20));
-    }
-
-    void berechSpalten() {
-        const QString t = QStringLiteral("BERECH");
-        if (!exists(t)) return;
-        if (!hasColumn(t, QStringLiteral("lfdznr"))) addColumn(t, integer(QStringLiteral("lfdznr")));
-    }
-
-    void aufpos() {
-        const QString t = QStringLiteral("AUFPOS");
-        if (!exists(t)) return;
-        if (!hasColumn(t, QStringLiteral("posnr_oz"))) addColumn(t, txt(QStringLiteral("posnr_oz"), 20));
-        // The ninth index came last; it is looked up by name, so a table that
-        // has it is never given it twice.
-        if (indexFields(t, QStringLiteral("IxKommNrlfdposNr")).isEmpty())
-            ::run(m_c, m_log, data::createIndexSql(t, ziel(t, QStringLiteral("IxKommNrlfdposNr"))));
-        if (indexFields(t, QStringLiteral("IxKommNrBlatt")).size() < 6)
-            rebuildIndexes(t, {ziel(t, QStringLiteral("IxKommNrBlatt")), ziel(t, QStringLiteral("IxKommNrRaum")),
-                               ziel(t, QStringLiteral("IxKommNrGliedC")), ziel(t, QStringLiteral("IxKommNrGliedD")),
-                               ziel(t, QStringLiteral("IxKommNrGliedE"))});
-    }
-
-    void berechIndex() {
-        const QString t = QStringLiteral("BERECH");
-        if (!exists(t)) return;
-        if (indexFields(t, QStringLiteral("IxRavezuzPosNr")).size() < 3)
-            rebuildIndexes(t, {ziel(t, QStringLiteral("IxRavezuzPosNr"))});
-    }
-
-    void erfass() {
-        const QString t = QStringLiteral("ERFASS");
-        if (!exists(t)) return;
-        if (indexFields(t, QStringLiteral("IxBlattnr")).size() < 2)
-            rebuildIndexes(t, {ziel(t, QStringLiteral("IxBlattnr"))});
-        if (indexFields(t, QStringLiteral("IxKoblanr")).size() < 3)
-            rebuildIndexes(t, {ziel(t, QStringLiteral("IxKoblanr"))});
-    }
-
-    void blatt() {
-        const QString t = QStringLiteral("BLATT");
-        if (!exists(t)) return;
-        if (!hasColumn(t, QStringLiteral("monteur"))) addColumn(t, txt(QStringLiteral("monteur"), 30));
-    }
-
-    void monteur() {
-        const QString t = QStringLiteral("MONTEUR");
-        if (!exists(t)) return;
-        if (column(t, QStringLiteral("name")) == 10) dbcheck::widenColumn(m_c, t, QStringLiteral("name"), 30, m_log);
+        m_spalten.clear();
+        m_indizes.clear();
+        pruefen();
     }
 
     // Date-times the local engine holds in the older form
@@ -210,6 +82,8 @@ private:
     // or still in use by another program after the wait every write of the
     // program has) keeps the older form, which every reading path reads as
     // well; the user is told once, and the next start that can write converts.
+    // Two starts at once convert once: the mark and the rows go in one
+    // transaction, and the one that comes second finds no row to convert.
     void datumsform() {
         if (m_c.engine() != Engine::SQLite) return;
         {
@@ -254,6 +128,163 @@ private:
                           .arg(QFileInfo(m_c.settings().sqliteFile()).absoluteFilePath(), grund);
     }
 
+private:
+    void pruefen() {
+        projekt();
+        position();
+        berechSpalten();
+        aufpos();
+        berechIndex();
+        erfass();
+        blatt();
+        monteur();
+    }
+
+    // Whether a repair is to be made now; while only checking, it is noted.
+    bool reparieren() {
+        if (!m_nurPruefen) return true;
+        m_noetig = true;
+        return false;
+    }
+
+    // ---- catalogue, read afresh for every test ----
+
+    bool exists(const QString& table) { return data::tableExists(m_c, table); }
+
+    // Size of the column (0 for other types), -1 when the column is missing.
+    int column(const QString& table, const QString& name) {
+        auto it = m_spalten.find(table);
+        if (it == m_spalten.end()) it = m_spalten.insert(table, data::tableColumns(m_c, table));
+        for (const data::CatalogColumn& c : *it)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c.size;
+        return -1;
+    }
+    bool hasColumn(const QString& table, const QString& name) { return column(table, name) >= 0; }
+
+    const QList<data::CatalogIndex>& indexes(const QString& table) {
+        auto it = m_indizes.find(table);
+        if (it == m_indizes.end()) it = m_indizes.insert(table, data::tableIndexes(m_c, table));
+        return *it;
+    }
+
+    // Fields of the table's index; empty when the index is missing.
+    QStringList indexFields(const QString& table, const QString& index) {
+        const QString physical = data::physicalIndexName(table, index);
+        for (const data::CatalogIndex& i : indexes(table))
+            if (i.name == physical) return i.fields;
+        return {};
+    }
+
+    // An index as the migrated layout has it.
+    static IndexDef ziel(const QString& table, const QString& index) { return *schema::effektiv(table).index(index); }
+
+    // ---- repairs ----
+
+    void addColumn(const QString& table, const ColumnDef& c) {
+        if (!reparieren()) return;
+        ::run(m_c, m_log, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(checked(table), data::columnSql(m_c.engine(), c)));
+    }
+
+    // Several columns at once: one statement on PostgreSQL, one transaction
+    // of single additions on SQLite (which adds one column per statement).
+    void addColumns(const QString& table, const QList<ColumnDef>& columns) {
+        if (!reparieren()) return;
+        if (m_c.engine() == Engine::PostgreSQL) {
+            QStringList parts;
+            for (const ColumnDef& c : columns) parts << QStringLiteral("ADD COLUMN ") + data::columnSql(m_c.engine(), c);
+            ::run(m_c, m_log, QStringLiteral("ALTER TABLE %1 %2").arg(checked(table), parts.join(QStringLiteral(", "))));
+            return;
+        }
+        data::Transaction tx(m_c);
+        for (const ColumnDef& c : columns) addColumn(table, c);
+        tx.commit();
+    }
+
+    // Drops the named indexes (also when one is missing already) and creates
+    // the new ones, all or nothing.
+    void rebuildIndexes(const QString& table, const QList<IndexDef>& neu) {
+        if (!reparieren()) return;
+        data::Transaction tx(m_c);
+        for (const IndexDef& i : neu)
+            ::run(m_c, m_log, QStringLiteral("DROP INDEX IF EXISTS %1").arg(checked(data::physicalIndexName(table, i.name))));
+        for (const IndexDef& i : neu) ::run(m_c, m_log, data::createIndexSql(table, i));
+        tx.commit();
+    }
+
+    // ---- the tables, in the order of the checks ----
+
+    void projekt() {
+        const QString t = QStringLiteral("PROJEKT");
+        if (!exists(t)) return;
+        if (!hasColumn(t, QStringLiteral("zeitfaktor"))) addColumn(t, dbl(QStringLiteral("zeitfaktor")));
+        if (!hasColumn(t, QStringLiteral("lock"))) addColumn(t, integer(QStringLiteral("lock")));
+        if (!hasColumn(t, QStringLiteral("gaeb_oz"))) addColumn(t, txt(QStringLiteral("gaeb_oz"), 10));
+        if (!hasColumn(t, QStringLiteral("pos_oz"))) addColumn(t, bit(QStringLiteral("pos_oz")));
+        if (column(t, QStringLiteral("gaeb_oz")) == 10 && reparieren())
+            dbcheck::widenColumn(m_c, t, QStringLiteral("gaeb_oz"), 30, m_log);
+    }
+
+    void position() {
+        const QString t = QStringLiteral("POSITION");
+        if (!exists(t)) return;
+        if (!hasColumn(t, QStringLiteral("lohnnetto1"))) {
+            QList<ColumnDef> cols;
+            for (const char* part : {"lohnnetto", "matnetto", "fremdnetto", "gernetto", "sonstnetto"})
+                for (int i = 1; i <= 3; ++i) cols << dbl(QLatin1String(part) + QString::number(i));
+            addColumns(t, cols);
+        }
+        if (!hasColumn(t, QStringLiteral("posnr_oz"))) addColumn(t, txt(QStringLiteral("posnr_oz"), 20));
+    }
+
+    void berechSpalten() {
+        const QString t = QStringLiteral("BERECH");
+        if (!exists(t)) return;
+        if (!hasColumn(t, QStringLiteral("lfdznr"))) addColumn(t, integer(QStringLiteral("lfdznr")));
+    }
+
+    void aufpos() {
+        const QString t = QStringLiteral("AUFPOS");
+        if (!exists(t)) return;
+        if (!hasColumn(t, QStringLiteral("posnr_oz"))) addColumn(t, txt(QStringLiteral("posnr_oz"), 20));
+        // The ninth index came last; it is looked up by name, so a table that
+        // has it is never given it twice.
+        if (indexFields(t, QStringLiteral("IxKommNrlfdposNr")).isEmpty() && reparieren())
+            ::run(m_c, m_log, data::createIndexSql(t, ziel(t, QStringLiteral("IxKommNrlfdposNr"))));
+        if (indexFields(t, QStringLiteral("IxKommNrBlatt")).size() < 6)
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxKommNrBlatt")), ziel(t, QStringLiteral("IxKommNrRaum")),
+                               ziel(t, QStringLiteral("IxKommNrGliedC")), ziel(t, QStringLiteral("IxKommNrGliedD")),
+                               ziel(t, QStringLiteral("IxKommNrGliedE"))});
+    }
+
+    void berechIndex() {
+        const QString t = QStringLiteral("BERECH");
+        if (!exists(t)) return;
+        if (indexFields(t, QStringLiteral("IxRavezuzPosNr")).size() < 3)
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxRavezuzPosNr"))});
+    }
+
+    void erfass() {
+        const QString t = QStringLiteral("ERFASS");
+        if (!exists(t)) return;
+        if (indexFields(t, QStringLiteral("IxBlattnr")).size() < 2)
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxBlattnr"))});
+        if (indexFields(t, QStringLiteral("IxKoblanr")).size() < 3)
+            rebuildIndexes(t, {ziel(t, QStringLiteral("IxKoblanr"))});
+    }
+
+    void blatt() {
+        const QString t = QStringLiteral("BLATT");
+        if (!exists(t)) return;
+        if (!hasColumn(t, QStringLiteral("monteur"))) addColumn(t, txt(QStringLiteral("monteur"), 30));
+    }
+
+    void monteur() {
+        const QString t = QStringLiteral("MONTEUR");
+        if (!exists(t)) return;
+        if (column(t, QStringLiteral("name")) == 10 && reparieren())
+            dbcheck::widenColumn(m_c, t, QStringLiteral("name"), 30, m_log);
+    }
+
     QString schreibgeschuetzt() const {
         return QStringLiteral("die Datei ist für dieses Programm schreibgeschützt");
     }
@@ -294,6 +325,8 @@ private:
 
     Connection& m_c;
     DBCheckProtokoll m_log;
+    bool m_nurPruefen = false;  // noetig(): checks only
+    bool m_noetig = false;
     QHash<QString, QList<data::CatalogColumn>> m_spalten;  // catalogue since the last statement
     QHash<QString, QList<data::CatalogIndex>> m_indizes;
     QStringList m_hinweise;
@@ -378,9 +411,19 @@ QStringList DBCheck(Connection& connection, const QString& DatabaseName, const D
     if (c->engine() == Engine::SQLite && !c->isOpen() && !dbadmin::dictionaryPresent(c->settings()))
         throw data::DbError(QStringLiteral("Die Datenbank %1 ist nicht vorhanden.").arg(DatabaseName));
     c->open();
+    // Every right the program uses is named before anything is changed.
+    rechte::ProgrammRechtePruefen(*c);
     Migration migration(*c, protokoll);
-    migration.run();
-    InstallSTP(*c, protokoll);
+    // Two starts at once change the layout once: under the lock, checked
+    // again there; the one that waited finds it done. An up-to-date database
+    // is only read, without the lock.
+    if (migration.noetig() || !STPFehlend(*c).isEmpty()) {
+        data::Transaction tx(*c, data::Connection::Lock::Layout);
+        migration.run();
+        InstallSTP(*c, protokoll);
+        tx.commit();
+    }
+    migration.datumsform();
     leserolle::einrichten(*c, protokoll);
     return migration.hinweise();
 

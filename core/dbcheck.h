@@ -3,11 +3,12 @@
 // program to the current layout. Runs at every start; on a database that is
 // already up to date it executes nothing.
 //
-// Every test reads the table's current state from the engine's catalogue.
-// Each repair that needs more than one statement (several columns, an index
-// rebuild, the local engine's table rebuild) runs in one transaction, so an
-// interrupted migration leaves the old layout and is completed by the next
-// start.
+// Every test reads the table's current state from the engine's catalogue,
+// whatever the login may use of it. The repairs and the missing stored
+// procedures go in one transaction that holds the database's lock for
+// changes of its layout: an interrupted migration leaves the old layout and
+// is completed by the next start, and of two starts at once the second waits
+// and finds the layout done.
 #include "platform/data/connection.h"
 
 #include <QString>
@@ -20,12 +21,13 @@ using DBCheckProtokoll = std::function<void(const QString& sql)>;
 // Migrates the database DatabaseName on the server of `connection`: the
 // connection itself when it is on that database, else a connection of its
 // own with the same server settings. Ends with InstallSTP (the missing
-// stored procedures) where the stored-procedure layer is built in. Engine
-// failures arrive as data::DbError; what was done before stays, the rest is
-// left for the next start. Answers what the user is to be told in German: a
-// local database whose date-times stay in the older form for now, because
-// the file cannot be written (read-only, or in use by another program after
-// the program's wait for it).
+// stored procedures) where the stored-procedure layer is built in. A login
+// that lacks a right the program uses gets data::DbError with every missing
+// right and its GRANT line, before anything is changed. Engine failures
+// arrive as data::DbError; the layout then stays as it was. Answers what the
+// user is to be told in German: a local database whose date-times stay in
+// the older form for now, because the file cannot be written (read-only, or
+// in use by another program after the program's wait for it).
 QStringList DBCheck(data::Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll = {});
 
 namespace dbcheck {

@@ -381,6 +381,17 @@ QString DatenbankName() {
     return name.isEmpty() ? kStandardDB : name;
 }
 
+bool IniPasswortUebernehmen() {
+    if (IniDaten.ServerAP1.isEmpty()) {
+        IniDaten.ServerAP1 = IniDaten.ServerAdminPassword;
+        IniDaten.ServerAdminPassword.clear();
+        return true;
+    }
+    if (IniDaten.ServerAdminPassword.isEmpty()) return false;
+    IniDaten.ServerAdminPassword.clear();
+    return true;
+}
+
 QStringList IniUnlesbarePasswoerter() { return unlesbar(); }
 
 QString IniPasswortMeldung() {

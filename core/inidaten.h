@@ -105,6 +105,15 @@ void IniLesen();
 // every line it does not own. Refuses (message, file unchanged, false) a
 // value the file cannot hold; a write failure is reported the same way.
 bool IniSchreiben();
+// The password step of the measurement program: a plain password typed into
+// the file (ServerAdminPassword) while no stored one (ServerAP1) is there
+// becomes the password, ServerAP1; a plain one beside a stored one is thrown
+// away. Changes IniDaten only; true when the file is to be written again
+// (always, but when the plain key held nothing beside a stored password).
+// Every program that logs in with the measurement program's settings reads
+// its password so.
+bool IniPasswortUebernehmen();
+
 // What the last IniLesen/ReplIniLesen could not read (empty when all went
 // well); never holds a password. For the debug log.
 QString IniLetzterFehler();

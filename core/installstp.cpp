@@ -60,14 +60,20 @@ const data::ProcedureDef* stpDefinition(const QString& name) {
     return nullptr;
 }
 
-void InstallSTP(data::Connection& connection, const DBCheckProtokoll& protokoll) {
+QStringList STPFehlend(data::Connection& connection) {
     connection.open();
     QStringList vorhanden = data::procedureNames(connection);
     for (QString& n : vorhanden) n = n.toLower();
-    for (const char* name : {"stp_Add_Posmenge", "stp_Add_Position", "stp_Add_Titel", "stp_Add_Los"}) {
-        if (vorhanden.contains(QString::fromLatin1(name).toLower())) continue;
-        if (protokoll) protokoll(QStringLiteral("CREATE PROCEDURE ") + QLatin1String(name));
-        data::installProcedure(connection, *stpDefinition(QLatin1String(name)));
+    QStringList fehlend;
+    for (const char* name : {"stp_Add_Posmenge", "stp_Add_Position", "stp_Add_Titel", "stp_Add_Los"})
+        if (!vorhanden.contains(QString::fromLatin1(name).toLower())) fehlend << QLatin1String(name);
+    return fehlend;
+}
+
+void InstallSTP(data::Connection& connection, const DBCheckProtokoll& protokoll) {
+    for (const QString& name : STPFehlend(connection)) {
+        if (protokoll) protokoll(QStringLiteral("CREATE PROCEDURE ") + name);
+        data::installProcedure(connection, *stpDefinition(name));
     }
 }
 

@@ -14,6 +14,9 @@
 const QList<data::ProcedureDef>& stpDefinitionen();
 const data::ProcedureDef* stpDefinition(const QString& name);
 
+// The four procedures that are missing, in the order of their creation.
+QStringList STPFehlend(data::Connection& connection);
+
 // Creates each of the four procedures that is missing, in the order
 // stp_Add_Posmenge, stp_Add_Position, stp_Add_Titel, stp_Add_Los. Names are
 // compared without regard to case (the server keeps them in lower case), so

@@ -205,8 +205,9 @@ QString standardArt(const QString& objtype) {
 // pattern other than this database's `rolle`) everything they were granted in
 // this database: two databases on one server never share grants, also when
 // one is a copy of the other. Grants to other roles are an administrator's and
-// stay. Each grant goes in a transaction of its own, as the role that made it;
-// one that cannot be taken (a dependent grant) is left for the next start.
+// stay, but what a reading role passed on of a grant it held with the grant
+// option goes with it. Each grant goes in a transaction of its own, as the
+// role that made it; one that cannot be taken is left for the next start.
 void fremdeEntziehen(Connection& c, const QString& rolle, const DBCheckProtokoll& protokoll) {
     struct Grant {
         QString art, objekt, schema, grantor, eigner, grantee;
@@ -230,7 +231,9 @@ void fremdeEntziehen(Connection& c, const QString& rolle, const DBCheckProtokoll
                            g.schema.isEmpty() ? QString() : QStringLiteral(" IN SCHEMA ") + g.schema, art,
                            quoted(g.grantee));
         } else {
-            sql = QStringLiteral("REVOKE ALL ON %1 %2 FROM %3").arg(g.art, g.objekt, quoted(g.grantee));
+            // CASCADE: what the role passed on with a grant option goes with
+            // it (without, the server refuses while such a grant exists).
+            sql = QStringLiteral("REVOKE ALL ON %1 %2 FROM %3 CASCADE").arg(g.art, g.objekt, quoted(g.grantee));
             // A superuser revokes as the owner; a grant another role made
             // (with the grant option) only that role can take back.
             alsGeber = g.grantor != g.eigner;

@@ -37,7 +37,8 @@ QString name(const QString& datenbank);
 // also takes from the reading roles of other databases (the roles of the
 // name pattern other than this database's) every grant they hold in this
 // database: on tables, sequences, single columns, functions, schemas and the
-// default privileges of later objects; grants to other roles stay. Does
+// default privileges of later objects; grants to other roles stay, but for
+// what such a role passed on of a grant it held with the grant option. Does
 // nothing, silently, where the login lacks the rights; on a database that is
 // already set up it only reads. `protokoll` is told each changing statement.
 void einrichten(data::Connection& connection, const DBCheckProtokoll& protokoll = {});

@@ -1,6 +1,7 @@
 #include "core/schema.h"
 
 #include "core/leserolle.h"
+#include "core/rechte.h"
 
 #include "platform/data/ddl.h"
 #include "platform/dbadmin/dbadmin.h"
@@ -232,6 +233,8 @@ void DatenbankSchema::CreateDatenbank() {
     }
     m_connection.open();
     log(QStringLiteral("DatenModul 1178 DBName ist ok !"));
+    // Every right the program uses is named before anything is made.
+    rechte::ProgrammRechtePruefen(m_connection);
 
     using Op = void (DatenbankSchema::*)();
     static const std::pair<const char*, Op> order[] = {
@@ -244,10 +247,23 @@ void DatenbankSchema::CreateDatenbank() {
         {"GRUPPE", &DatenbankSchema::CreateGruppe},       {"MONTEUR", &DatenbankSchema::CreateMonteur},
         {"ERFASS", &DatenbankSchema::CreateErfass},
     };
-    for (const auto& [name, op] : order) {
-        if (data::tableExists(m_connection, QLatin1String(name))) continue;
-        if (op == &DatenbankSchema::CreateProjekt) log(QStringLiteral("DatenModul 1181 PROJEKT.MKD nicht vorhanden, wird erzeugt"));
-        (this->*op)();
+    auto fehlt = [this]() {
+        for (const auto& [name, op] : order)
+            if (!data::tableExists(m_connection, QLatin1String(name))) return true;
+        return false;
+    };
+    // Two first starts at once make the tables once: all of them in one
+    // transaction under the lock for changes of the layout, each missing one
+    // checked again there; the start that waited finds them made. A database
+    // with every table is only read.
+    if (fehlt()) {
+        data::Transaction tx(m_connection, data::Connection::Lock::Layout);
+        for (const auto& [name, op] : order) {
+            if (data::tableExists(m_connection, QLatin1String(name))) continue;
+            if (op == &DatenbankSchema::CreateProjekt) log(QStringLiteral("DatenModul 1181 PROJEKT.MKD nicht vorhanden, wird erzeugt"));
+            (this->*op)();
+        }
+        tx.commit();
     }
     leserolle::einrichten(m_connection);
 }

@@ -52,10 +52,14 @@ public:
     // current index (TableDef::defaultIndex).
     void setTabelleErzeugt(std::function<void(const data::TableDef&)> created) { m_created = std::move(created); }
 
-    // Creates every missing table in the fixed order. When the database's
+    // Creates every missing table in the fixed order, all in one transaction
+    // that holds the lock for changes of the database's layout (a second
+    // program doing the same waits and finds them made). When the database's
     // dictionary is missing, says so, calls the installation-dialog hook and
-    // creates nothing. Engine failures arrive as data::DbError; the tables
-    // after the failing one are then left for the next run.
+    // creates nothing. A login that lacks a right the program uses gets
+    // data::DbError naming every missing right, and nothing is made. Engine
+    // failures arrive as data::DbError; nothing of that run stays, and the
+    // next run makes every missing table.
     void CreateDatenbank();
 
     // One creation operation per table. A table that is already there is

@@ -25,6 +25,7 @@ int TAnwendung::Ausfuehren() {
 }
 
 QString FehlerText(const std::exception& e) {
+    if (dynamic_cast<const StartBeendet*>(&e)) return QString();
     // A refused connection says why in German, the engine's text below.
     if (const auto* verweigert = dynamic_cast<const data::ConnectFailed*>(&e)) return Verbindungsfehler(*verweigert);
     if (const auto* db = dynamic_cast<const data::DbError*>(&e)) return db->message();

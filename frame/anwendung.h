@@ -16,5 +16,12 @@ public:
     int Ausfuehren();
 };
 
-// The text of an exception for the message box.
+// Ends the start-up when the user has been told its reason already: nothing
+// more is shown.
+class StartBeendet : public std::exception {
+public:
+    const char* what() const noexcept override { return "Start beendet"; }
+};
+
+// The text of an exception for the message box; empty for StartBeendet.
 QString FehlerText(const std::exception& e);

@@ -234,14 +234,6 @@ void TDBInstForm::debug(const QString& zeile) {
     if (IniDaten.debug) DebugSchreiben(zeile);
 }
 
-// The administration layer scrubs its messages; this does the same for an
-// engine message of the table creation, whatever it repeats.
-QString TDBInstForm::ohnePasswort(QString text) const {
-    for (const QString& p : {EditPassword->text(), IniDaten.ServerAP1})
-        if (!p.isEmpty()) text.replace(p, QStringLiteral("***"));
-    return text;
-}
-
 data::ServerSettings TDBInstForm::editEinstellungen() const {
     data::ServerSettings s;
     s.serverName = EditServer->text().trimmed();
@@ -320,7 +312,7 @@ void TDBInstForm::TestServer() {
     ServerStatus = 0;
     const data::ServerSettings s = ServerEinstellungenAusIni();
     const dbadmin::ServerTest t = dbadmin::testServer(m_session, s);
-    m_verbindungsgrund = t.refusal && !t.refusal->explanation().isEmpty() ? Verbindungsfehler(*t.refusal) : QString();
+    m_verweigerung = t.refusal;
     const int r = t.status == dbadmin::ServerNoConnection ? t.result : int(dbadmin::Ok);
     DtoErgebnis = r;
     debug(QStringLiteral("DBInst 364 DBInst.TestServer: MySession.Connect: ") + QString::number(r));
@@ -343,6 +335,10 @@ void TDBInstForm::TestServer() {
         ServerStatus = dbadmin::ServerNotRegistered;
         debug(QStringLiteral("DBInst 385 Datenbank ROVIDOZ nicht gefunden: ") + QString::number(r));
     }
+}
+
+QString TDBInstForm::Verbindungsgrund() const {
+    return m_verweigerung && !m_verweigerung->explanation().isEmpty() ? Verbindungsfehler(*m_verweigerung) : QString();
 }
 
 void TDBInstForm::DBAnlegen(const QString& Name, const QString& Pfad, bool Dictionary) {
@@ -469,12 +465,8 @@ void TDBInstForm::tabellenErzeugen() {
         if (IniDaten.debug) schema.setDebugSchreiben([](const QString& zeile) { DebugSchreiben(zeile); });
         // This dialog is open already: a missing dictionary gets its message only.
         schema.CreateDatenbank();
-    } catch (const data::DbError& e) {
-        const QString text = ohnePasswort(FehlerText(e));
-        protokoll(QStringLiteral("Fehler: ") + text);
-        dialogs::error(text);
     } catch (const std::exception& e) {
-        const QString text = ohnePasswort(QString::fromLocal8Bit(e.what()));
+        const QString text = FehlerText(e);
         protokoll(QStringLiteral("Fehler: ") + text);
         dialogs::error(text);
     }

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -40,7 +41,9 @@ public:
     void TestServer();
     // After TestServer with status 1: why the server refused the
     // connection, in German (empty when it gave no reason).
-    QString Verbindungsgrund() const { return m_verbindungsgrund; }
+    QString Verbindungsgrund() const;
+    // The refusal itself (nullptr when the server refused nothing).
+    const data::ConnectFailed* Verweigerung() const { return m_verweigerung ? &*m_verweigerung : nullptr; }
     // Registers the database Name on the connected server: on the local
     // engine the file in the folder Pfad (dictionary and data folder are one;
     // Dictionary has no meaning, the file is the dictionary).
@@ -91,12 +94,11 @@ private:
     void datenbankenLesen();
     // Creates the missing tables in the database of the saved settings.
     void tabellenErzeugen();
-    QString ohnePasswort(QString text) const;
 
     dbadmin::Session m_session;
     dbadmin::Dictionary m_dictionary;
     QStringList m_datenbanken;  // the session's databases after a connect
-    QString m_verbindungsgrund;  // TestServer's refused connection
+    std::optional<data::ConnectFailed> m_verweigerung;  // TestServer's refused connection
     int m_aktDatenbank = -1;    // index into m_datenbanken
     QStringList m_tabellen;     // tables of the opened dictionary
     int m_aktTabelle = -1;

@@ -5,6 +5,7 @@
 #include "core/folders.h"
 #include "core/inidaten.h"
 #include "core/tools.h"
+#include "frame/anwendung.h"
 #include "frame/dbinstform.h"
 #include "frame/tools.h"
 #include "platform/dialogs/dialogs.h"
@@ -119,7 +120,25 @@ void TSplashForm::Initialisieren() {
     StatusSchritt(3, QStringLiteral("Grundeinstellungen setzen."));
 
     serverPruefen();
+    try {
+        weiter();
+    } catch (const std::exception& e) {
+        // Settings left as they were in the dialog fail again for the reason
+        // told before it: each reason is told once.
+        if (schonGesagt(e)) throw StartBeendet();
+        throw;
+    }
+}
 
+bool TSplashForm::schonGesagt(const std::exception& e) const {
+    if (m_gesagt.isEmpty()) return false;
+    if (const auto* verweigert = dynamic_cast<const data::ConnectFailed*>(&e))
+        return verweigert->explanation(ServerEinstellungsNamen()) == m_gesagt;
+    const auto* db = dynamic_cast<const data::DbError*>(&e);
+    return db && db->message() == m_gesagt;
+}
+
+void TSplashForm::weiter() {
     if (IniDaten.Entwicklerversion) {
         log(QStringLiteral("Splash 222 DBInstform erzeugen - Entwicklerversion"));
         TDBInstForm zweite;
@@ -145,14 +164,7 @@ void TSplashForm::Initialisieren() {
 void TSplashForm::passwortSchritt() {
     // A plain password typed into the file becomes the scrambled one; a
     // plain password beside a stored one is thrown away.
-    if (IniDaten.ServerAP1.isEmpty()) {
-        IniDaten.ServerAP1 = IniDaten.ServerAdminPassword;
-        IniDaten.ServerAdminPassword.clear();
-        IniSchreiben();
-    } else if (!IniDaten.ServerAdminPassword.isEmpty()) {
-        IniDaten.ServerAdminPassword.clear();
-        IniSchreiben();
-    }
+    if (IniPasswortUebernehmen()) IniSchreiben();
 }
 
 void TSplashForm::serverPruefen() {
@@ -181,10 +193,13 @@ void TSplashForm::serverPruefen() {
         log((status == 1 ? QStringLiteral("Splash 166 ") : QStringLiteral("Splash 174 ")) + text);
         // A setting the engine cannot use, or the server's reason for
         // refusing the connection, is named before the rest.
-        if (const QString grund = ServerEinstellungenAusIni().settingsError(); status == 1 && !grund.isEmpty())
+        if (const QString grund = ServerEinstellungenAusIni().settingsError(); status == 1 && !grund.isEmpty()) {
             dialogs::error(grund);
-        else if (status == 1 && !form.Verbindungsgrund().isEmpty())
+            m_gesagt = grund;
+        } else if (status == 1 && !form.Verbindungsgrund().isEmpty()) {
             dialogs::error(form.Verbindungsgrund());
+            m_gesagt = form.Verweigerung()->explanation(ServerEinstellungsNamen());
+        }
         dialogs::information(text);
         DialogZeigen(form);
         break;
@@ -193,7 +208,8 @@ void TSplashForm::serverPruefen() {
         log(QStringLiteral("Splash 182 Datenbank anlegen. 4"));
         StatusSchritt(3, QStringLiteral("Datenbank anlegen. 4a"));
         form.DBAnlegen(DatenbankName(), IniDaten.DBVerzeichnis, true);
-        if (form.DtoErgebnis != 0) {
+        // Made by another start meanwhile (two first starts at once): it is there.
+        if (form.DtoErgebnis != 0 && form.DtoErgebnis != dbadmin::DatabaseExists) {
             const QString text = keineVerbindung + QString::number(status) + ende;
             log(QStringLiteral("Splash 188 ") + text);
             dialogs::information(text);

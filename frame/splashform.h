@@ -40,11 +40,19 @@ private:
     void log(const QString& zeile) const;
     void passwortSchritt();
     void serverPruefen();
+    // The steps after the server test.
+    void weiter();
     void tabellenOeffnen();
     // Shown by the table creation when the database is missing.
     std::function<void()> installationsDialog();
+    // Whether the failure is for the reason the start has told already.
+    bool schonGesagt(const std::exception& e) const;
 
     TDatenModul& m_dm;
+    // Why the server test could not connect, as the user was told before
+    // the installation dialog (a refusal's explanation or the setting the
+    // engine cannot use); empty when nothing was told.
+    QString m_gesagt;
     QWidget* imgH;
     QLabel* Label1;
     QProgressBar* ProgressBar1;

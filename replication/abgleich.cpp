@@ -169,11 +169,11 @@ Bedarf sendenBedarf(Datenbank seite, const QList<data::ColumnDef>& spalten) {
 // Creates a table when it is missing; another program creating it at the same
 // moment is no failure.
 void anlegen(data::Connection& c, const QString& tabelle, const QString& spalten) {
-    if (TabelleVorhanden(c, tabelle)) return;
+    if (data::tableExists(c, tabelle)) return;
     try {
         c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(tabelle, spalten));
     } catch (const data::DbError&) {
-        if (!TabelleVorhanden(c, tabelle)) throw;
+        if (!data::tableExists(c, tabelle)) throw;
     }
 }
 
@@ -217,7 +217,7 @@ void VerbindungenPruefen(const data::Connection* netz, const data::Connection* n
 
 void TabellePruefen(data::Connection& c, const QString& tabelle, bool notebook) {
     const Datenbank seite = notebook ? Datenbank::Notebook : Datenbank::Netz;
-    if (!TabelleVorhanden(c, tabelle))
+    if (!data::tableExists(c, tabelle))
         throw Stoerung(QStringLiteral("Die Tabelle „%1“ fehlt in der %2.").arg(tabelle.toUpper(), datenbankName(seite)),
                        Stoerung::Ursache::Fehlt, seite);
 }
@@ -233,11 +233,14 @@ QList<data::ColumnDef> Abgleich::gemeinsameSpalten(const QString& tabelle) {
     TabellePruefen(m_pc, tabelle, true);
     auf(Datenbank::Netz);
     TabellePruefen(m_netz, tabelle, false);
-    const QStringList netzSpalten = Spalten(m_netz, tabelle);
-    const QSet<QString> inNetz(netzSpalten.cbegin(), netzSpalten.cend());
+    auto spaltenNamen = [&tabelle](data::Connection& c) {
+        QSet<QString> namen;
+        for (const data::CatalogColumn& s : data::tableColumns(c, tabelle)) namen.insert(s.name);
+        return namen;
+    };
+    const QSet<QString> inNetz = spaltenNamen(m_netz);
     auf(Datenbank::Notebook);
-    const QStringList pcSpalten = Spalten(m_pc, tabelle);
-    const QSet<QString> inPc(pcSpalten.cbegin(), pcSpalten.cend());
+    const QSet<QString> inPc = spaltenNamen(m_pc);
     auf(vorher);
     QList<data::ColumnDef> out;
     for (const data::ColumnDef& c : schema::effektiv(tabelle).columns)

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimeZone>
 #include "platform/data/ddl.h"
 #include "platform/data/engine.h"
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include <poll.h>
+#include <sqlite3.h>
 
 namespace data {
 namespace {
@@ -43,6 +45,13 @@ std::optional<QString> portText(const QString& serverName) {
 
 // How long the server may take to accept a connection, in seconds.
 constexpr int kConnectTimeout = 5;
+
+// How long a statement of the local engine waits for the file's lock, in ms.
+constexpr int kBusyTimeout = 5000;
+
+// The key of the advisory lock for changes of a database's layout (advisory
+// locks belong to one database); a number of the program's own.
+constexpr qint64 kLayoutLock = 0x417566'6d61'7373;  // "Aufmass"
 
 QString inQuotes(const QString& s) { return QStringLiteral("„") + s + QStringLiteral("“"); }
 
@@ -243,12 +252,31 @@ void Connection::open() {
     ++m_generation;
     m_lost = false;
     if (engine() == Engine::SQLite) {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        journalModeWal();
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyTimeout));
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         setSessionTimeZone();
+    }
+}
+
+void Connection::journalModeWal() {
+    // Switching a new file to its journal needs the file alone. Two programs
+    // that open a new database at the same moment meet there, and the engine
+    // gives up at once instead of waiting: tried again within the wait every
+    // write of the program has.
+    QDeadlineTimer frist(kBusyTimeout);
+    for (;;) {
+        try {
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const DbError& e) {
+            bool zahl = false;
+            const int code = e.code().toInt(&zahl) & 0xff;  // the extended codes carry it in the low byte
+            if (!zahl || code != SQLITE_BUSY || frist.hasExpired()) throw;
+        }
+        QThread::msleep(5);
     }
 }
 
@@ -394,17 +422,36 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& values) {
     return q;
 }
 
-void Connection::begin() {
+void Connection::begin(Lock lock) {
     if (m_transactionDepth > 0) {
+        // The local engine's write lock cannot be taken by a transaction
+        // that has begun without it; the server's lock can be.
+        if (lock == Lock::Layout && engine() == Engine::SQLite)
+            throw DbError(QStringLiteral("Interner Fehler: Die Sperre für Änderungen an den Tabellen kann nur zu Beginn "
+                                         "einer Transaktion genommen werden."));
+        if (lock == Lock::Layout) exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kLayoutLock));
         ++m_transactionDepth;
         return;
     }
     QSqlDatabase db = database();
-    if (!db.transaction()) {
+    if (lock == Lock::Layout && engine() == Engine::SQLite) {
+        // Deferred, a transaction that reads first could not wait for the
+        // lock when it writes; this one has it before it reads.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) fail(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (!db.transaction()) {
         const QSqlError err = db.lastError();
         fail(err, QStringLiteral("BEGIN"));
     }
     m_transactionDepth = 1;
+    if (lock == Lock::Layout && engine() == Engine::PostgreSQL) {
+        try {
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kLayoutLock));
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
 }
 
 void Connection::commit() {
@@ -451,7 +498,9 @@ void Connection::raise(const QSqlError& error, const QString& context) {
     throw DbError(engineText(error), error.nativeErrorCode());
 }
 
-Transaction::Transaction(Connection& connection) : m_connection(connection) { m_connection.begin(); }
+Transaction::Transaction(Connection& connection, Connection::Lock lock) : m_connection(connection) {
+    m_connection.begin(lock);
+}
 
 Transaction::~Transaction() {
     if (!m_done) m_connection.rollback();

@@ -123,7 +123,13 @@ public:
     // holds until the next execCached or close; call finish() on it when done.
     QSqlQuery& execCached(const QString& sql, const QVariantList& values);
 
-    void begin();
+    // Begins a transaction (or a level inside one). With Lock::Layout the
+    // outermost level first takes the database's lock for changes of its
+    // layout (see Transaction) and waits for it; throws DbError when it
+    // cannot be had or when a transaction is already running on the local
+    // engine (its lock is taken only at the beginning).
+    enum class Lock { None, Layout };
+    void begin(Lock lock = Lock::None);
     void commit();
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
@@ -137,6 +143,9 @@ public:
 
 private:
     void closeDatabase();
+    // SQLite: the journal in write-ahead mode, waiting for the file as every
+    // write does.
+    void journalModeWal();
     // PostgreSQL: the session's time zone is the workstation's.
     void setSessionTimeZone();
     // Whether an engine error means that the server connection is gone.
@@ -155,9 +164,17 @@ private:
 // Commits on commit(), rolls back when left otherwise (also by an exception).
 // Nested guards join the outer transaction; when an inner one is rolled back,
 // the outer commit() rolls back the whole and throws.
+//
+// With Connection::Lock::Layout the transaction holds the database's lock
+// for changes of its layout until it ends: programs that check the layout
+// and change it (creating tables, migrating them) do that one after the
+// other, and the one that waited sees what the other made. The local engine:
+// the file's write lock from the beginning (BEGIN IMMEDIATE), waited for as
+// every write waits; the server: an advisory lock of the database held by
+// the transaction, waited for as long as the other holds it.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    explicit Transaction(Connection& connection, Connection::Lock lock = Connection::Lock::None);
     ~Transaction();
     void commit();
 

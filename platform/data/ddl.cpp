@@ -25,6 +25,13 @@ void splitDeclaredType(const QString& declared, QString* base, int* size) {
     *size = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
 }
 
+// The schema of the program's tables on the server, as the oid of its
+// pg_namespace row: the login's current schema, or "public" where the login
+// may use no schema of its path (the server then has no current schema for
+// it). Read from the catalogue, which every login reads whole.
+const QString kSchema =
+    QStringLiteral("(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = coalesce(current_schema(), 'public'))");
+
 QString pgTypeName(const QString& dataType) {
     if (dataType == QLatin1String("character varying")) return QStringLiteral("varchar");
     if (dataType.startsWith(QLatin1String("timestamp"))) return QStringLiteral("timestamp");
@@ -122,12 +129,15 @@ QString catalogTypeName(Engine engine, FieldType type) {
     return QString();
 }
 
+QString schemaOidSql() { return kSchema; }
+
 bool tableExists(Connection& connection, const QString& table) {
     QSqlQuery q = connection.engine() == Engine::SQLite
         ? connection.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = ?"),
                           {table.toLower()})
-        : connection.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables "
-                                         "WHERE schemaname = current_schema() AND tablename = ?"),
+        : connection.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class "
+                                         "WHERE relnamespace = %1 AND relname = ? AND relkind IN ('r', 'p')")
+                              .arg(kSchema),
                           {table.toLower()});
     return q.next();
 }
@@ -136,8 +146,9 @@ QStringList tableNames(Connection& connection) {
     QSqlQuery q = connection.engine() == Engine::SQLite
         ? connection.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"))
-        : connection.exec(QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables "
-                                         "WHERE schemaname = current_schema() ORDER BY tablename"));
+        : connection.exec(QStringLiteral("SELECT relname FROM pg_catalog.pg_class "
+                                         "WHERE relnamespace = %1 AND relkind IN ('r', 'p') ORDER BY relname")
+                              .arg(kSchema));
     QStringList out;
     while (q.next()) out << q.value(0).toString();
     return out;
@@ -162,18 +173,27 @@ QList<CatalogColumn> tableColumns(Connection& connection, const QString& table) 
         }
         return out;
     }
+    // The catalogue, not the login's view of it (information_schema leaves
+    // out the columns a login may not use).
     QSqlQuery q = connection.exec(
-        QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_nullable, is_identity, collation_name "
-                       "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? "
-                       "ORDER BY ordinal_position"),
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), "
+                       "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 THEN a.atttypmod - 4 END, "
+                       "a.attnotnull, a.attidentity <> '', "
+                       "CASE WHEN co.collname <> 'default' THEN co.collname END "
+                       "FROM pg_catalog.pg_attribute a "
+                       "JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
+                       "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
+                       "WHERE t.relnamespace = %1 AND t.relname = ? AND t.relkind IN ('r', 'p') "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
+            .arg(kSchema),
         {table.toLower()});
     while (q.next()) {
         CatalogColumn c;
         c.name = q.value(0).toString().toLower();
         c.typeName = pgTypeName(q.value(1).toString());
         c.size = q.value(2).isNull() ? 0 : q.value(2).toInt();
-        c.required = q.value(3).toString() == QLatin1String("NO");
-        c.autoIncrement = q.value(4).toString() == QLatin1String("YES");
+        c.required = q.value(3).toBool();
+        c.autoIncrement = q.value(4).toBool();
         c.collation = q.value(5).toString();
         out << c;
     }
@@ -207,12 +227,12 @@ QList<CatalogIndex> tableIndexes(Connection& connection, const QString& table) {
         QStringLiteral("SELECT ic.relname, ix.indisunique, a.attname "
                        "FROM pg_catalog.pg_index ix "
                        "JOIN pg_catalog.pg_class t ON t.oid = ix.indrelid "
-                       "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
                        "JOIN pg_catalog.pg_class ic ON ic.oid = ix.indexrelid "
                        "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
                        "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                       "WHERE n.nspname = current_schema() AND t.relname = ? AND NOT ix.indisprimary "
-                       "ORDER BY ic.oid, k.ord"),
+                       "WHERE t.relnamespace = %1 AND t.relname = ? AND NOT ix.indisprimary "
+                       "ORDER BY ic.oid, k.ord")
+            .arg(kSchema),
         {table.toLower()});
     while (q.next()) {
         const QString name = q.value(0).toString().toLower();

@@ -64,7 +64,13 @@ struct CatalogIndex {
 // cannot tell it from integer there).
 QString catalogTypeName(Engine engine, FieldType type);
 
-// From the open connection's catalogue (current schema on PostgreSQL).
+// PostgreSQL: an SQL expression (in brackets) giving the oid of the schema
+// that holds the program's tables: the login's current schema, or "public"
+// where the login may use no schema of its search path.
+QString schemaOidSql();
+
+// From the open connection's catalogue, whatever the login may use of what
+// it describes. On PostgreSQL the tables of the schema schemaOidSql() names.
 bool tableExists(Connection& connection, const QString& table);
 QStringList tableNames(Connection& connection);  // sorted, as stored
 QList<CatalogColumn> tableColumns(Connection& connection, const QString& table);  // in order

@@ -11,12 +11,6 @@
 namespace dbadmin {
 namespace {
 
-// An engine message without the password, should the engine ever repeat it.
-QString scrub(QString message, const QString& password) {
-    if (!password.isEmpty()) message.replace(password, QStringLiteral("***"));
-    return message.trimmed();
-}
-
 QString withMessage(int code, int lastResult, const QString& lastMessage,
                     const std::optional<data::ConnectFailed>& refusal = std::nullopt) {
     QString text = errorText(code);
@@ -75,7 +69,10 @@ Session::~Session() { disconnect(); }
 
 int Session::fail(int code, const QString& engineMessage) {
     m_lastResult = code;
-    m_lastMessage = scrub(engineMessage, m_settings.password);
+    // The engine's text as it is: no text the program builds carries the
+    // password (the connection's settings go to the client library as
+    // values, never into a text it may repeat), so nothing is to be hidden.
+    m_lastMessage = engineMessage.trimmed();
     m_refusal.reset();
     return code;
 }
@@ -193,6 +190,12 @@ int Session::registerDatabase(const QString& name, const QString& path) {
         m_admin->exec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8' "
                                      "LC_COLLATE 'C' LC_CTYPE 'C'").arg(name));
     } catch (const data::DbError& e) {
+        // Made by another program meanwhile (two first starts at once): it is there.
+        try {
+            if (m_admin->exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = ?"), {name}).next())
+                return fail(DatabaseExists);
+        } catch (const data::DbError&) {
+        }
         return fail(CreateFailed, e.message());
     }
     return succeed();
@@ -275,7 +278,7 @@ Dictionary::~Dictionary() { close(); }
 
 int Dictionary::fail(int code, const QString& engineMessage) {
     m_lastResult = code;
-    m_lastMessage = scrub(engineMessage, m_password);
+    m_lastMessage = engineMessage.trimmed();
     m_refusal.reset();
     return code;
 }
@@ -289,7 +292,6 @@ int Dictionary::succeed() {
 
 int Dictionary::open(const data::ServerSettings& database) {
     close();
-    m_password = database.password;
     if (!isValidDatabaseName(database.databaseName)) return fail(InvalidName);
     if (!dictionaryPresent(database)) return fail(DictionaryMissing);
     auto c = std::make_unique<data::Connection>(database);

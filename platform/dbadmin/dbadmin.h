@@ -7,7 +7,8 @@
 //
 // Operations answer with a result code, 0 for success, never with an
 // exception; errorText() turns a code into German text. Passwords never
-// appear in a text.
+// appear in a text: no text is built with one, and the engine's own texts
+// are shown as the engine gave them.
 #include "platform/data/connection.h"
 #include "platform/data/tabledef.h"
 
@@ -82,6 +83,7 @@ public:
     int databaseInfo(const QString& name, DatabaseInfo* info);
     // Creates a database. Local engine: the file in `path` (the data folder
     // when empty); server: CREATE DATABASE, `path` has no meaning there.
+    // DatabaseExists also when another program made it at the same moment.
     int registerDatabase(const QString& name, const QString& path = QString());
 
     // Settings for a connection to one database of this server.
@@ -163,7 +165,6 @@ private:
     int succeed();
 
     std::unique_ptr<data::Connection> m_connection;
-    QString m_password;
     int m_lastResult = Ok;
     QString m_lastMessage;
     std::optional<data::ConnectFailed> m_refusal;

@@ -37,10 +37,11 @@ struct Lauf {
 constexpr int kNobody = 65534;
 
 // Starts the start-up in the folder `home`, killed at step `halt` (0: never);
-// as the user nobody when `alsNobody`.
-void beginnen(QProcess& p, const QString& home, int halt, bool alsNobody = false) {
+// as the user nobody when `alsNobody`; with the settings under `konfig`
+// (default: home/config).
+void beginnen(QProcess& p, const QString& home, int halt, bool alsNobody = false, const QString& konfig = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), konfig.isEmpty() ? home + QStringLiteral("/config") : konfig);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home);
@@ -169,6 +170,19 @@ QString iniText(const QString& home) {
     return QString::fromLatin1(f.readAll()).replace(home, QStringLiteral("<home>"));
 }
 
+// A settings file under the config folder `konfig` for the server database
+// of `s`, logging in with `passwort` typed into the file in plain text.
+bool serverIni(const QString& konfig, const data::ServerSettings& s, const QString& passwort) {
+    QDir().mkpath(konfig + QStringLiteral("/Rovidoz"));
+    QFile ini(konfig + QStringLiteral("/Rovidoz/ROVIDOZ.INI"));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write(QStringLiteral("[Rovidoz]\r\nServerName=%1\r\nServerAdminUser=%2\r\nServerAdminPassword=%3\r\n"
+                             "DBName=%4\r\n")
+                  .arg(s.serverName, s.user, passwort, s.databaseName)
+                  .toLatin1());
+    return true;
+}
+
 // The settings of the database the start-up makes: the local engine in the
 // working folder, or a new server database named in a prepared settings file.
 std::optional<data::ServerSettings> vorbereiten(const QString& engine, const QString& home, QString* warum) {
@@ -184,13 +198,7 @@ std::optional<data::ServerSettings> vorbereiten(const QString& engine, const QSt
         admin.open();
         admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(s->databaseName));  // the start-up makes it
     }
-    QDir().mkpath(home + QStringLiteral("/config/Rovidoz"));
-    QFile ini(home + QStringLiteral("/config/Rovidoz/ROVIDOZ.INI"));
-    if (!ini.open(QIODevice::WriteOnly)) return std::nullopt;
-    ini.write(QStringLiteral("[Rovidoz]\r\nServerName=%1\r\nServerAdminUser=%2\r\nServerAdminPassword=%3\r\n"
-                             "DBName=%4\r\n")
-                  .arg(s->serverName, s->user, s->password, s->databaseName)
-                  .toLatin1());
+    if (!serverIni(home + QStringLiteral("/config"), *s, s->password)) return std::nullopt;
     return s;
 }
 
@@ -436,8 +444,8 @@ private Q_SLOTS:
     // database, or with a wrong password. The start names the reason in
     // German with what an administrator must do, then the message and the
     // dialog of a start without connection; the start that follows the
-    // dialog ends with the same reason. After the statement it names, the
-    // same settings start.
+    // dialog ends without telling the same reason again. After the statement
+    // it names, the same settings start.
     void anmeldungAbgelehnt_data() {
         QTest::addColumn<bool>("ohneConnect");
         QTest::newRow("ohne CONNECT") << true;
@@ -462,15 +470,10 @@ private Q_SLOTS:
         if (ohneConnect) c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db->databaseName));
 
         QTemporaryDir home;
-        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/Rovidoz"))));
-        QFile ini(home.filePath(QStringLiteral("config/Rovidoz/ROVIDOZ.INI")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Rovidoz]\r\nServerName=%1\r\nServerAdminUser=%2\r\nServerAdminPassword=%3\r\n"
-                                 "DBName=%4\r\n")
-                      .arg(db->serverName, login, ohneConnect ? QStringLiteral("richtig") : QStringLiteral("falsch"),
-                           db->databaseName)
-                      .toLatin1());
-        ini.close();
+        data::ServerSettings als = *db;
+        als.user = login;
+        QVERIFY(serverIni(home.filePath(QStringLiteral("config")), als,
+                          ohneConnect ? QStringLiteral("richtig") : QStringLiteral("falsch")));
 
         const QString grund =
             ohneConnect
@@ -490,14 +493,112 @@ private Q_SLOTS:
         QVERIFY2(m.at(0).startsWith(grund + ende), qPrintable(m.at(0)));
         QCOMPARE(m.at(1), QStringLiteral("Keine Verbindung zur Datenbank (1). Bitte im nachfolgenden Dialog einstellen "
                                          "und testen."));
-        const qsizetype dialog = lauf.ausgabe.indexOf(QStringLiteral("\nDialog: Installation der Datenbank\n"));
-        QVERIFY2(dialog > 0 && lauf.ausgabe.indexOf(QStringLiteral("Fehler: ") + grund + ende) > dialog,
+        // Nothing is told after the dialog.
+        const qsizetype dialog = lauf.ausgabe.indexOf(QStringLiteral("\nDialog: Installation der Datenbank"));
+        QVERIFY2(dialog > 0, qPrintable(lauf.ausgabe));
+        const QString danach = lauf.ausgabe.mid(dialog + 1);
+        QVERIFY2(!danach.contains(QStringLiteral("Fehler: ")) && !danach.contains(QStringLiteral("Meldung: ")),
                  qPrintable(lauf.ausgabe));
         QVERIFY(!lauf.ausgabe.contains(QLatin1String("falsch")));
 
         // The administrator runs what the message names.
         const QString sql = grund.section(QLatin1Char('\n'), 1);
         c.exec(ohneConnect ? sql : QString(sql).replace(QStringLiteral("'…'"), QStringLiteral("'falsch'")));
+        const Lauf weiter = starten(home.path(), 0);
+        QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
+    }
+
+    // Two first starts at the same moment on one database, each with the
+    // settings of its own workstation: none there yet, or an empty one (a
+    // file of no bytes; a database without tables). Both come up without a
+    // message; the tables and procedures are made once. Ten times.
+    void zweiErststarts_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("leer");  // an empty database is there, else none
+        QTest::newRow("sqlite, keine Datei") << "sqlite" << false;
+        QTest::newRow("sqlite, leere Datei") << "sqlite" << true;
+        QTest::newRow("postgres, keine Datenbank") << "postgres" << false;
+        QTest::newRow("postgres, leere Datenbank") << "postgres" << true;
+    }
+    void zweiErststarts() {
+        QFETCH(QString, engine);
+        QFETCH(bool, leer);
+        if (engine == QLatin1String("postgres") && !testdb::postgresServer()) QSKIP("PostgreSQL not available");
+        for (int runde = 1; runde <= 10; ++runde) {
+            QTemporaryDir ordner;  // the working folder both start in (its daten/ is the local database's)
+            QString warum;
+            bool skip = false;
+            auto s = testdb::freshDatabase(engine, &warum, &skip);
+            QVERIFY2(s, qPrintable(warum));
+            const QString konfigA = ordner.filePath(QStringLiteral("a")), konfigB = ordner.filePath(QStringLiteral("b"));
+            if (s->engine() == data::Engine::SQLite) {
+                s->dataDir = ordner.filePath(QStringLiteral("daten"));
+                if (leer) {
+                    QVERIFY(QDir().mkpath(s->dataDir));
+                    QFile datei(s->sqliteFile());
+                    QVERIFY(datei.open(QIODevice::WriteOnly));
+                }
+            } else {
+                if (!leer) {
+                    data::Connection admin(*testdb::postgresServer());
+                    admin.open();
+                    admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(s->databaseName));
+                }
+                QVERIFY(serverIni(konfigA, *s, s->password));
+                QVERIFY(serverIni(konfigB, *s, s->password));
+            }
+            QProcess a, b;
+            beginnen(a, ordner.path(), 0, false, konfigA);
+            beginnen(b, ordner.path(), 0, false, konfigB);
+            for (const Lauf& l : {warten(a), warten(b)})
+                QVERIFY2(l.code == 0 && !l.getoetet,
+                         qPrintable(QStringLiteral("Runde %1: %2").arg(runde).arg(l.ausgabe)));
+            QVERIFY2(datenbankFehlt(*s).isEmpty(), qPrintable(datenbankFehlt(*s)));
+            data::Connection c(*s);
+            c.open();
+            QStringList tabellen = data::tableNames(c);
+            tabellen.removeAll(QStringLiteral("stp_catalog"));  // the local engine's procedures
+            QCOMPARE(tabellen.size(), schema::tables().size());
+            QCOMPARE(data::procedureNames(c).size(), 4);
+        }
+    }
+
+    // A login that lacks rights on the program's tables (here every right on
+    // BLATT) on a database an administrator set up: the start tells once, in
+    // German, each missing right with the statement that grants it, and
+    // ends; after that statement the same login starts.
+    void fehlendeRechte() {
+        TESTDB_FRESH_POSTGRES(db);
+        data::Connection c(db);
+        c.open();
+        DatenbankSchema(c).CreateDatenbank();
+        DBCheck(c, db.databaseName);
+        const QString login = testdb::freshLogin(QStringLiteral("polier_müller_"), QStringLiteral("Mörtel 7"));
+        const QString rolle = testdb::quotedName(login);
+        for (const data::TableDef& t : schema::tables())
+            if (t.name != QLatin1String("BLATT"))
+                c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, rolle));
+        c.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO ") + rolle);
+        QTemporaryDir home;
+        data::ServerSettings als = db;
+        als.user = login;
+        QVERIFY(serverIni(home.filePath(QStringLiteral("config")), als, QStringLiteral("Mörtel 7")));
+
+        const QString grant = QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE public.blatt TO %1;").arg(rolle);
+        const Lauf lauf = starten(home.path(), 0);
+        QVERIFY2(lauf.code == 3 && !lauf.getoetet, qPrintable(lauf.ausgabe));
+        QCOMPARE(meldungen(lauf), QStringList());
+        QVERIFY2(!lauf.ausgabe.contains(QStringLiteral("Dialog: ")), qPrintable(lauf.ausgabe));
+        QCOMPARE(lauf.ausgabe.count(QStringLiteral("Fehler: ")), 1);
+        const QString erwartet =
+            QStringLiteral("Fehler: Dem Benutzer „%1“ fehlen in der Datenbank „%2“ auf dem Server „%3“ diese Rechte für "
+                           "dieses Programm:\n– Tabelle BLATT: Lesen, Einfügen, Ändern, Löschen (SELECT, INSERT, UPDATE, "
+                           "DELETE)\nEin Administrator muss sie in dieser Datenbank gewähren:\n%4\n\nSobald die Rechte "
+                           "gewährt sind, das Programm neu starten.")
+                .arg(login, db.databaseName, db.serverName, grant);
+        QVERIFY2(lauf.ausgabe.contains(erwartet), qPrintable(lauf.ausgabe));
+
+        c.exec(grant);
         const Lauf weiter = starten(home.path(), 0);
         QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
     }

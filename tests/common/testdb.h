@@ -77,14 +77,22 @@ QString quotedName(const QString& name);
 
 }  // namespace testdb
 
-// Declares `settingsVar` as the settings of a fresh database of the current
-// row's engine (column "engine"), skipping the row when it is not available.
-#define TESTDB_FRESH(settingsVar)                                                        \
-    QFETCH(QString, engine);                                                             \
+// Declares `settingsVar` as the settings of a fresh database of the engine
+// `engineName`, skipping the test when that engine is not available here.
+#define TESTDB_FRESH_OF(settingsVar, engineName)                                         \
     QString settingsVar##_why;                                                           \
     bool settingsVar##_skip = false;                                                     \
     const auto settingsVar##_opt =                                                       \
-        testdb::freshDatabase(engine, &settingsVar##_why, &settingsVar##_skip);          \
+        testdb::freshDatabase(engineName, &settingsVar##_why, &settingsVar##_skip);      \
     if (!settingsVar##_opt && settingsVar##_skip) QSKIP(qPrintable(settingsVar##_why));  \
     if (!settingsVar##_opt) QFAIL(qPrintable(settingsVar##_why));                        \
     const data::ServerSettings settingsVar = *settingsVar##_opt
+
+// Declares `settingsVar` as the settings of a fresh database of the current
+// row's engine (column "engine"), skipping the row when it is not available.
+#define TESTDB_FRESH(settingsVar)  \
+    QFETCH(QString, engine);       \
+    TESTDB_FRESH_OF(settingsVar, engine)
+
+// The same for a test that applies to the server alone.
+#define TESTDB_FRESH_POSTGRES(settingsVar) TESTDB_FRESH_OF(settingsVar, QStringLiteral("postgres"))

@@ -6,6 +6,7 @@
 #include "testdb.h"
 
 #include "core/dbcheck.h"
+#include "core/installstp.h"
 #include "core/leserolle.h"
 #include "core/schema.h"
 #include "platform/data/ddl.h"
@@ -129,6 +130,8 @@ private slots:
     void kopieLiestNurSelbst_data();
     void kopieLiestNurSelbst();
     void alteFormGelesen();
+    void fehlendeRechte_data();
+    void fehlendeRechte();
 };
 
 void TestDbCheck::migration_data() {
@@ -204,28 +207,9 @@ void TestDbCheck::abbruchLaesstAltesLayout() {
     };
     QVERIFY_THROWS_EXCEPTION(Abbruch, DBCheck(c, settings.databaseName, stopper));
 
-    // The interrupted table keeps its old layout whole.
-    const TableDef* betroffen = nullptr;
-    for (const TableDef& t : alt) {
-        const bool getroffen = (abbruchBei == QLatin1String("RENAME") && t.name == QLatin1String("PROJEKT")) ||
-                               (abbruchBei.startsWith(QLatin1String("aufpos")) && t.name == QLatin1String("AUFPOS")) ||
-                               (abbruchBei == QLatin1String("fremdnetto2") && t.name == QLatin1String("POSITION"));
-        if (getroffen) betroffen = &t;
-    }
-    QVERIFY(betroffen);
-    if (betroffen->name == QLatin1String("PROJEKT")) {
-        // The columns added before the rebuild stay; gaeb_oz keeps its 10.
-        QVERIFY(spalten(c, QStringLiteral("PROJEKT")).contains(QStringLiteral("gaeb_oz:varchar(10)")));
-        QCOMPARE(indexe(c, QStringLiteral("PROJEKT")), indexe(*betroffen));
-    } else if (betroffen->name == QLatin1String("AUFPOS")) {
-        // The ninth index was made before the rebuild started.
-        QStringList erwartet = indexe(*betroffen);
-        erwartet << QStringLiteral("aufpos_ixkommnrlfdposnr(kommnr,lfdposnr)");
-        erwartet.sort();
-        QCOMPARE(indexe(c, QStringLiteral("AUFPOS")), erwartet);
-    } else {
-        QCOMPARE(spalten(c, betroffen->name), spalten(c.engine(), *betroffen));
-    }
+    // The migration is one transaction: every table keeps its old layout
+    // whole, also those repaired before the interrupted step.
+    vergleicheLayout(c, alt);
 
     DBCheck(c, settings.databaseName);
     vergleicheLayout(c, altschema::migriertesLayout());
@@ -441,6 +425,12 @@ void TestDbCheck::kopieLiestNurSelbst() {
         o.exec(QStringLiteral("SET ROLE ") + quotedIdentifier(verteiler));
         o.exec(QStringLiteral("GRANT SELECT ON los TO ") + quotedIdentifier(alt));
         o.exec(QStringLiteral("RESET ROLE"));
+        // The original's reading role holds a grant with the grant option
+        // and has passed it on.
+        o.exec(QStringLiteral("GRANT SELECT ON titel TO %1 WITH GRANT OPTION").arg(quotedIdentifier(alt)));
+        o.exec(QStringLiteral("SET ROLE ") + quotedIdentifier(alt));
+        o.exec(QStringLiteral("GRANT SELECT ON titel TO ") + quotedIdentifier(pruefer));
+        o.exec(QStringLiteral("RESET ROLE"));
         o.exec(QStringLiteral("GRANT UPDATE (bezeichn) ON projekt TO ") + quotedIdentifier(alt));
         o.exec(QStringLiteral("GRANT USAGE ON SEQUENCE erfass_lfdnr_seq TO ") + quotedIdentifier(alt));
         o.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION setseed(double precision) TO ") + quotedIdentifier(alt));
@@ -485,11 +475,13 @@ void TestDbCheck::kopieLiestNurSelbst() {
                                     "has_table_privilege(?, 'public.projekt', 'SELECT')"),
                   {neu, neu}),
              QStringLiteral("true"));
-    // The administrator's grants stay.
+    // The administrator's grants stay; what the other reading role passed on
+    // went with its grant.
     QCOMPARE(wert(k, QStringLiteral("select has_table_privilege(?, 'public.projekt', 'SELECT') and "
                                     "has_table_privilege(?, 'public.erfass', 'SELECT') and "
-                                    "has_table_privilege(?, 'public.los', 'SELECT WITH GRANT OPTION')"),
-                  {pruefer, pruefer, verteiler}),
+                                    "has_table_privilege(?, 'public.los', 'SELECT WITH GRANT OPTION') and "
+                                    "not has_table_privilege(?, 'public.titel', 'SELECT')"),
+                  {pruefer, pruefer, verteiler, pruefer}),
              QStringLiteral("true"));
     // A second start only reads.
     QStringList zweiter;
@@ -550,6 +542,113 @@ void TestDbCheck::alteFormGelesen() {
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), text);
     }
+}
+
+void TestDbCheck::fehlendeRechte_data() {
+    QTest::addColumn<QString>("fall");
+    QTest::newRow("ohne BLATT") << "ohne BLATT";
+    QTest::newRow("ohne Tabellenrechte") << "ohne Tabellenrechte";
+    QTest::newRow("ohne Schema") << "ohne Schema";
+    QTest::newRow("leere Datenbank, ohne CREATE") << "leer";
+}
+
+// A login with fewer rights than the program uses, on a database an
+// administrator set up (or left empty): it reads the catalogue whole, as the
+// administrator does, and the start names every right it lacks in one German
+// message with the GRANT lines, before it changes or creates anything. After
+// exactly those lines the same login starts: it finds nothing to migrate.
+void TestDbCheck::fehlendeRechte() {
+    QFETCH(QString, fall);
+    TESTDB_FRESH_POSTGRES(db);
+    Connection admin(db);
+    admin.open();
+    const bool leer = fall == QLatin1String("leer");
+    if (!leer) {
+        DatenbankSchema(admin).CreateDatenbank();
+        DBCheck(admin, db.databaseName);
+    }
+    const QString passwort = QStringLiteral("Süd-Bau 1");
+    const QString login = testdb::freshLogin(QStringLiteral("bauleiter_süd_"), passwort);
+    const QString rolle = testdb::quotedName(login);
+    if (fall == QLatin1String("ohne BLATT")) {
+        for (const TableDef& t : schema::tables())
+            if (t.name != QLatin1String("BLATT"))
+                admin.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, rolle));
+    } else if (fall == QLatin1String("ohne Schema")) {
+        admin.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + rolle);
+        admin.exec(QStringLiteral("REVOKE USAGE ON SCHEMA public FROM PUBLIC"));
+    }
+    if (!leer) admin.exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO ") + rolle);
+    admin.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+    ServerSettings als = db;
+    als.user = login;
+    als.password = passwort;
+    Connection c(als);
+    c.open();
+
+    // The catalogue as the administrator reads it, whatever the login may use.
+    QCOMPARE(tableNames(c), tableNames(admin));
+    for (const TableDef& t : schema::tables()) {
+        QVERIFY(leer || tableExists(c, t.name));
+        QCOMPARE(spalten(c, t.name), spalten(admin, t.name));
+        QCOMPARE(indexe(c, t.name), indexe(admin, t.name));
+    }
+
+    QStringList was, sql;
+    // The tables that lack the same rights in one line and one GRANT.
+    auto tabellen = [&](const QStringList& namen) {
+        QStringList sqlNamen;
+        // A key word of the server's (POSITION) in quotes.
+        for (const QString& n : namen)
+            sqlNamen << QStringLiteral("public.") + (n == QLatin1String("POSITION") ? QStringLiteral("\"position\"") : n.toLower());
+        was << QStringLiteral("– %1 %2: Lesen, Einfügen, Ändern, Löschen (SELECT, INSERT, UPDATE, DELETE)")
+                   .arg(namen.size() == 1 ? QStringLiteral("Tabelle") : QStringLiteral("Tabellen"), namen.join(QStringLiteral(", ")));
+        sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2;").arg(sqlNamen.join(QStringLiteral(", ")), rolle);
+    };
+    if (fall == QLatin1String("ohne BLATT")) {
+        tabellen({QStringLiteral("BLATT")});
+    } else if (fall == QLatin1String("ohne Tabellenrechte")) {
+        QStringList namen;
+        for (const TableDef& t : schema::tables()) namen << t.name.toUpper();
+        tabellen(namen);
+    } else if (fall == QLatin1String("ohne Schema")) {
+        was << QStringLiteral("– Schema public: Benutzen (USAGE)");
+        sql << QStringLiteral("GRANT USAGE ON SCHEMA public TO %1;").arg(rolle);
+    } else {
+        QStringList namen;
+        for (const TableDef& t : schema::tables()) namen << t.name.toUpper();
+        was << QStringLiteral("– Schema public: Tabellen anlegen (CREATE), für die Tabellen %1, die es dort noch nicht gibt")
+                   .arg(namen.join(QStringLiteral(", ")));
+        sql << QStringLiteral("GRANT CREATE ON SCHEMA public TO %1;").arg(rolle);
+    }
+    const QString erwartet =
+        QStringLiteral("Dem Benutzer „%1“ fehlen in der Datenbank „%2“ auf dem Server „%3“ diese Rechte für dieses "
+                       "Programm:\n%4\nEin Administrator muss sie in dieser Datenbank gewähren:\n%5\n\nSobald die Rechte "
+                       "gewährt sind, das Programm neu starten.")
+            .arg(login, db.databaseName, db.serverName, was.join(QLatin1Char('\n')), sql.join(QLatin1Char('\n')));
+
+    // Nothing is executed: no ALTER on a table the login may not see whole.
+    QStringList gesagt;
+    QString gemeldet;
+    try {
+        if (leer) DatenbankSchema(c).CreateDatenbank();
+        else DBCheck(c, db.databaseName, [&](const QString& s) { gesagt << s; });
+    } catch (const DbError& e) {
+        gemeldet = e.message();
+    }
+    QCOMPARE(gemeldet.split(QLatin1Char('\n')), erwartet.split(QLatin1Char('\n')));
+    QCOMPARE(gesagt, QStringList());
+    if (leer) QCOMPARE(tableNames(admin), QStringList());
+    else vergleicheLayout(admin, altschema::migriertesLayout());
+
+    // The administrator runs what the message names; the same login starts.
+    for (const QString& zeile : std::as_const(sql)) admin.exec(zeile);
+    c.close();
+    if (leer) DatenbankSchema(c).CreateDatenbank();
+    DBCheck(c, db.databaseName, [&](const QString& s) { gesagt << s; });
+    QCOMPARE(gesagt.filter(QStringLiteral("ALTER TABLE")).isEmpty(), !leer);
+    vergleicheLayout(admin, altschema::migriertesLayout());
+    QCOMPARE(STPFehlend(c), QStringList());
 }
 
 QTEST_MAIN(TestDbCheck)

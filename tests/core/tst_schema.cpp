@@ -249,7 +249,8 @@ private Q_SLOTS:
     }
 
     // An engine failure stops the run with the engine's message and leaves no
-    // half-made table; the next run creates what is still missing.
+    // table of the run (the tables are made in one transaction); the next run
+    // creates them all.
     void failureLeavesNoHalfTable_data() { testdb::addEngineRows(); }
     void failureLeavesNoHalfTable() {
         TESTDB_FRESH(settings);
@@ -263,14 +264,13 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, runCreate(c, &first));
         QCOMPARE(first.created, (QStringList{QStringLiteral("PROJEKT"), QStringLiteral("POSITION")}));
         QCOMPARE(first.log.last(), kEnd);
-        QVERIFY(!tableExists(c, QStringLiteral("TITEL")));
-        QVERIFY(!tableExists(c, QStringLiteral("LOS")));
+        for (const TableDef& t : schema::tables()) QVERIFY2(!tableExists(c, t.name), qPrintable(t.name));
 
         c.exec(QStringLiteral("DROP TABLE sperre"));
         Run second;
         runCreate(c, &second);
-        QCOMPARE(second.created.size(), 13);
-        QCOMPARE(second.created.first(), QStringLiteral("TITEL"));
+        QCOMPARE(second.created.size(), 15);
+        QCOMPARE(second.created.first(), QStringLiteral("PROJEKT"));
         QCOMPARE(tableIndexes(c, QStringLiteral("TITEL")).size(), 3);
     }
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUuid>
+#include <QTest>
 #include <QtTest>
 
 using namespace data;
@@ -118,6 +119,8 @@ private slots:
     void entwicklerwerkzeuge_data();
     void entwicklerwerkzeuge();
     void anzeigeUndBedienung();
+    void kurzesPasswort_data();
+    void kurzesPasswort();
 };
 
 void TestDBInstForm::testen_data() {
@@ -509,6 +512,83 @@ void TestDBInstForm::anzeigeUndBedienung() {
 
     klick(form, "SpeedButtonBeenden");
     QVERIFY(!form.isVisible());
+}
+
+
+
+
+void TestDBInstForm::kurzesPasswort_data() {
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<QString>("knopf");
+    QTest::newRow("falsches Passwort, Testen") << "falsch" << "SpeedButtonTesten";
+    QTest::newRow("ohne CONNECT, Testen") << "ohne CONNECT" << "SpeedButtonTesten";
+    QTest::newRow("ohne CREATE, Anlegen") << "ohne CREATE" << "SpeedButtonAnlegen";
+}
+
+// A password of three letters that is part of the login's name ("user…")
+// and of the server's texts ("server"): the log and every message read the
+// login's name and the server's text whole, no stars stand anywhere, and
+// everything reads the same with another password of three letters: the
+// password occurs only where the server's own text has it.
+void TestDBInstForm::kurzesPasswort() {
+    QFETCH(QString, fall);
+    QFETCH(QString, knopf);
+    TESTDB_FRESH_POSTGRES(db);
+    const auto admin = testdb::postgresServer();
+    const QString login = testdb::freshLogin(QStringLiteral("user"), QStringLiteral("Richtig-1"));
+    QVERIFY(login.contains(QLatin1String("ser")));
+    Connection c(*admin);
+    c.open();
+    if (fall == QLatin1String("ohne CONNECT")) c.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(db.databaseName));
+    if (fall == QLatin1String("ohne CREATE")) {
+        Connection d(db);
+        d.open();
+        d.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+    }
+
+    // The dialog's log and messages after a click, with the password in the
+    // settings; also what the server itself says to a connection with them.
+    QString server;
+    auto lauf = [&](const QString& passwort) {
+        // The login's own password, except where a wrong one is typed.
+        if (fall != QLatin1String("falsch"))
+            c.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(testdb::quotedName(login), passwort));
+        ServerSettings s = db;
+        s.user = login;
+        s.password = passwort;
+        iniFuer(s);
+        if (fall != QLatin1String("ohne CREATE")) {
+            try {
+                Connection probe(s);
+                probe.open();
+            } catch (const DbError& e) {
+                server = e.message();
+            }
+        }
+        m_dialogs->clear();
+        TDBInstForm form;
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form)) return QString();
+        QTest::mouseClick(form.findChild<QToolButton*>(knopf), Qt::LeftButton);
+        return form.findChild<QPlainTextEdit*>(QStringLiteral("MemoProtokoll"))->toPlainText() + QStringLiteral("\n--\n") +
+               m_dialogs->texts().join(QStringLiteral("\n--\n"));
+    };
+    const QString mitSer = lauf(QStringLiteral("ser"));
+    const QString serverMitSer = server;
+    const QString mitXyz = lauf(QStringLiteral("xyz"));
+    QVERIFY(!mitSer.isEmpty());
+    QCOMPARE(mitSer, mitXyz);
+    QVERIFY2(!mitSer.contains(QLatin1String("***")), qPrintable(mitSer));
+    QVERIFY2(mitSer.contains(QStringLiteral("„%1“").arg(login)), qPrintable(mitSer));
+    if (fall == QLatin1String("ohne CREATE")) {
+        QVERIFY2(mitSer.contains(QStringLiteral("Fehler: Dem Benutzer „%1“ fehlen in der Datenbank").arg(login)), qPrintable(mitSer));
+        QCOMPARE(m_dialogs->texts().size(), 1);
+    } else {
+        // The server's text whole, as the server gave it.
+        QVERIFY(serverMitSer.contains(QLatin1String("server")));
+        QCOMPARE(serverMitSer, server);
+        QVERIFY2(mitSer.contains(serverMitSer), qPrintable(mitSer + QStringLiteral("\n") + serverMitSer));
+    }
 }
 
 QTEST_MAIN(TestDBInstForm)

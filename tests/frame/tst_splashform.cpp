@@ -8,6 +8,7 @@
 #include "core/folders.h"
 #include "core/inidaten.h"
 #include "core/schema.h"
+#include "frame/anwendung.h"
 #include "frame/dbinstform.h"
 #include "frame/splashform.h"
 #include "platform/data/ddl.h"
@@ -70,8 +71,9 @@ private Q_SLOTS:
         TSplashForm splash(dm);
         int gezeigt = 0;
         splash.DialogZeigen = [&](TDBInstForm&) { ++gezeigt; };
-        // The dialog changed nothing: the start ends.
-        QVERIFY_THROWS_EXCEPTION(data::DbError, splash.Initialisieren());
+        // The dialog changed nothing: the start ends without telling the
+        // reason a second time.
+        QVERIFY_THROWS_EXCEPTION(StartBeendet, splash.Initialisieren());
         QDir::setCurrent(vorher);
         QCOMPARE(meldungen.texts().size(), 2);
         const QString einstellung = lokal ? QStringLiteral("„DBVerzeichnis“") : QStringLiteral("„ServerName“");

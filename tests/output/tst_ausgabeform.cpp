@@ -105,7 +105,12 @@ Zustand zustand(data::Connection& c)
                                          : "select name, seq from sqlite_sequence"))
         z.folgen[f.section('|', 0, 0)] = f.section('|', 1);
     if (pg) {
-        z.sperren = spalte(c, "select count(*) from pg_locks where locktype = 'advisory'").value(0).toInt();
+        // Of this database: a program starting on another database of the
+        // server holds its own while it sets its tables up.
+        z.sperren = spalte(c, "select count(*) from pg_locks where locktype = 'advisory' "
+                              "and database = (select oid from pg_database where datname = current_database())")
+                        .value(0)
+                        .toInt();
         // (Roles come and go with the tests running beside this one; none of
         // the statements may make one, and the reading role cannot.)
         z.server = spalte(c, "select (select count(*) from pg_largeobject_metadata), "

@@ -51,6 +51,37 @@ private Q_SLOTS:
         QVERIFY2(fehler.contains(QStringLiteral("Das Projekt \"241\" gibt es nicht.")), qPrintable(fehler));
     }
 
+    // The command logs in with the password as the measurement program takes
+    // it from the settings file: typed in plain text (ServerAdminPassword)
+    // while no stored one (ServerAP1) is there; the stored one beside a
+    // plain one that is wrong. The file stays as it was.
+    void passwortWieDasProgramm_data() {
+        QTest::addColumn<bool>("gespeichert");  // ServerAP1 holds the password, a wrong one is typed beside it
+        QTest::newRow("nur im Klartext") << false;
+        QTest::newRow("gespeichert, falscher Klartext daneben") << true;
+    }
+    void passwortWieDasProgramm() {
+        QFETCH(bool, gespeichert);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH_POSTGRES(s);
+        auto dm = berichtprojekt::datenModul(s);
+        berichtprojekt::kommnrSetzen(*dm, QStringLiteral("2417"));
+        IniDaten.ServerAP1 = gespeichert ? s.password : QString();
+        IniDaten.ServerAdminPassword = gespeichert ? QStringLiteral("falsch") : s.password;
+        QTemporaryDir dir;
+        int seiten = 0;
+        QString fehler;
+        const QString text = berichtprojekt::pdfBefehl(dir.path(), QStringLiteral("TPrintRavezuzlisteForm"),
+                                                       QStringLiteral("2417"), {}, &seiten, &fehler);
+        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
+        QVERIFY(text.contains(QStringLiteral("Neubau Halle")));
+        // Nothing was written into the settings file.
+        const TIniRecord geschrieben = IniDaten;
+        IniLesen();
+        QCOMPARE(IniDaten.ServerAdminPassword, geschrieben.ServerAdminPassword);
+        QCOMPARE(IniDaten.ServerAP1, geschrieben.ServerAP1);
+    }
+
     // A sheet dated with a wall clock the workstation's zone skips (written
     // from outside, as a workstation in Berlin writes it) is printed with its
     // date after "vom:" by the command run in that zone.

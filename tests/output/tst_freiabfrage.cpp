@@ -565,7 +565,10 @@ void TstFreiAbfrage::werkzeug()
     }
     QCOMPARE(projekte(*dm), 1);
     if (s.engine() == Engine::PostgreSQL) {
-        QSqlQuery q = dm->Verbindung().exec("select count(*) from pg_locks where locktype = 'advisory'");
+        // Of this database: a program starting on another database of the
+        // server holds its own while it sets its tables up.
+        QSqlQuery q = dm->Verbindung().exec("select count(*) from pg_locks where locktype = 'advisory' and database = "
+                                            "(select oid from pg_database where datname = current_database())");
         q.next();
         QCOMPARE(q.value(0).toInt(), 0);
     }

@@ -466,6 +466,52 @@ private Q_SLOTS:
         QCOMPARE(t.index, 2);
         session.disconnect();
     }
+
+    // A password of three letters that is part of the login's name and of
+    // the server's text: a refused connection of the session (wrong
+    // password) and of a database's dictionary (no CONNECT) reads the
+    // server's text whole and the same as with another password; no stars.
+    void kurzesPasswort() {
+        TESTDB_FRESH_POSTGRES(fresh);
+        const auto admin = testdb::postgresServer();
+        const QString login = testdb::freshLogin(QStringLiteral("user"), QStringLiteral("Richtig-1"));
+        Connection adminConn(*admin);
+        adminConn.open();
+        adminConn.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(fresh.databaseName));
+
+        // The texts with that password, and the server's own.
+        auto texte = [&](const QString& passwort, QString* server) {
+            ServerSettings s = fresh;
+            s.user = login;
+            s.password = passwort;
+            dbadmin::Session session;
+            QStringList out;
+            out << (session.connect(s) == dbadmin::ConnectFailed ? session.errorText(dbadmin::ConnectFailed) : QString());
+            try {
+                Connection probe(s);
+                probe.open();
+            } catch (const DbError& e) {
+                *server = e.message();
+            }
+            adminConn.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(testdb::quotedName(login), passwort));
+            dbadmin::Dictionary dictionary;
+            out << (dictionary.open(s) == dbadmin::ConnectFailed ? dictionary.errorText(dbadmin::ConnectFailed) : QString());
+            adminConn.exec(QStringLiteral("ALTER ROLE %1 PASSWORD 'Richtig-1'").arg(testdb::quotedName(login)));
+            return out;
+        };
+        QString serverSer, serverXyz;
+        const QStringList mitSer = texte(QStringLiteral("ser"), &serverSer);
+        const QStringList mitXyz = texte(QStringLiteral("xyz"), &serverXyz);
+        QCOMPARE(mitSer, mitXyz);
+        QCOMPARE(serverSer, serverXyz);
+        QVERIFY(serverSer.contains(QLatin1String("server")));
+        for (const QString& t : mitSer) {
+            QVERIFY2(t.startsWith(dbadmin::errorText(dbadmin::ConnectFailed)), qPrintable(t));
+            QVERIFY2(!t.contains(QLatin1String("***")), qPrintable(t));
+            QVERIFY2(t.contains(QStringLiteral("„%1“").arg(login)), qPrintable(t));
+        }
+        QVERIFY2(mitSer.first().contains(serverSer), qPrintable(mitSer.first()));
+    }
 };
 
 QTEST_MAIN(TestDbAdmin)

@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
         freiabfrage::zeitlimitSetzen(limit);
     try {
         IniLesen();
+        // The password as the measurement program takes it; the file stays as it is.
+        IniPasswortUebernehmen();
         TDatenModul dm;
         DatenModul = &dm;
         dm.DatenbankIniSetzen();

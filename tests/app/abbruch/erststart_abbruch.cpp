@@ -4,7 +4,8 @@
 // start that completes must ask nothing. Each message goes to stderr as
 // "Meldung: <text>", the installation dialog as "Dialog: Installation der
 // Datenbank" (closed at once), a failure that ends the start as
-// "Fehler: <text>" (code 3).
+// "Fehler: <text>" (code 3; without a line when the start ends after telling
+// its reason already).
 #include "core/datenmodul.h"
 #include "frame/anwendung.h"
 #include "frame/dbinstform.h"
@@ -40,7 +41,7 @@ int main(int argc, char* argv[]) {
     try {
         splash.Initialisieren();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Fehler: %s\n", qPrintable(FehlerText(e)));
+        if (const QString text = FehlerText(e); !text.isEmpty()) std::fprintf(stderr, "Fehler: %s\n", qPrintable(text));
         return 3;
     }
     std::printf("%d\n", schritte);
