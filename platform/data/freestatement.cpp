@@ -236,6 +236,8 @@ void openFreeStatement(QueryDataSet& query, const FreeStatementBounds& bounds)
         }
     } restore{query, query.singleStatement(), query.queryOnly(), query.timeLimit(), query.resultLimitRows(),
               query.resultLimitBytes()};
+    // A text the engine would read otherwise than any reading of it here.
+    if (const QString refused = sql::unencodable(query.sql()); !refused.isEmpty()) throw FreeStatementRefused(refused);
     query.setSingleStatement(true);
     query.setQueryOnly(true);
     query.setTimeLimit(bounds.timeLimitMs);

@@ -19,7 +19,9 @@
 //   forms that keep to its bound (see sqlitedeadline.h); its temporary files
 //   bounded by the connection's file layer (see sqlitetempfiles.h);
 // - on both: one statement that must be a query, within a time limit, its
-//   rows read one at a time up to a bound on their number and size.
+//   rows read one at a time up to a bound on their number and size; a text
+//   that the engine would not receive as it is (see sql::unencodable) is
+//   refused before it reaches the engine.
 #include "platform/data/connection.h"
 #include "platform/data/dberror.h"
 
