@@ -81,6 +81,24 @@ QString spaltenweise(const QString& ausdruck, int spalten)
     return "select " + s.join(", ");
 }
 
+// berichtpdf --sql with the statement in a file, a test setting of the
+// command ("AUFMASS_TEST_…") set for the run: ends with an error and writes
+// no PDF; its exit, stderr, time and peak memory.
+spitzenspeicher::Lauf werkzeugLauf(const QString& sql, const char* einstellung, qint64 wert)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath("abfrage.TXT");
+    spitzenspeicher::Lauf l;
+    if (!textDateiSchreiben(datei, {sql}, nullptr)) return l;
+    qputenv(einstellung, QByteArray::number(wert));
+    l = berichtprojekt::pdfBefehlGemessen(dir.path(), "TPrintRavezuzlisteForm", "K1", {"--sql", datei});
+    qunsetenv(einstellung);
+    qunsetenv("XDG_CONFIG_HOME");
+    qInfo("ended after %lld ms with a peak of %.0f MB", l.ms, l.mb);
+    if (QFile::exists(dir.filePath("TPrintRavezuzlisteForm.pdf"))) l.fehler = "a PDF was written";
+    return l;
+}
+
 }  // namespace
 
 class TstAbfrageGrenzen : public QObject {
@@ -228,24 +246,12 @@ void TstAbfrageGrenzen::werkzeug()
 {
     QFETCH(QString, sql);
     TESTDB_FRESH(s);
-    QTemporaryDir dir;
     auto dm = zweiProjekte(s);
-    const QString datei = dir.filePath("abfrage.TXT");
-    QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
-    qputenv("AUFMASS_TEST_ZEITLIMIT", QByteArray::number(kLimit));
-    QElapsedTimer uhr;
-    uhr.start();
-    int seiten = 0;
-    QString fehler;
-    const QString text = berichtprojekt::pdfBefehl(dir.path(), "TPrintRavezuzlisteForm", "K1", {"--sql", datei}, &seiten, &fehler);
-    const qint64 ms = uhr.elapsed();
-    qunsetenv("AUFMASS_TEST_ZEITLIMIT");
-    qunsetenv("XDG_CONFIG_HOME");
-    qInfo("ended after %lld ms", ms);
+    const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZEITLIMIT", kLimit);
     // The command's failure, with its message.
-    QVERIFY2(fehler.contains("berichtpdf: Die Abfrage wurde nach 2 Sekunden abgebrochen."), qPrintable(fehler + text.left(200)));
-    QVERIFY(!QFile::exists(dir.filePath("TPrintRavezuzlisteForm.pdf")));
-    QVERIFY2(ms < (kLimit + kSpanne) * 1000, qPrintable(QString::number(ms)));
+    QCOMPARE(l.ende, 1);
+    QVERIFY2(l.fehler.contains("berichtpdf: Die Abfrage wurde nach 2 Sekunden abgebrochen."), qPrintable(l.fehler));
+    QVERIFY2(l.ms < (kLimit + kSpanne) * 1000, qPrintable(QString::number(l.ms)));
 }
 
 // A row of long values: the program's peak memory stays small, whether the
@@ -361,18 +367,9 @@ void TstAbfrageGrenzen::wertGrenze()
     QVERIFY2(s, qPrintable(warum));
     auto dm = zweiProjekte(*s);
     if (werkzeug) {
-        QTemporaryDir dir;
-        const QString datei = dir.filePath("abfrage.TXT");
-        QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
-        qputenv("AUFMASS_TEST_ZEITLIMIT", QByteArray::number(kLimit));
-        const spitzenspeicher::Lauf l =
-            berichtprojekt::pdfBefehlGemessen(dir.path(), "TPrintRavezuzlisteForm", "K1", {"--sql", datei});
-        qunsetenv("AUFMASS_TEST_ZEITLIMIT");
-        qunsetenv("XDG_CONFIG_HOME");
-        qInfo("ended after %lld ms with a peak of %.0f MB", l.ms, l.mb);
+        const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZEITLIMIT", kLimit);
         QCOMPARE(l.ende, 1);
         QVERIFY2(l.fehler.contains("berichtpdf: " + freiabfrage::wertMeldung()), qPrintable(l.fehler));
-        QVERIFY(!QFile::exists(dir.filePath("TPrintRavezuzlisteForm.pdf")));
         QVERIFY2(l.ms < 5000, qPrintable(QString::number(l.ms)));
         // (The command itself, with its libraries, holds about 100 MB.)
         QVERIFY2(l.mb < 250, qPrintable(QString::number(l.mb)));
@@ -426,18 +423,9 @@ void TstAbfrageGrenzen::zwischendateien()
     freiabfrage::zeitlimitSetzen(60);
     auto dm = zweiProjekte(*s);
     if (werkzeug) {
-        QTemporaryDir dir;
-        const QString datei = dir.filePath("abfrage.TXT");
-        QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
-        qputenv("AUFMASS_TEST_ZWISCHENSPEICHER", QByteArray::number(kBound / 1024));
-        const spitzenspeicher::Lauf l =
-            berichtprojekt::pdfBefehlGemessen(dir.path(), "TPrintRavezuzlisteForm", "K1", {"--sql", datei});
-        qunsetenv("AUFMASS_TEST_ZWISCHENSPEICHER");
-        qunsetenv("XDG_CONFIG_HOME");
-        qInfo("ended after %lld ms with a peak of %.0f MB", l.ms, l.mb);
+        const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZWISCHENSPEICHER", kBound / 1024);
         QCOMPARE(l.ende, 1);
         QVERIFY2(l.fehler.contains("berichtpdf: " + meldung), qPrintable(l.fehler));
-        QVERIFY(!QFile::exists(dir.filePath("TPrintRavezuzlisteForm.pdf")));
         QVERIFY2(l.mb < 250, qPrintable(QString::number(l.mb)));
         return;
     }

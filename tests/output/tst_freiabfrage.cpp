@@ -68,6 +68,18 @@ std::unique_ptr<data::QueryDataSet> abfrage(TDatenModul& dm, const QString& sql)
     return q;
 }
 
+// The message with which the free statement's opening refused the query;
+// empty when it opened.
+QString verweigert(data::QueryDataSet& q)
+{
+    try {
+        freiabfrage::lesendOeffnen(q);
+    } catch (const data::DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 }  // namespace
 
 class TstFreiAbfrage : public QObject {
@@ -783,12 +795,7 @@ void TstFreiAbfrage::bleibend()
     zweite.open();
     const qint64 vorher = messung == "seed" ? 0 : serverZaehler(c, zweite, messung);
     auto q = abfrage(*dm, sql);
-    QString gesagt;
-    try {
-        freiabfrage::lesendOeffnen(*q);
-    } catch (const data::DbError& e) {
-        gesagt = e.message();
-    }
+    const QString gesagt = verweigert(*q);
     q->close();
     QVERIFY(!c.inTransaction());
     if (messung == "seed") {
@@ -883,12 +890,7 @@ void TstFreiAbfrage::mangel()
         // Refused before the statement reaches the engine.
         auto q = abfrage(*dm, "select kommnr from projekt");
         q->setConnection(&pruefer);
-        try {
-            freiabfrage::lesendOeffnen(*q);
-            QFAIL("ran");
-        } catch (const data::DbError& e) {
-            QCOMPARE(e.message(), m);
-        }
+        QCOMPARE(verweigert(*q), m);
     }
     if (!abhilfe.isEmpty()) c.exec(fuellen(abhilfe));
     DBCheck(c, s.databaseName);
@@ -961,12 +963,7 @@ void TstFreiAbfrage::allesAufEinmal()
     QCOMPARE(m.count("\n– "), gruende.size());
     auto q = abfrage(*dm, "select kommnr from projekt");
     q->setConnection(&w);
-    try {
-        freiabfrage::lesendOeffnen(*q);
-        QFAIL("ran");
-    } catch (const data::DbError& e) {
-        QCOMPARE(e.message(), m);
-    }
+    QCOMPARE(verweigert(*q), m);
 
     // An administrator runs the statements as they stand, once.
     const QStringList zeilen = m.split('\n');
@@ -1333,13 +1330,7 @@ void TstFreiAbfrage::halbesZeichen()
     QCOMPARE(gezeigt, -1);
     // The opening refuses it too, whoever calls it.
     auto q = abfrage(*dm, sql);
-    QString gesagt;
-    try {
-        freiabfrage::lesendOeffnen(*q);
-    } catch (const data::DbError& e) {
-        gesagt = e.message();
-    }
-    QCOMPARE(gesagt, meldung);
+    QCOMPARE(verweigert(*q), meldung);
     QVERIFY(!q->isActive());
     QVERIFY(!dm->Verbindung().inTransaction());
 }
