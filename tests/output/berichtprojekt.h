@@ -9,6 +9,7 @@
 #include "output/ausgabeoptionen.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
+#include "spitzenspeicher.h"
 
 #include <QObject>
 #include <QString>
@@ -53,6 +54,10 @@ QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStri
 // file (and a print date of 17.05.2024), the settings as above.
 QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& kommnr, const QStringList& optionen,
                   int* seiten, QString* fehler);
+// The same command run to its end and measured (exit code, stderr, its
+// peak memory and time).
+spitzenspeicher::Lauf pdfBefehlGemessen(const QString& ordner, const QString& klasse, const QString& kommnr,
+                                        const QStringList& optionen);
 // pdfinfo's "Page size" line of the PDF file written last by pdfUeberBefehl.
 QString letztesPdfFormat();
 
