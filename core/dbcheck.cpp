@@ -5,7 +5,6 @@
 #include "core/schema.h"
 
 #include "platform/data/ddl.h"
-#include "platform/data/engine.h"
 #include "platform/dbadmin/dbadmin.h"
 
 #include <QFileInfo>
@@ -13,8 +12,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <memory>
-
-#include <sqlite3.h>
 
 using data::ColumnDef;
 using data::Connection;
@@ -217,8 +214,8 @@ private:
             if (version.next() && version.value(0).toInt() >= kEineDatumsform) return;
         }  // no statement may hold the file open: the write below waits for its lock only then
         QString grund;
-        // The engine knows whether it opened the file for writing.
-        if (sqlite3_db_readonly(data::driverHandle<sqlite3>(m_c.database(), "sqlite3*"), "main") == 1) {
+        // The file system and the engine know whether the file may be written.
+        if (!m_c.writeAccess().mayWrite()) {
             grund = schreibgeschuetzt();
         } else {
             try {
@@ -235,13 +232,11 @@ private:
                               .arg(t, c, alteForm(c)));
                 tx.commit();
                 return;
+            } catch (const data::WriteRefused&) {
+                grund = schreibgeschuetzt();
             } catch (const data::DbError& e) {
-                bool zahl = false;
-                const int primaer = e.code().toInt(&zahl) & 0xff;  // the extended codes carry it in the low byte
-                if (!zahl) throw;
-                if (primaer == SQLITE_READONLY) grund = schreibgeschuetzt();
-                else if (primaer == SQLITE_BUSY || primaer == SQLITE_LOCKED) grund = belegt();
-                else throw;
+                if (!data::isBusy(e, Engine::SQLite)) throw;
+                grund = belegt();
             }
         }
         // Nothing in the older form: nothing stays behind, and the mark

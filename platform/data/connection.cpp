@@ -347,6 +347,7 @@ void Connection::lose(const QString& text) {
 
 void Connection::fail(const QSqlError& error, const QString& context) {
     if (isConnectionLoss(error)) lose(engineText(error));
+    refuseWrite(error);
     raise(error, context);
 }
 
@@ -426,6 +427,7 @@ void Connection::commit() {
         const QSqlError err = db.lastError();
         if (isConnectionLoss(err)) lose(engineText(err));
         db.rollback();
+        refuseWrite(err);
         raise(err, QStringLiteral("COMMIT"));
     }
 }

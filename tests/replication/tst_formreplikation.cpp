@@ -353,18 +353,22 @@ private slots:
         QTest::addColumn<QString>("meldung");   // %1: the side's file or server
         QTest::addColumn<bool>("datenbankText");  // the engine's text follows the message
         QTest::addColumn<QString>("danach");      // "gleich", "login", "neustart"; empty: nothing to retry
-        const QString pcDatei = QStringLiteral(
-            "Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte die Schreibrechte der Datei "
-            "„%1“ und ihres Ordners prüfen und das Programm neu starten.");
+        // ‹grund›: the data layer's explanation for the side's file or folder
+        // as the file system stands while it is protected (owner, mode or
+        // the unchangeable attribute, whichever this machine gave).
+        const QString pcDatei =
+            QStringLiteral("Die Notebook-Datenbank kann nicht beschrieben werden. ‹grund›\nDanach das Programm neu starten.");
         const QString pcServer = QStringLiteral(
-            "Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte prüfen lassen, ob die "
-            "Datenbank „ROVIDOZ“ auf dem Server „%1“ beschrieben werden darf, und das Programm neu starten.");
-        const QString netzDatei = QStringLiteral(
-            "Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte die Schreibrechte der Datei "
-            "„%1“ und ihres Ordners prüfen und erneut „Netz - Login“ wählen.");
+            "Die Notebook-Datenbank kann nicht beschrieben werden. Die Datenbank „ROVIDOZ“ auf dem Server „%1“ ist so "
+            "eingestellt, dass jede Sitzung nur lesen darf (default_transaction_read_only). Ein Administrator muss das "
+            "aufheben:\nALTER DATABASE \"ROVIDOZ\" SET default_transaction_read_only = off;\nDanach das Programm neu starten.");
+        const QString netzDatei =
+            QStringLiteral("Die Netz-Datenbank kann nicht beschrieben werden. ‹grund›\nDanach erneut „Netz - Login“ wählen.");
         const QString netzServer = QStringLiteral(
-            "Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte prüfen lassen, ob die "
-            "Datenbank „ROVIDOZ“ auf dem Server „%1“ beschrieben werden darf, und erneut „Netz - Login“ wählen.");
+            "Die Netz-Datenbank kann nicht beschrieben werden. Die Datenbank „ROVIDOZ“ auf dem Server „%1“ ist so "
+            "eingestellt, dass jede Sitzung nur lesen darf (default_transaction_read_only). Ein Administrator muss das "
+            "aufheben:\nALTER DATABASE \"ROVIDOZ\" SET default_transaction_read_only = off;\nDanach erneut „Netz - Login“ "
+            "wählen.");
         const QString belegt = QStringLiteral(
             "Die Notebook-Datenbank ist gerade von einer anderen Replikation oder einem anderen Programm belegt; es "
             "wurde nichts %1. Bitte warten, bis sie frei ist, und „%2“ erneut wählen.");
@@ -388,14 +392,13 @@ private slots:
               false, "login");
         zeile("Notebook schreibgeschützt beim Holen", "sqlite", "sqlite", "notebook", "schreibschutzBeimKopieren",
               "holen",
-              QStringLiteral("Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt); es wurde nichts "
-                             "kopiert. Bitte die Schreibrechte der Datei „%1“ und ihres Ordners prüfen und das "
-                             "Programm neu starten."),
+              QStringLiteral("Die Notebook-Datenbank kann nicht beschrieben werden; es wurde nichts kopiert. Die "
+                             "Verbindung zur Datenbank „%1“ ist nur zum Lesen geöffnet. Bitte das Programm neu starten."),
               true, "neustart");
         zeile("Netz schreibgeschützt beim Senden", "postgres", "sqlite", "netz", "schreibschutzBeimKopieren", "senden",
-              QStringLiteral("Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt); es wurde nichts "
-                             "übertragen. Bitte prüfen lassen, ob die Datenbank „ROVIDOZ“ auf dem Server „%1“ "
-                             "beschrieben werden darf, und erneut „Netz - Login“ wählen."),
+              QStringLiteral("Die Netz-Datenbank kann nicht beschrieben werden; es wurde nichts übertragen. Die "
+                             "Verbindung zur Datenbank „ROVIDOZ“ auf dem Server „%1“ darf nur lesen "
+                             "(transaction_read_only). Bitte erneut „Netz - Login“ wählen."),
               true, "login");
         // In use by another replication: told after the engine's wait.
         zeile("Notebook belegt beim Senden", "sqlite", "sqlite", "notebook", "belegt", "senden",
@@ -450,10 +453,15 @@ private slots:
         if (!b && skip) QSKIP(qPrintable(why));
         QVERIFY2(n && b, qPrintable(why));
         const data::ServerSettings& betroffen = pc ? *b : *n;
-        const QString erwartet =
+        QString erwartet =
             !meldung.contains(QLatin1String("%1"))
                 ? meldung
                 : meldung.arg(betroffen.engine() == data::Engine::SQLite ? betroffen.sqliteFile() : betroffen.serverName);
+        // The explanation of the protected file or folder, once it is protected.
+        auto grundEinsetzen = [&] {
+            const QString grund = data::localWriteAccess(betroffen).explanation();
+            if (!grund.isEmpty()) erwartet.replace(QStringLiteral("‹grund›"), grund);
+        };
         const bool senden = kopie == QLatin1String("senden");
         {
             data::Connection cn(*n);
@@ -482,6 +490,7 @@ private slots:
         if (stoerung == QLatin1String("schreibschutz") && pc) nein = schuetzen({b->sqliteFile()});
         if (stoerung == QLatin1String("ordner")) nein = schuetzen({b->sqliteFile(), b->dataDir});
         if (!nein.isEmpty()) QSKIP(qPrintable(nein));
+        grundEinsetzen();
         if (stoerung == QLatin1String("fehlt") && !amServer) QVERIFY(QFile::remove(b->sqliteFile()));
 
         ScriptedDialogs dialoge;
@@ -544,6 +553,7 @@ private slots:
             if (stoerung == QLatin1String("schreibschutz") && !pc) {
                 const QString nein = schuetzen({n->sqliteFile()});
                 if (!nein.isEmpty()) QSKIP(qPrintable(nein));
+                grundEinsetzen();
             }
             w.BtnNetzlogin->click();
 

@@ -1,0 +1,55 @@
+#include "fremderbenutzer.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool alsRoot() { return ::getuid() == 0; }
+
+FremderBenutzer::FremderBenutzer() {
+    if (!alsRoot()) return;
+    const int n = ::getgroups(0, nullptr);
+    m_gruppen.resize(n > 0 ? n : 0);
+    if (n > 0) ::getgroups(n, m_gruppen.data());
+    // Groups and group first: a process that is no longer root may not change them.
+    if (::setgroups(0, nullptr) != 0 || ::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0) {
+        ::seteuid(0);
+        ::setegid(0);
+        ::setgroups(m_gruppen.size(), m_gruppen.data());
+        return;
+    }
+    m_aktiv = true;
+}
+
+FremderBenutzer::~FremderBenutzer() {
+    if (!m_aktiv) return;
+    ::seteuid(0);
+    ::setegid(0);
+    ::setgroups(m_gruppen.size(), m_gruppen.data());
+}
+
+QString FremderBenutzer::name() {
+    const uid_t wer = ::getuid() == 0 ? kNobody : ::geteuid();  // the real user stays root within one
+    const struct passwd* pw = ::getpwuid(wer);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
+
+bool nobodyGeben(const QString& pfad) {
+    if (!alsRoot()) return true;
+    QStringList pfade{pfad};
+    QDirIterator it(pfad, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) pfade << it.next();
+    for (const QString& p : pfade)
+        if (::chown(QFile::encodeName(p).constData(), FremderBenutzer::kNobody, FremderBenutzer::kNobody) != 0) return false;
+    return true;
+}
+
+bool unbeschreibbar(const QString& datei) {
+    const QByteArray p = QFile::encodeName(datei);
+    if (alsRoot()) return ::chown(p.constData(), 0, 0) == 0 && ::chmod(p.constData(), 0644) == 0;
+    return ::chmod(p.constData(), 0444) == 0;
+}
