@@ -36,12 +36,27 @@ ColumnDef integer(const QString& name) { return {name, FieldType::Integer, 0, fa
 ColumnDef txt(const QString& name, int size) { return {name, FieldType::String, size, false}; }
 ColumnDef bit(const QString& name) { return {name, FieldType::Boolean, 0, false}; }
 
+// The database for a message: the local engine's file, or the database on
+// its server.
+QString bezeichnung(const data::ServerSettings& s) {
+    if (s.engine() == Engine::SQLite) return QStringLiteral("„%1“").arg(QFileInfo(s.sqliteFile()).absoluteFilePath());
+    return QStringLiteral("„%1“ auf dem Server „%2“").arg(s.databaseName, s.serverName.trimmed());
+}
+
 class Migration {
 public:
     // Every statement of a repair passes the protocol hook: the catalogue read
-    // so far is dropped there, so each test sees the table as it is now.
-    Migration(Connection& c, const DBCheckProtokoll& protokoll)
-        : m_c(c), m_log([this, protokoll](const QString& sql) {
+    // so far is dropped there, so each test sees the table as it is now. A
+    // database that may not be written (`schreiben`) is only checked: the
+    // first repair it would need is refused before its statement.
+    Migration(Connection& c, const DBCheckProtokoll& protokoll, const data::WriteAccess& schreiben)
+        : m_c(c), m_schreiben(schreiben), m_log([this, protokoll](const QString& sql) {
+              if (!m_schreiben.mayWrite())
+                  throw data::WriteRefused(m_schreiben,
+                                           QStringLiteral("Die Datenbank %1 muss für diese Version des Programms ergänzt "
+                                                          "werden, kann aber nicht beschrieben werden; so kann das Programm "
+                                                          "nicht mit ihr arbeiten.")
+                                               .arg(bezeichnung(m_c.settings())));
               m_spalten.clear();
               m_indizes.clear();
               if (protokoll) protokoll(sql);
@@ -215,7 +230,7 @@ private:
         }  // no statement may hold the file open: the write below waits for its lock only then
         QString grund;
         // The file system and the engine know whether the file may be written.
-        if (!m_c.writeAccess().mayWrite()) {
+        if (!m_schreiben.mayWrite()) {
             grund = schreibgeschuetzt();
         } else {
             try {
@@ -286,8 +301,10 @@ private:
     // The local engine's user_version from which its date-times are all in
     // the one form.
     static constexpr int kEineDatumsform = 1;
+    static_assert(kEineDatumsform <= data::kLocalFileFormat);
 
     Connection& m_c;
+    data::WriteAccess m_schreiben;
     DBCheckProtokoll m_log;
     QHash<QString, QList<data::CatalogColumn>> m_spalten;  // catalogue since the last statement
     QHash<QString, QList<data::CatalogIndex>> m_indizes;
@@ -373,7 +390,22 @@ QStringList DBCheck(Connection& connection, const QString& DatabaseName, const D
     if (c->engine() == Engine::SQLite && !c->isOpen() && !dbadmin::dictionaryPresent(c->settings()))
         throw data::DbError(QStringLiteral("Die Datenbank %1 ist nicht vorhanden.").arg(DatabaseName));
     c->open();
-    Migration migration(*c, protokoll);
+    // Before anything is written, whether it may be: a database that cannot
+    // be written is checked without a write, and the user is told once.
+    const data::WriteAccess schreiben = c->writeAccess();
+    if (!schreiben.mayWrite()) {
+        const QString hinweis = schreiben.explanationThen(
+            (schreiben.needsAdministrator() ? QStringLiteral("Bis dahin arbeitet das Programm nur lesend")
+                                            : QStringLiteral("Das Programm arbeitet deshalb nur lesend")) +
+            QStringLiteral(": Projekte lassen sich suchen, aber nicht öffnen, denn das Öffnen sperrt ein Projekt für "
+                           "die anderen Arbeitsplätze; gespeichert wird nichts."));
+        // A newer build's layout is its own: nothing of this one is checked.
+        if (schreiben.obstacle == data::WriteAccess::Obstacle::NewerFormat) return {hinweis};
+        Migration migration(*c, protokoll, schreiben);
+        migration.run();
+        return QStringList{hinweis} + migration.hinweise();
+    }
+    Migration migration(*c, protokoll, schreiben);
     migration.run();
     InstallSTP(*c, protokoll);
     leserolle::einrichten(*c, protokoll);

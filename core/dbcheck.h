@@ -23,9 +23,13 @@ using DBCheckProtokoll = std::function<void(const QString& sql)>;
 // stored procedures) where the stored-procedure layer is built in. Engine
 // failures arrive as data::DbError; what was done before stays, the rest is
 // left for the next start. Answers what the user is to be told in German: a
-// local database whose date-times stay in the older form for now, because
-// the file cannot be written (read-only, or in use by another program after
-// the program's wait for it).
+// database this program may not write (the data layer's write question,
+// asked first) is only checked, never written, and told first with what an
+// administrator must do and that the program only reads (a repair it would
+// need ends the start with data::WriteRefused; a newer build's file is not
+// checked at all); a local database whose date-times stay in the older form
+// for now, because the file cannot be written (read-only, or in use by
+// another program after the program's wait for it).
 QStringList DBCheck(data::Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll = {});
 
 namespace dbcheck {

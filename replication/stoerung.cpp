@@ -69,12 +69,6 @@ QString erneutSatz(Datenbank seite) {
                                     : QStringLiteral("Bitte das Programm neu starten.");
 }
 
-// `grund` and then `weiter`: after a command or statement to run, the next
-// step stands on a line of its own.
-QString dann(const QString& grund, const QString& weiter) {
-    return grund + (grund.contains(QLatin1Char('\n')) ? QStringLiteral("\n") : QStringLiteral(" ")) + weiter;
-}
-
 QString kern(Ursache u, Datenbank seite, const data::ServerSettings& s) {
     const QString db = datenbankName(seite);
     const bool lokal = s.engine() == data::Engine::SQLite;
@@ -150,12 +144,12 @@ QString meldung(Ursache u, Datenbank seite, const data::ServerSettings& s, Vorga
     QString text = kern(u, seite, s);
     if (u == Ursache::Schreibschutz && hindernis && !hindernis->mayWrite()) {
         if (!folge.isEmpty()) {
-            text += QStringLiteral(". ") + dann(hindernis->explanation(), folge);
+            text += QStringLiteral(". ") + hindernis->explanationThen(folge);
         } else {
             const QString f = folgeVon(vorgang);
             if (!f.isEmpty()) text += QStringLiteral("; ") + f;
-            text += QStringLiteral(". ") + dann(hindernis->explanation(),
-                                                hindernis->needsAdministrator() ? danachSatz(seite) : erneutSatz(seite));
+            text += QStringLiteral(". ") +
+                    hindernis->explanationThen(hindernis->needsAdministrator() ? danachSatz(seite) : erneutSatz(seite));
         }
     } else if (!folge.isEmpty()) {
         text += QStringLiteral(". ") + folge;

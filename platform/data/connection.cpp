@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTimeZone>
 #include "platform/data/ddl.h"
@@ -215,6 +216,13 @@ void Connection::open() {
     closeDatabase();
     QSqlDatabase db;
     if (engine() == Engine::SQLite) {
+        // The engine makes its companion files beside the database, also to
+        // read it: a folder that does not let this user make a file is told
+        // before the engine fails on it.
+        const WriteAccess ordner = localWriteAccess(m_settings);
+        const QFileInfo datei(m_settings.sqliteFile());
+        if (!ordner.mayWrite() && ordner.path == datei.absolutePath())
+            throw WriteRefused(ordner, QStringLiteral("Die Datenbank „%1“ kann nicht geöffnet werden.").arg(datei.absoluteFilePath()));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_settings.sqliteFile());
     } else {
@@ -240,12 +248,18 @@ void Connection::open() {
         if (engine() == Engine::PostgreSQL) throw refused(m_settings, engineText(err), waited.elapsed());
         raise(err);
     }
+    db = QSqlDatabase();  // the connection's own handle is taken by name from here on
     ++m_generation;
     m_lost = false;
     if (engine() == Engine::SQLite) {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        try {
+            prepareLocal();
+            exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        } catch (const DbError&) {
+            closeDatabase();
+            throw;
+        }
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         setSessionTimeZone();
@@ -296,6 +310,7 @@ void Connection::closeDatabase() {
 
 void Connection::close() {
     closeDatabase();
+    m_newerFormat = 0;
     m_transactionDepth = 0;
     m_rollbackOnly = false;
     m_lost = false;

@@ -96,6 +96,7 @@ struct WriteAccess {
         ReadingConnection,   // the connection itself reads only (its own setting or transaction)
         ReadOnlyDefault,     // server: default_transaction_read_only, set where `source` says
         Standby,             // server: a standby, which takes no writes
+        NewerFormat,         // local: the file comes from a newer build (fileFormat); opened for reading only
     };
     Obstacle obstacle = Obstacle::None;
     Engine engine = Engine::SQLite;
@@ -110,6 +111,7 @@ struct WriteAccess {
     QString source;      // ReadOnlyDefault: pg_settings.source ("database", "user", "database user", …)
     QString database;    // the database file (local) or name (server)
     QString server;      // server: its name as set
+    int fileFormat = 0;  // NewerFormat: the file's format (its user_version)
 
     bool mayWrite() const { return obstacle == Obstacle::None; }
     // Whether an administrator must change something before the database
@@ -123,7 +125,16 @@ struct WriteAccess {
     // must do (with the commands or statements where they help). Empty when
     // the connection may write.
     QString explanation() const;
+    // The explanation and then `next`: on a line of its own after a command
+    // or statement to run, else after a blank.
+    QString explanationThen(const QString& next) const;
 };
+
+// The local engine's file format that this build writes, kept in the file's
+// user_version: 1 since every date-time has its one stored form. A file of a
+// higher number comes from a newer build of the program; it is opened for
+// reading only and nothing is written into it (WriteAccess::NewerFormat).
+constexpr int kLocalFileFormat = 1;
 
 // Whether this program may write the local engine's database of `settings`
 // as far as the file system tells, without opening it: the data folder (a
@@ -167,6 +178,10 @@ public:
     // server ConnectFailed with the reason the server gave. On the server the
     // session's time zone is the workstation's, so that now() and
     // current_date are its clock's (date-times are wall clocks either way).
+    // The local engine: a data folder in which this program may make no file
+    // is refused (WriteRefused) before the engine is asked, a file that is no
+    // database is named in German, and a file of a newer build
+    // (kLocalFileFormat) is opened for reading only.
     void open();
     void close();
     bool isOpen() const;
@@ -218,6 +233,10 @@ private:
     void closeDatabase();
     // PostgreSQL: the session's time zone is the workstation's.
     void setSessionTimeZone();
+    // SQLite, after the engine opened the file: its format read first (a
+    // file that is no database is named in German), a newer build's file set
+    // to read only, the journal beside the file where the engine may write.
+    void prepareLocal();
     // Whether an engine error means that the server connection is gone.
     bool isConnectionLoss(const QSqlError& error);
     [[noreturn]] void lose(const QString& engineText);
@@ -233,6 +252,7 @@ private:
     bool m_rollbackOnly = false;  // an inner level was rolled back
     QHash<QString, QSqlQuery> m_cache;  // prepared statements of execCached
     WriteAccess m_lastWriteAccess;       // the write question's last answer
+    int m_newerFormat = 0;               // local: the format of a newer build's file, opened for reading only
 };
 
 // Commits on commit(), rolls back when left otherwise (also by an exception).

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -95,6 +96,7 @@ QString mountPointOf(const QString& path) {
 
 // The obstacle of a path that the file system refused to write with `err`.
 WriteAccess refusedPath(WriteAccess w, const QString& path, int err, WriteAccess::Obstacle kind) {
+    w.user = userName(::geteuid());
     w.path = path;
     w.error = err;
     struct stat st {};
@@ -239,6 +241,11 @@ QString WriteAccess::explanation() const {
             .arg(inQuotes(database), inQuotes(server));
     case Obstacle::ReadOnlyDefault:
         return serverDefaultText(*this);
+    case Obstacle::NewerFormat:
+        return QStringLiteral("Die Datenbank %1 stammt von einer neueren Version des Programms (Dateiformat %2; diese "
+                              "Version schreibt Format %3). Diese Version liest sie nur und schreibt nichts hinein; zum "
+                              "Arbeiten mit ihr muss ein Administrator die neuere Version des Programms installieren.")
+            .arg(inQuotes(database), QString::number(fileFormat), QString::number(kLocalFileFormat));
     case Obstacle::Standby:
         return QStringLiteral("Der Server %1 ist ein Bereitschaftsserver (Standby) und lässt nur Lesen zu; die Datenbank %2 "
                               "kann nur auf seinem Hauptserver beschrieben werden. Ein Administrator muss den Hauptserver "
@@ -248,13 +255,17 @@ QString WriteAccess::explanation() const {
     return QString();
 }
 
+QString WriteAccess::explanationThen(const QString& next) const {
+    const QString text = explanation();
+    return text + (text.contains(QLatin1Char('\n')) ? QStringLiteral("\n") : QStringLiteral(" ")) + next;
+}
+
 WriteAccess localWriteAccess(const ServerSettings& settings) {
     WriteAccess w;
     w.engine = settings.engine();
     if (w.engine != Engine::SQLite) return w;
     const QString file = QFileInfo(settings.sqliteFile()).absoluteFilePath();
     w.database = file;
-    w.user = userName(::geteuid());
     // The folder: the engine makes its companion files there.
     const QString folder = QFileInfo(file).absolutePath();
     if (const int err = accessError(folder, W_OK | X_OK); err != 0) {
@@ -287,7 +298,11 @@ WriteAccess Connection::writeAccess() {
     WriteAccess w = localWriteAccess(m_settings);
     w.engine = engine();
     if (engine() == Engine::SQLite) {
-        if (w.mayWrite() && isOpen()) {
+        if (m_newerFormat > 0 && isOpen()) {
+            // Whatever the file system allows: nothing goes into a newer build's file.
+            w.obstacle = WriteAccess::Obstacle::NewerFormat;
+            w.fileFormat = m_newerFormat;
+        } else if (w.mayWrite() && isOpen()) {
             QSqlQuery q = exec(QStringLiteral("PRAGMA query_only"));
             if (q.next() && q.value(0).toInt() != 0) {
                 w.obstacle = WriteAccess::Obstacle::ReadingConnection;
@@ -295,6 +310,7 @@ WriteAccess Connection::writeAccess() {
                 w.obstacle = WriteAccess::Obstacle::OpenedReadOnly;
             }
         }
+        if (!w.mayWrite()) w.user = userName(::geteuid());
         m_lastWriteAccess = w;
         return w;
     }
@@ -321,6 +337,39 @@ WriteAccess Connection::writeAccess() {
     return w;
 }
 
+void Connection::prepareLocal() {
+    m_newerFormat = 0;
+    int format = 0;
+    try {
+        QSqlQuery q = exec(QStringLiteral("PRAGMA user_version"));
+        format = q.next() ? q.value(0).toInt() : 0;
+    } catch (const DbError& e) {
+        bool number = false;
+        const int primary = e.code().toInt(&number) & 0xff;
+        if (!number || primary != SQLITE_NOTADB) throw;
+        throw DbError(QStringLiteral("Die Datei %1 ist keine Datenbank dieses Programms: das Datenbankprogramm erkennt "
+                                     "ihren Inhalt nicht (eine Datei anderer Art oder eine beschädigte Datenbank). Das "
+                                     "Programm hat sie nicht verändert. Bitte prüfen, ob Datenordner und Datenbankname "
+                                     "richtig eingestellt sind; ist die Datei beschädigt, muss sie aus einer Sicherung "
+                                     "zurückgeholt werden.")
+                          .arg(inQuotes(QFileInfo(m_settings.sqliteFile()).absoluteFilePath())),
+                      e.code());
+    }
+    sqlite3* h = driverHandle<sqlite3>(database(), "sqlite3*");
+    if (format > kLocalFileFormat) {
+        // Nothing goes into a newer build's file: the engine refuses every
+        // change of the connection, and the journal is not folded into the
+        // file when it closes. (Reopened for reading only, the engine could
+        // not read a journaled file whose companions are not there yet.)
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        exec(QStringLiteral("PRAGMA query_only = 1"));
+        m_newerFormat = format;
+        return;
+    }
+    // A file the engine opened for reading only keeps its journal as it is.
+    if (sqlite3_db_readonly(h, "main") != 1) exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
 void Connection::refuseWrite(const QSqlError& error) {
     const QString code = error.nativeErrorCode();
     WriteAccess w;
@@ -332,24 +381,30 @@ void Connection::refuseWrite(const QSqlError& error) {
         w = writeAccess();
         // The engine refused what it was told not to do, for no cause found
         // now: the file was read-only when it was opened.
-        if (w.mayWrite() && primary == SQLITE_READONLY) w.obstacle = WriteAccess::Obstacle::OpenedReadOnly;
+        if (w.mayWrite() && primary == SQLITE_READONLY) {
+            w.obstacle = WriteAccess::Obstacle::OpenedReadOnly;
+            w.user = userName(::geteuid());
+        }
         if (w.mayWrite()) return;
     } else {
         if (code != QLatin1String("25006")) return;  // read_only_sql_transaction
         // A transaction that an error ended answers no further question:
         // the last answer stands, or that the transaction reads only.
-        if (inTransaction()) {
-            w = m_lastWriteAccess;
-            if (w.mayWrite()) {
-                w.obstacle = WriteAccess::Obstacle::ReadingConnection;
-                w.database = m_settings.databaseName;
-                w.server = m_settings.serverName.trimmed();
-                w.user = m_settings.user;
-                w.engine = Engine::PostgreSQL;
+        std::optional<WriteAccess> jetzt;
+        if (!inTransaction()) {
+            try {
+                jetzt = writeAccess();
+            } catch (const DbError&) {
+                // A transaction begun by a statement of its own: as within one.
             }
-        } else {
-            w = writeAccess();
-            if (w.mayWrite()) w.obstacle = WriteAccess::Obstacle::ReadingConnection;
+        }
+        w = jetzt ? *jetzt : m_lastWriteAccess;
+        if (w.mayWrite()) {
+            w.obstacle = WriteAccess::Obstacle::ReadingConnection;
+            w.engine = Engine::PostgreSQL;
+            w.database = m_settings.databaseName;
+            w.server = m_settings.serverName.trimmed();
+            w.user = m_settings.user;
         }
     }
     QString text = error.databaseText().trimmed();

@@ -3,6 +3,7 @@
 // rows; a second run executes nothing; an interrupted step leaves the old
 // layout, and the next run completes it.
 #include "altschema.h"
+#include "fremderbenutzer.h"
 #include "testdb.h"
 
 #include "core/dbcheck.h"
@@ -14,6 +15,7 @@
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/data/wallclock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -129,6 +131,8 @@ private slots:
     void kopieLiestNurSelbst_data();
     void kopieLiestNurSelbst();
     void alteFormGelesen();
+    void nurLesend_data();
+    void nurLesend();
 };
 
 void TestDbCheck::migration_data() {
@@ -550,6 +554,82 @@ void TestDbCheck::alteFormGelesen() {
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), text);
     }
+}
+
+void TestDbCheck::nurLesend_data() {
+    testdb::addEngineColumn();
+    QTest::addColumn<bool>("aeltestes");
+    for (const char* e : {"sqlite", "postgres"}) {
+        QTest::addRow("%s aktuelles Layout", e) << QString::fromLatin1(e) << false;
+        QTest::addRow("%s aeltestes Layout", e) << QString::fromLatin1(e) << true;
+    }
+}
+
+// A database this program may not write (a file read-only for its user, a
+// server database set to read only) is checked without a single statement:
+// one in the current layout answers the notice that the program only reads,
+// told first; one that needs repairs ends the check with the German reason
+// before the first repair, and stays as it was.
+void TestDbCheck::nurLesend() {
+    QFETCH(bool, aeltestes);
+    TESTDB_FRESH(settings);
+    registrieren(settings);
+    {
+        Connection c(settings);
+        altschema::anlegen(c, aeltestes ? altschema::aeltestesLayout() : schema::tables());
+        zeilenSchreiben(c);
+        if (!aeltestes) DBCheck(c, settings.databaseName);  // up to date, its procedures and all
+    }
+    const bool pg = settings.engine() == Engine::PostgreSQL;
+    const QString datei = QFileInfo(settings.sqliteFile()).absoluteFilePath();
+    auto pruefsumme = [&] {
+        QFile f(datei);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    std::optional<Connection> admin;
+    if (pg) {
+        admin.emplace(*testdb::postgresServer());
+        admin->open();
+        admin->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(settings.databaseName));
+    } else {
+        QVERIFY(nobodyGeben(settings.dataDir));
+        QVERIFY(unbeschreibbar(datei));
+    }
+    const QByteArray vorher = pg ? QByteArray() : pruefsumme();
+    {
+        FremderBenutzer nobody;
+        Connection c(settings);
+        c.open();
+        const data::WriteAccess w = c.writeAccess();
+        QVERIFY(!w.mayWrite());
+        QStringList statements;
+        const auto protokoll = [&](const QString& sql) { statements << sql; };
+        if (aeltestes) {
+            try {
+                DBCheck(c, settings.databaseName, protokoll);
+                QFAIL("checked");
+            } catch (const data::WriteRefused& e) {
+                const QString db = pg ? QStringLiteral("„%1“ auf dem Server „%2“").arg(settings.databaseName, settings.serverName)
+                                      : QStringLiteral("„%1“").arg(datei);
+                QCOMPARE(e.message(), QStringLiteral("Die Datenbank %1 muss für diese Version des Programms ergänzt werden, "
+                                                     "kann aber nicht beschrieben werden; so kann das Programm nicht mit "
+                                                     "ihr arbeiten. ")
+                                              .arg(db) +
+                                          w.explanation());
+            }
+        } else {
+            QCOMPARE(DBCheck(c, settings.databaseName, protokoll),
+                     QStringList{w.explanationThen(QStringLiteral(
+                         "Bis dahin arbeitet das Programm nur lesend: Projekte lassen sich suchen, aber nicht öffnen, denn "
+                         "das Öffnen sperrt ein Projekt für die anderen Arbeitsplätze; gespeichert wird nichts."))});
+        }
+        QCOMPARE(statements, QStringList());
+    }
+    if (pg) admin->exec(QStringLiteral("ALTER DATABASE %1 RESET default_transaction_read_only").arg(settings.databaseName));
+    else QCOMPARE(pruefsumme(), vorher);
+    Connection c(settings);
+    c.open();
+    vergleicheLayout(c, aeltestes ? altschema::aeltestesLayout() : altschema::migriertesLayout());
 }
 
 QTEST_MAIN(TestDbCheck)

@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QUuid>
+
+#include <sys/stat.h>
 #include <QtTest>
 
 namespace {
@@ -372,6 +374,131 @@ private Q_SLOTS:
         c.open();
         QVERIFY2(c.writeAccess().mayWrite(), qPrintable(c.writeAccess().explanation()));
         c.exec(QStringLiteral("INSERT INTO sheet VALUES (3, 'Keller')"));
+    }
+
+    // Local files that the program must not or cannot write: a data folder
+    // in which this program's user may make no file (opening is refused
+    // before the engine is asked: the engine needs it even to read), a file
+    // that is no database, and a file of a newer build (opened, but for
+    // reading only, whoever may write it). Each is named in German; nothing
+    // is written into the file, byte for byte.
+    void localFileRefusals_data() {
+        QTest::addColumn<QString>("fall");
+        QTest::newRow("Ordner schreibgeschützt") << "ordnerGeschuetzt";
+        QTest::newRow("Textdatei") << "textdatei";
+        QTest::newRow("neuere Datei") << "neuereDatei";
+    }
+    void localFileRefusals() {
+        QFETCH(QString, fall);
+        QTemporaryDir dir;
+        data::ServerSettings s;
+        s.databaseName = QStringLiteral("ROVIDOZ");
+        s.dataDir = dir.filePath(QStringLiteral("Daten Süd"));
+        QVERIFY(QDir().mkpath(s.dataDir));
+        const QString datei = QFileInfo(s.sqliteFile()).absoluteFilePath();
+        if (fall == QLatin1String("textdatei")) {
+            QFile f(datei);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Projekt;Bezeichnung\r\n4711;Neubau Grundschule Süd\r\n");
+        } else {
+            data::Connection c(s);
+            c.open();
+            c.exec(QStringLiteral("CREATE TABLE sheet (nr integer, name varchar(40))"));
+            c.exec(QStringLiteral("INSERT INTO sheet VALUES (1, 'Erdgeschoß')"));
+            if (fall == QLatin1String("neuereDatei")) c.exec(QStringLiteral("PRAGMA user_version = 7"));
+        }
+        QVERIFY(nobodyGeben(dir.path()));
+        // The folder: root's (when root), or without write permission; the
+        // file alone might be written.
+        const bool ordner = fall == QLatin1String("ordnerGeschuetzt");
+        const bool root = alsRoot();
+        if (ordner && root) QVERIFY(::chown(QFile::encodeName(s.dataDir).constData(), 0, 0) == 0);
+        else if (ordner) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0555) == 0);
+        const QByteArray vorher = checksum(datei);
+        const QStringList dateien = QDir(s.dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        {
+            FremderBenutzer nobody;
+            data::Connection c(s);
+            if (fall == QLatin1String("ordnerGeschuetzt")) {
+                const QString benutzer = FremderBenutzer::name();
+                const QString besitzer = root ? QStringLiteral("root") : benutzer;
+                QStringList befehle;
+                if (root) befehle << QStringLiteral("chown '%1' '%2'").arg(benutzer, s.dataDir);
+                else befehle << QStringLiteral("chmod u+rwx '%1'").arg(s.dataDir);
+                try {
+                    c.open();
+                    QFAIL("opened");
+                } catch (const data::WriteRefused& e) {
+                    QCOMPARE(int(e.access().obstacle), int(data::WriteAccess::Obstacle::FolderNotWritable));
+                    QCOMPARE(e.message(),
+                             QStringLiteral("Die Datenbank „%1“ kann nicht geöffnet werden. Im Datenordner „%2“ darf der "
+                                            "Benutzer „%3“ keine Dateien anlegen. Die Datenbank legt dort neben ihrer Datei "
+                                            "eigene Hilfsdateien an, auch zum Lesen. Der Ordner gehört dem Benutzer „%4“ "
+                                            "und der Gruppe „%5“ und hat die Rechte %6. Ein Administrator muss dem "
+                                            "Benutzer „%3“ das Schreibrecht auf den Ordner geben, zum Beispiel:\n")
+                                     .arg(datei, s.dataDir, benutzer, besitzer, QFileInfo(s.dataDir).group(),
+                                          root ? QStringLiteral("0755 (rwxr-xr-x)") : QStringLiteral("0555 (r-xr-xr-x)")) +
+                                 befehle.join(QLatin1Char('\n')));
+                }
+                QVERIFY(!c.isOpen());
+            } else if (fall == QLatin1String("textdatei")) {
+                try {
+                    c.open();
+                    QFAIL("opened");
+                } catch (const data::DbError& e) {
+                    QCOMPARE(e.message(),
+                             QStringLiteral("Die Datei „%1“ ist keine Datenbank dieses Programms: das Datenbankprogramm "
+                                            "erkennt ihren Inhalt nicht (eine Datei anderer Art oder eine beschädigte "
+                                            "Datenbank). Das Programm hat sie nicht verändert. Bitte prüfen, ob Datenordner "
+                                            "und Datenbankname richtig eingestellt sind; ist die Datei beschädigt, muss sie "
+                                            "aus einer Sicherung zurückgeholt werden.")
+                                 .arg(datei));
+                }
+                QVERIFY(!c.isOpen());
+            } else {
+                // A newer build's file, even for a user who may write it.
+                c.open();
+                QSqlQuery q = c.exec(QStringLiteral("SELECT name FROM sheet"));
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toString(), QStringLiteral("Erdgeschoß"));
+                q = QSqlQuery();
+                const data::WriteAccess w = c.writeAccess();
+                QCOMPARE(int(w.obstacle), int(data::WriteAccess::Obstacle::NewerFormat));
+                const QString grund =
+                    QStringLiteral("Die Datenbank „%1“ stammt von einer neueren Version des Programms (Dateiformat 7; "
+                                   "diese Version schreibt Format 1). Diese Version liest sie nur und schreibt nichts "
+                                   "hinein; zum Arbeiten mit ihr muss ein Administrator die neuere Version des Programms "
+                                   "installieren.")
+                        .arg(datei);
+                QCOMPARE(w.explanation(), grund);
+                for (const char* sql : {"INSERT INTO sheet VALUES (2, 'Dach')", "UPDATE sheet SET nr = 2",
+                                        "PRAGMA user_version = 1", "CREATE TABLE neu (k integer)"}) {
+                    try {
+                        c.exec(QString::fromLatin1(sql));
+                        QFAIL(sql);
+                    } catch (const data::WriteRefused& e) {
+                        QCOMPARE(e.message(), QStringLiteral("Die Änderung wurde nicht gespeichert. ") + grund);
+                    }
+                }
+                c.close();
+            }
+        }
+        if (ordner && !root) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0755) == 0);
+        QCOMPARE(checksum(datei), vorher);
+        // No file was added beside it either (a newer build's file keeps
+        // the companion files the engine makes to read it).
+        QStringList danach = QDir(s.dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (fall == QLatin1String("neuereDatei")) danach.removeIf([](const QString& n) { return n.endsWith(QLatin1String("-wal")) || n.endsWith(QLatin1String("-shm")); });
+        QCOMPARE(danach, dateien);
+        if (fall != QLatin1String("neuereDatei")) return;
+        // The newer build's file is still its own: version and rows.
+        data::Connection c(s);
+        c.open();
+        QSqlQuery q = c.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), count(*) FROM sheet"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 7);
+        QCOMPARE(q.value(1).toInt(), 1);
     }
 
     // A port that is no number is refused with a message naming the setting.

@@ -3,6 +3,7 @@
 #include "frame/dbbgrid.h"
 #include "platform/data/ddl.h"
 #include "platform/data/datasetmodel.h"
+#include "meldungsbild.h"
 #include "replfixture.h"
 #include "core/schema.h"
 #include "replication/abgleich.h"
@@ -175,34 +176,6 @@ int markiert(data::Connection& pc) {
 }
 
 void klicken(QPushButton* knopf) { QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center()); }
-
-// With AUFMASS_BILDER set: the window with the message box over it, as the
-// user sees it, into that folder.
-void bildMitMeldung(QWidget& w, const QString& text, const QString& datei) {
-    if (!qEnvironmentVariableIsSet("AUFMASS_BILDER")) return;
-    QMessageBox box(&w);
-    box.setWindowTitle(QStringLiteral("Replikation"));
-    box.setIcon(QMessageBox::Critical);
-    box.setText(text);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    const QPixmap meldung = box.grab();
-    QPixmap bild = w.grab();
-    if (bild.width() < meldung.width() + 40 || bild.height() < meldung.height() + 40) {
-        QPixmap groesser(std::max(bild.width(), meldung.width() + 40), std::max(bild.height(), meldung.height() + 40));
-        groesser.fill(Qt::darkGray);
-        QPainter(&groesser).drawPixmap(0, 0, bild);
-        bild = groesser;
-    }
-    QPainter maler(&bild);
-    const QPoint ecke((bild.width() - meldung.width()) / 2, (bild.height() - meldung.height()) / 2);
-    maler.drawPixmap(ecke, meldung);
-    maler.setPen(Qt::black);
-    maler.drawRect(QRect(ecke, meldung.size()).adjusted(-1, -1, 0, 0));
-    maler.end();
-    bild.save(qEnvironmentVariable("AUFMASS_BILDER") + QLatin1Char('/') + datei);
-}
 
 // The GRANT lines of a message, run by the administrator as they stand.
 int gewaehren(data::Connection& admin, const QString& meldung) {
@@ -382,8 +355,9 @@ private slots:
         // Read-only: found at the start or the login, or by the copy itself.
         zeile("Notebook schreibgeschützt, Datei", "sqlite", "sqlite", "notebook", "schreibschutz", "holen", pcDatei,
               false, "neustart");
+        // The folder: refused before the engine is asked, so no text of it.
         zeile("Notebook schreibgeschützt, Datei und Ordner", "sqlite", "sqlite", "notebook", "ordner", "holen", pcDatei,
-              true, "neustart");
+              false, "neustart");
         zeile("Notebook schreibgeschützt, Server", "sqlite", "postgres", "notebook", "schreibschutz", "senden",
               pcServer, false, "neustart");
         zeile("Netz schreibgeschützt, Datei", "sqlite", "sqlite", "netz", "schreibschutz", "senden", netzDatei, false,
@@ -702,7 +676,7 @@ private slots:
                     .arg(login);
             QCOMPARE(dialoge.texts(), QStringList{senden});
             dialoge.clear();
-            bildMitMeldung(w, senden, QStringLiteral("replikation-rechte.png"));
+            meldungsbild::speichern(w, QStringLiteral("Replikation"), senden, QStringLiteral("replikation-rechte.png"));
             QVERIFY(w.BtnNetzPC->isEnabled() && w.BtnPCNetz->isEnabled());
             QCOMPARE(anzahl(admin, QStringLiteral("select count(*) from erfass")), 0);
             QCOMPARE(markiert(*dm.PC().verbindung), 0);
