@@ -10,7 +10,6 @@
 #include "platform/data/ddl.h"
 #include "platform/data/storedproc.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -96,12 +95,6 @@ QStringList meldungen(const Lauf& l) {
         out << (m.hasMatch() ? teil.left(m.capturedStart()) : teil).trimmed();
     }
     return out;
-}
-
-QByteArray pruefsumme(const QString& datei) {
-    QFile f(datei);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 // The local database of the default settings in `home`, as a version of the

@@ -1,5 +1,8 @@
 #include "fremderbenutzer.h"
 
+#include "testdb.h"
+
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 
@@ -52,4 +55,26 @@ bool unbeschreibbar(const QString& datei) {
     const QByteArray p = QFile::encodeName(datei);
     if (alsRoot()) return ::chown(p.constData(), 0, 0) == 0 && ::chmod(p.constData(), 0644) == 0;
     return ::chmod(p.constData(), 0444) == 0;
+}
+
+QByteArray pruefsumme(const QString& datei) {
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+NurLesend::NurLesend(const data::ServerSettings& s) : m_settings(s) {
+    if (s.engine() == data::Engine::SQLite) {
+        m_ok = nobodyGeben(s.dataDir) && unbeschreibbar(s.sqliteFile());
+        return;
+    }
+    m_admin.emplace(*testdb::postgresServer());
+    m_admin->open();
+    m_admin->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(testdb::quotedName(s.databaseName)));
+    m_ok = true;
+}
+
+NurLesend::~NurLesend() {
+    if (m_admin)
+        m_admin->exec(QStringLiteral("ALTER DATABASE %1 RESET default_transaction_read_only")
+                          .arg(testdb::quotedName(m_settings.databaseName)));
 }

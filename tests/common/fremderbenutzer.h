@@ -4,8 +4,13 @@
 // FremderBenutzer lives (effective user and group, no supplementary
 // groups); otherwise nothing changes, and a file's mode alone keeps the
 // process out.
+#include "platform/data/connection.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -37,3 +42,26 @@ bool nobodyGeben(const QString& pfad);
 // The file unwritable for the process within a FremderBenutzer: owned by
 // root with mode 0644 when root, mode 0444 otherwise.
 bool unbeschreibbar(const QString& datei);
+
+// The file's bytes as a checksum (empty when it cannot be read).
+QByteArray pruefsumme(const QString& datei);
+
+// The database of `s` one this program may not write while this lives: on
+// the local engine its file for a FremderBenutzer (the folder given to
+// nobody, the file unbeschreibbar); on the server the database set to read
+// only for every session that begins (default_transaction_read_only), reset
+// at the end.
+class NurLesend {
+public:
+    explicit NurLesend(const data::ServerSettings& s);
+    ~NurLesend();
+    NurLesend(const NurLesend&) = delete;
+    NurLesend& operator=(const NurLesend&) = delete;
+    // Whether the database could be made so.
+    bool ok() const { return m_ok; }
+
+private:
+    data::ServerSettings m_settings;
+    std::optional<data::Connection> m_admin;
+    bool m_ok = false;
+};

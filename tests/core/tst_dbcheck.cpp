@@ -15,7 +15,6 @@
 #include "platform/dbadmin/dbadmin.h"
 #include "platform/data/wallclock.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -108,6 +107,12 @@ void zeilenPruefen(Connection& c) {
     QCOMPARE(alle(c, QStringLiteral("SELECT lfdnr FROM MONTEUR WHERE name = 'Bauleitung Nord-Ost Abschnitt3'")), QStringList{QStringLiteral("4")});
 }
 
+// The tables of the oldest layout or of the one this version creates, with rows.
+void layoutMitZeilen(Connection& c, bool aeltestes) {
+    altschema::anlegen(c, aeltestes ? altschema::aeltestesLayout() : schema::tables());
+    zeilenSchreiben(c);
+}
+
 void registrieren(const ServerSettings& s) {
     if (s.engine() != Engine::SQLite) return;
     dbadmin::Session session;
@@ -149,8 +154,7 @@ void TestDbCheck::migration() {
     TESTDB_FRESH(settings);
     registrieren(settings);
     Connection c(settings);
-    altschema::anlegen(c, aeltestes ? altschema::aeltestesLayout() : schema::tables());
-    zeilenSchreiben(c);
+    layoutMitZeilen(c, aeltestes);
 
     QStringList statements;
     DBCheck(c, settings.databaseName, [&](const QString& sql) { statements << sql; });
@@ -556,14 +560,8 @@ void TestDbCheck::alteFormGelesen() {
     }
 }
 
-void TestDbCheck::nurLesend_data() {
-    testdb::addEngineColumn();
-    QTest::addColumn<bool>("aeltestes");
-    for (const char* e : {"sqlite", "postgres"}) {
-        QTest::addRow("%s aktuelles Layout", e) << QString::fromLatin1(e) << false;
-        QTest::addRow("%s aeltestes Layout", e) << QString::fromLatin1(e) << true;
-    }
-}
+// The same rows as the migration's: the oldest layout and the created one.
+void TestDbCheck::nurLesend_data() { migration_data(); }
 
 // A database this program may not write (a file read-only for its user, a
 // server database set to read only) is checked without a single statement:
@@ -576,26 +574,14 @@ void TestDbCheck::nurLesend() {
     registrieren(settings);
     {
         Connection c(settings);
-        altschema::anlegen(c, aeltestes ? altschema::aeltestesLayout() : schema::tables());
-        zeilenSchreiben(c);
+        layoutMitZeilen(c, aeltestes);
         if (!aeltestes) DBCheck(c, settings.databaseName);  // up to date, its procedures and all
     }
     const bool pg = settings.engine() == Engine::PostgreSQL;
     const QString datei = QFileInfo(settings.sqliteFile()).absoluteFilePath();
-    auto pruefsumme = [&] {
-        QFile f(datei);
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
-    };
-    std::optional<Connection> admin;
-    if (pg) {
-        admin.emplace(*testdb::postgresServer());
-        admin->open();
-        admin->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(settings.databaseName));
-    } else {
-        QVERIFY(nobodyGeben(settings.dataDir));
-        QVERIFY(unbeschreibbar(datei));
-    }
-    const QByteArray vorher = pg ? QByteArray() : pruefsumme();
+    std::optional<NurLesend> schutz(settings);
+    QVERIFY(schutz->ok());
+    const QByteArray vorher = pruefsumme(datei);
     {
         FremderBenutzer nobody;
         Connection c(settings);
@@ -625,8 +611,8 @@ void TestDbCheck::nurLesend() {
         }
         QCOMPARE(statements, QStringList());
     }
-    if (pg) admin->exec(QStringLiteral("ALTER DATABASE %1 RESET default_transaction_read_only").arg(settings.databaseName));
-    else QCOMPARE(pruefsumme(), vorher);
+    schutz.reset();
+    if (!pg) QCOMPARE(pruefsumme(datei), vorher);
     Connection c(settings);
     c.open();
     vergleicheLayout(c, aeltestes ? altschema::aeltestesLayout() : altschema::migriertesLayout());

@@ -17,7 +17,6 @@
 #include "testdb.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -1040,20 +1039,9 @@ void TestRavezuzForm::readOnlyDatabase() {
     }
     const bool pg = s.engine() == data::Engine::PostgreSQL;
     const QString datei = s.sqliteFile();
-    std::optional<data::Connection> admin;
-    if (pg) {
-        admin.emplace(*testdb::postgresServer());
-        admin->open();
-        admin->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(s.databaseName));
-    } else {
-        QVERIFY(nobodyGeben(s.dataDir));
-        QVERIFY(unbeschreibbar(datei));
-    }
-    auto pruefsumme = [&] {
-        QFile f(datei);
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
-    };
-    const QByteArray vorher = pg ? QByteArray() : pruefsumme();
+    std::optional<NurLesend> schutz(s);
+    QVERIFY(schutz->ok());
+    const QByteArray vorher = pruefsumme(datei);
     {
         FremderBenutzer nobody;
         dmfixture::iniFuer(s);
@@ -1115,8 +1103,8 @@ void TestRavezuzForm::readOnlyDatabase() {
         DatenModul = nullptr;
     }
     // Nothing was written: not the lock, not a project, not a byte.
+    schutz.reset();
     if (pg) {
-        admin->exec(QStringLiteral("ALTER DATABASE %1 RESET default_transaction_read_only").arg(s.databaseName));
         data::Connection c(s);
         c.open();
         QSqlQuery q = c.exec(QStringLiteral("select count(*), sum(lock) from projekt"));
@@ -1124,7 +1112,7 @@ void TestRavezuzForm::readOnlyDatabase() {
         QCOMPARE(q.value(0).toInt(), 2);
         QCOMPARE(q.value(1).toInt(), 0);
     } else {
-        QCOMPARE(pruefsumme(), vorher);
+        QCOMPARE(pruefsumme(datei), vorher);
     }
 }
 

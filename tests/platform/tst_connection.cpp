@@ -8,7 +8,6 @@
 #include "platform/data/querydataset.h"
 #include "platform/data/tabledataset.h"
 
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QUuid>
 
@@ -40,11 +39,6 @@ void allowConnections(const data::ServerSettings& settings, bool allow) {
 int countRows(data::Connection& c) {
     QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM sheet"));
     return q.next() ? q.value(0).toInt() : -1;
-}
-
-QByteArray checksum(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
 }
 
 // The lines of a message that an administrator runs: those after its first.
@@ -325,7 +319,7 @@ private Q_SLOTS:
                         .arg(s.user, server, testdb::quotedName(s.user));
         }
         QVERIFY2((erwartet == O::None) == (fall == QLatin1String("beschreibbar")), qPrintable(fall));
-        const QByteArray vorher = pg ? QByteArray() : checksum(datei);
+        const QByteArray vorher = pg ? QByteArray() : pruefsumme(datei);
 
         {
             FremderBenutzer nobody;
@@ -356,7 +350,7 @@ private Q_SLOTS:
             }
             if (c.inTransaction()) c.rollback();
         }
-        if (!pg && erwartet != O::None) QCOMPARE(checksum(datei), vorher);
+        if (!pg && erwartet != O::None) QCOMPARE(pruefsumme(datei), vorher);
         {
             data::Connection c(settings);
             c.open();
@@ -414,7 +408,7 @@ private Q_SLOTS:
         const bool root = alsRoot();
         if (ordner && root) QVERIFY(::chown(QFile::encodeName(s.dataDir).constData(), 0, 0) == 0);
         else if (ordner) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0555) == 0);
-        const QByteArray vorher = checksum(datei);
+        const QByteArray vorher = pruefsumme(datei);
         const QStringList dateien = QDir(s.dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
         {
@@ -485,7 +479,7 @@ private Q_SLOTS:
             }
         }
         if (ordner && !root) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0755) == 0);
-        QCOMPARE(checksum(datei), vorher);
+        QCOMPARE(pruefsumme(datei), vorher);
         // No file was added beside it either (a newer build's file keeps
         // the companion files the engine makes to read it).
         QStringList danach = QDir(s.dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
