@@ -6,7 +6,6 @@
 #include "core/schema.h"
 
 #include "platform/data/ddl.h"
-#include "platform/data/engine.h"
 #include "platform/dbadmin/dbadmin.h"
 
 #include <QFileInfo>
@@ -14,8 +13,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <memory>
-
-#include <sqlite3.h>
 
 using data::ColumnDef;
 using data::Connection;
@@ -40,12 +37,27 @@ ColumnDef integer(const QString& name) { return {name, FieldType::Integer, 0, fa
 ColumnDef txt(const QString& name, int size) { return {name, FieldType::String, size, false}; }
 ColumnDef bit(const QString& name) { return {name, FieldType::Boolean, 0, false}; }
 
+// The database for a message: the local engine's file, or the database on
+// its server.
+QString bezeichnung(const data::ServerSettings& s) {
+    if (s.engine() == Engine::SQLite) return QStringLiteral("„%1“").arg(QFileInfo(s.sqliteFile()).absoluteFilePath());
+    return QStringLiteral("„%1“ auf dem Server „%2“").arg(s.databaseName, s.serverName.trimmed());
+}
+
 class Migration {
 public:
     // Every statement of a repair passes the protocol hook: the catalogue read
-    // so far is dropped there, so each test sees the table as it is now.
-    Migration(Connection& c, const DBCheckProtokoll& protokoll)
-        : m_c(c), m_log([this, protokoll](const QString& sql) {
+    // so far is dropped there, so each test sees the table as it is now. A
+    // database that may not be written (`schreiben`) is only checked: the
+    // first repair it would need is refused before its statement.
+    Migration(Connection& c, const DBCheckProtokoll& protokoll, const data::WriteAccess& schreiben)
+        : m_c(c), m_schreiben(schreiben), m_log([this, protokoll](const QString& sql) {
+              if (!m_schreiben.mayWrite())
+                  throw data::WriteRefused(m_schreiben,
+                                           QStringLiteral("Die Datenbank %1 muss für diese Version des Programms ergänzt "
+                                                          "werden, kann aber nicht beschrieben werden; so kann das Programm "
+                                                          "nicht mit ihr arbeiten.")
+                                               .arg(bezeichnung(m_c.settings())));
               m_spalten.clear();
               m_indizes.clear();
               if (protokoll) protokoll(sql);
@@ -91,8 +103,8 @@ public:
             if (version.next() && version.value(0).toInt() >= kEineDatumsform) return;
         }  // no statement may hold the file open: the write below waits for its lock only then
         QString grund;
-        // The engine knows whether it opened the file for writing.
-        if (sqlite3_db_readonly(data::driverHandle<sqlite3>(m_c.database(), "sqlite3*"), "main") == 1) {
+        // The file system and the engine know whether the file may be written.
+        if (!m_schreiben.mayWrite()) {
             grund = schreibgeschuetzt();
         } else {
             try {
@@ -109,13 +121,11 @@ public:
                               .arg(t, c, alteForm(c)));
                 tx.commit();
                 return;
+            } catch (const data::WriteRefused&) {
+                grund = schreibgeschuetzt();
             } catch (const data::DbError& e) {
-                bool zahl = false;
-                const int primaer = e.code().toInt(&zahl) & 0xff;  // the extended codes carry it in the low byte
-                if (!zahl) throw;
-                if (primaer == SQLITE_READONLY) grund = schreibgeschuetzt();
-                else if (primaer == SQLITE_BUSY || primaer == SQLITE_LOCKED) grund = belegt();
-                else throw;
+                if (!data::isBusy(e, Engine::SQLite)) throw;
+                grund = belegt();
             }
         }
         // Nothing in the older form: nothing stays behind, and the mark
@@ -322,8 +332,10 @@ private:
     // The local engine's user_version from which its date-times are all in
     // the one form.
     static constexpr int kEineDatumsform = 1;
+    static_assert(kEineDatumsform <= data::kLocalFileFormat);
 
     Connection& m_c;
+    data::WriteAccess m_schreiben;
     DBCheckProtokoll m_log;
     bool m_nurPruefen = false;  // noetig(): checks only
     bool m_noetig = false;
@@ -411,9 +423,25 @@ QStringList DBCheck(Connection& connection, const QString& DatabaseName, const D
     if (c->engine() == Engine::SQLite && !c->isOpen() && !dbadmin::dictionaryPresent(c->settings()))
         throw data::DbError(QStringLiteral("Die Datenbank %1 ist nicht vorhanden.").arg(DatabaseName));
     c->open();
+    // Before anything is written, whether it may be: a database that cannot
+    // be written is checked without a write, and the user is told once.
+    const data::WriteAccess schreiben = c->writeAccess();
+    if (!schreiben.mayWrite()) {
+        const QString hinweis = schreiben.explanationThen(
+            (schreiben.needsAdministrator() ? QStringLiteral("Bis dahin arbeitet das Programm nur lesend")
+                                            : QStringLiteral("Das Programm arbeitet deshalb nur lesend")) +
+            QStringLiteral(": Projekte lassen sich suchen, aber nicht öffnen, denn das Öffnen sperrt ein Projekt für "
+                           "die anderen Arbeitsplätze; gespeichert wird nichts."));
+        // A newer build's layout is its own: nothing of this one is checked.
+        if (schreiben.obstacle == data::WriteAccess::Obstacle::NewerFormat) return {hinweis};
+        Migration migration(*c, protokoll, schreiben);
+        migration.run();
+        migration.datumsform();
+        return QStringList{hinweis} + migration.hinweise();
+    }
     // Every right the program uses is named before anything is changed.
     rechte::ProgrammRechtePruefen(*c);
-    Migration migration(*c, protokoll);
+    Migration migration(*c, protokoll, schreiben);
     // Two starts at once change the layout once: under the lock, checked
     // again there; the one that waited finds it done. An up-to-date database
     // is only read, without the lock.

@@ -25,9 +25,14 @@ using DBCheckProtokoll = std::function<void(const QString& sql)>;
 // that lacks a right the program uses gets data::DbError with every missing
 // right and its GRANT line, before anything is changed. Engine failures
 // arrive as data::DbError; the layout then stays as it was. Answers what the
-// user is to be told in German: a local database whose date-times stay in
-// the older form for now, because the file cannot be written (read-only, or
-// in use by another program after the program's wait for it).
+// user is to be told in German: a database this program may not write (the
+// data layer's write question, asked first) is only checked, never written,
+// and told first with what an administrator must do and that the program
+// only reads (a repair it would need ends the start with data::WriteRefused;
+// a newer build's file is not checked at all); a local database whose
+// date-times stay in the older form for now, because the file cannot be
+// written (read-only, or in use by another program after the program's wait
+// for it).
 QStringList DBCheck(data::Connection& connection, const QString& DatabaseName, const DBCheckProtokoll& protokoll = {});
 
 namespace dbcheck {

@@ -313,6 +313,7 @@ void TDBInstForm::TestServer() {
     const data::ServerSettings s = ServerEinstellungenAusIni();
     const dbadmin::ServerTest t = dbadmin::testServer(m_session, s);
     m_verweigerung = t.refusal;
+    m_schreibhindernis = t.writeObstacle;
     const int r = t.status == dbadmin::ServerNoConnection ? t.result : int(dbadmin::Ok);
     DtoErgebnis = r;
     debug(QStringLiteral("DBInst 364 DBInst.TestServer: MySession.Connect: ") + QString::number(r));

@@ -44,6 +44,9 @@ public:
     QString Verbindungsgrund() const;
     // The refusal itself (nullptr when the server refused nothing).
     const data::ConnectFailed* Verweigerung() const { return m_verweigerung ? &*m_verweigerung : nullptr; }
+    // After TestServer with status 1 on the local engine: why this program
+    // may make no file in the data folder (no setting can mend that).
+    const std::optional<data::WriteAccess>& Schreibhindernis() const { return m_schreibhindernis; }
     // Registers the database Name on the connected server: on the local
     // engine the file in the folder Pfad (dictionary and data folder are one;
     // Dictionary has no meaning, the file is the dictionary).
@@ -99,6 +102,7 @@ private:
     dbadmin::Dictionary m_dictionary;
     QStringList m_datenbanken;  // the session's databases after a connect
     std::optional<data::ConnectFailed> m_verweigerung;  // TestServer's refused connection
+    std::optional<data::WriteAccess> m_schreibhindernis;  // TestServer's data folder
     int m_aktDatenbank = -1;    // index into m_datenbanken
     QStringList m_tabellen;     // tables of the opened dictionary
     int m_aktTabelle = -1;

@@ -762,6 +762,13 @@ bool TRavezuzForm::ProjektSperren(data::Connection& verbindung, const QString& k
     return TProjektSperre::setzen(verbindung, kommnr);
 }
 
+bool TRavezuzForm::schreibenErlaubt(const QString& vorhaben) {
+    const data::WriteAccess schreiben = dm->Verbindung().writeAccess();
+    if (schreiben.mayWrite()) return true;
+    dialogs::error(data::WriteRefused(schreiben, vorhaben).message());
+    return false;
+}
+
 void TRavezuzForm::SpeedButtonProjektOpenClick() {
     if (m_ansicht != Ansicht::Suche || dm->TabProjekt->isEmpty()) return;
     dm->TabProjekt->checkBrowseMode();
@@ -769,6 +776,11 @@ void TRavezuzForm::SpeedButtonProjektOpenClick() {
     // needed for opening it.
     dm->TabProjekt->refreshRecord();
     const QString kommnr = aktuelleKommnr();
+    // Opening writes the project's lock.
+    if (!schreibenErlaubt(QStringLiteral("Das Projekt „%1“ kann nicht geöffnet werden: das Öffnen sperrt es für die "
+                                         "anderen Arbeitsplätze, und dazu muss die Datenbank beschrieben werden.")
+                              .arg(kommnr)))
+        return;
     // Test and set in one statement: of two workstations only one gets it.
     if (!m_sperre->nehmen(kommnr)) {
         dm->TabProjekt->refreshRecord();
@@ -846,6 +858,8 @@ void TRavezuzForm::SpeedButtonNichtSpeichernClick() {
 }
 
 void TRavezuzForm::SpeedButtonNeuClick() {
+    // A new project is written at once, with its lock.
+    if (!schreibenErlaubt(QStringLiteral("Es kann kein neues Projekt angelegt werden."))) return;
     ProjektAnkoppeln();
     ansichtZeigen(Ansicht::Bearbeiten);
     DBEditProjektnummer->setFocus();

@@ -122,6 +122,9 @@ private:
     void oeffnen(const QString& fensterName);
 
     // --- project half -------------------------------------------------------------
+    // Whether the database may be written, asked before a step that writes;
+    // when not, the user is told `vorhaben` and why, and nothing changes.
+    bool schreibenErlaubt(const QString& vorhaben);
     void FormShow();
     void SpeedButtonSuchenClick();
     void SpeedButtonSuchenEndeClick();

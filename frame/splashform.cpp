@@ -187,6 +187,15 @@ void TSplashForm::serverPruefen() {
         break;
     case 1:
     case 2: {
+        // A data folder in which this user may make no file: no setting of
+        // the dialog can mend it, and the database cannot be read without.
+        if (const auto& hindernis = form.Schreibhindernis(); status == 1 && hindernis) {
+            const QString text = QStringLiteral("Die Datenbank „%1“ kann nicht geöffnet werden. ")
+                                     .arg(QFileInfo(ServerEinstellungenAusIni().sqliteFile()).absoluteFilePath()) +
+                                 hindernis->explanationThen(QStringLiteral("Bis dahin kann das Programm nicht starten."));
+            log(QStringLiteral("Splash 166 ") + text);
+            throw data::DbError(text);
+        }
         const QString text =
             (status == 1 ? keineVerbindung : QStringLiteral("Keine Datenbanken registriert oder keine ausreichenden Rechte ("))
             + QString::number(status) + ende;

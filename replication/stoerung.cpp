@@ -1,15 +1,9 @@
 #include "replication/stoerung.h"
 
 #include "core/inidaten.h"
-#include "platform/data/engine.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
-
-#include <sqlite3.h>
-#include <unistd.h>
 
 namespace repl {
 namespace {
@@ -24,6 +18,8 @@ QString datenbankText(const data::DbError& e) {
         const qsizetype zeile = text.indexOf(QLatin1Char('\n'));
         text = zeile < 0 ? QString() : text.mid(zeile + 1);
     }
+    // A refused write says why in German; the engine's text is kept apart.
+    if (const auto* verweigert = dynamic_cast<const data::WriteRefused*>(&e)) text = verweigert->engineText();
     static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{0,5}\\)$"));
     QStringList teile;
     for (QString z : text.split(QLatin1Char('\n'))) {
@@ -33,29 +29,25 @@ QString datenbankText(const data::DbError& e) {
     return teile.join(QLatin1Char(' '));
 }
 
-// Whether this program may write the local engine's file and make the
-// journal beside it.
-bool lokalBeschreibbar(const data::ServerSettings& s) {
-    const QString datei = s.sqliteFile();
-    return ::access(QFile::encodeName(datei).constData(), W_OK) == 0 &&
-           ::access(QFile::encodeName(QFileInfo(datei).absolutePath()).constData(), W_OK) == 0;
+// Why the side's database cannot be written, where the data layer knows it:
+// the engine refused a write, or the local engine's file cannot be opened
+// for its folder or file (without its journal SQLite cannot even open it).
+std::optional<data::WriteAccess> schreibhindernis(const data::DbError& e, const data::ServerSettings& s) {
+    if (const auto* verweigert = dynamic_cast<const data::WriteRefused*>(&e)) return verweigert->access();
+    if (s.engine() == data::Engine::SQLite && QFileInfo::exists(s.sqliteFile())) {
+        const data::WriteAccess w = data::localWriteAccess(s);
+        if (!w.mayWrite()) return w;
+    }
+    return std::nullopt;
 }
 
 Ursache ursacheVon(const data::DbError& e, const data::ServerSettings& s) {
     if (dynamic_cast<const data::ConnectionLost*>(&e)) return Ursache::Unterbrochen;
-    const QString& code = e.code();
-    if (s.engine() == data::Engine::SQLite) {
-        bool ok = false;
-        const int primaer = code.toInt(&ok) & 0xff;  // the extended codes carry it in the low byte
-        if (ok && primaer == SQLITE_READONLY) return Ursache::Schreibschutz;
-        if (ok && (primaer == SQLITE_BUSY || primaer == SQLITE_LOCKED)) return Ursache::Belegt;
-        // Without its journal SQLite cannot even open the file.
-        if (QFileInfo::exists(s.sqliteFile()) && !lokalBeschreibbar(s)) return Ursache::Schreibschutz;
-    } else {
-        if (code == QLatin1String("25006")) return Ursache::Schreibschutz;  // read-only transaction
-        if (code == QLatin1String("42501")) return Ursache::Rechte;         // insufficient privilege
-        if (code == QLatin1String("55P03")) return Ursache::Belegt;         // lock not available
-    }
+    if (dynamic_cast<const data::WriteRefused*>(&e)) return Ursache::Schreibschutz;
+    if (data::isBusy(e, s.engine())) return Ursache::Belegt;
+    if (s.engine() == data::Engine::PostgreSQL && e.code() == QLatin1String("42501"))
+        return Ursache::Rechte;  // insufficient privilege
+    if (schreibhindernis(e, s)) return Ursache::Schreibschutz;
     return Ursache::Sonstige;
 }
 
@@ -65,12 +57,24 @@ QString danach(Datenbank seite) {
                                     : QStringLiteral(" und erneut „Netz - Login“ wählen");
 }
 
+// The next step after what an administrator must do, as a sentence of its own.
+QString danachSatz(Datenbank seite) {
+    return seite == Datenbank::Netz ? QStringLiteral("Danach erneut „Netz - Login“ wählen.")
+                                    : QStringLiteral("Danach das Programm neu starten.");
+}
+
+// How to go on where nobody else must do anything first.
+QString erneutSatz(Datenbank seite) {
+    return seite == Datenbank::Netz ? QStringLiteral("Bitte erneut „Netz - Login“ wählen.")
+                                    : QStringLiteral("Bitte das Programm neu starten.");
+}
+
 QString kern(Ursache u, Datenbank seite, const data::ServerSettings& s) {
     const QString db = datenbankName(seite);
     const bool lokal = s.engine() == data::Engine::SQLite;
     switch (u) {
     case Ursache::Schreibschutz:
-        return QStringLiteral("Die %1 kann nicht beschrieben werden (schreibgeschützt)").arg(db);
+        return QStringLiteral("Die %1 kann nicht beschrieben werden").arg(db);
     case Ursache::Rechte:
     case Ursache::FehlendeRechte:
         return QStringLiteral("Dem Benutzer %1 fehlen Rechte in der %2").arg(inAnfuehrung(s.user), db);
@@ -93,16 +97,9 @@ QString kern(Ursache u, Datenbank seite, const data::ServerSettings& s) {
 
 // What the user can do; empty when nothing particular helps.
 QString hinweis(Ursache u, Datenbank seite, const data::ServerSettings& s, Vorgang vorgang) {
-    const bool lokal = s.engine() == data::Engine::SQLite;
     switch (u) {
     case Ursache::Schreibschutz:
-        if (lokal)
-            return QStringLiteral("Bitte die Schreibrechte der Datei %1 und ihres Ordners prüfen")
-                       .arg(inAnfuehrung(s.sqliteFile())) +
-                   danach(seite);
-        return QStringLiteral("Bitte prüfen lassen, ob die Datenbank %1 auf dem Server %2 beschrieben werden darf,")
-                   .arg(inAnfuehrung(s.databaseName), inAnfuehrung(s.serverName.trimmed())) +
-               danach(seite);
+        break;  // the data layer's explanation says it
     case Ursache::Rechte:
     case Ursache::FehlendeRechte:
         return QStringLiteral("Bitte die Rechte auf dem Server %1 prüfen lassen").arg(inAnfuehrung(s.serverName.trimmed())) +
@@ -140,10 +137,21 @@ QString folgeVon(Vorgang vorgang) {
     }
 }
 
+// The message; for a side that cannot be written, `hindernis` says why
+// (the data layer's answer) and what an administrator must do.
 QString meldung(Ursache u, Datenbank seite, const data::ServerSettings& s, Vorgang vorgang, const QString& engineText,
-                const QString& folge) {
+                const QString& folge, const std::optional<data::WriteAccess>& hindernis = std::nullopt) {
     QString text = kern(u, seite, s);
-    if (!folge.isEmpty()) {
+    if (u == Ursache::Schreibschutz && hindernis && !hindernis->mayWrite()) {
+        if (!folge.isEmpty()) {
+            text += QStringLiteral(". ") + hindernis->explanationThen(folge);
+        } else {
+            const QString f = folgeVon(vorgang);
+            if (!f.isEmpty()) text += QStringLiteral("; ") + f;
+            text += QStringLiteral(". ") +
+                    hindernis->explanationThen(hindernis->needsAdministrator() ? danachSatz(seite) : erneutSatz(seite));
+        }
+    } else if (!folge.isEmpty()) {
         text += QStringLiteral(". ") + folge;
     } else {
         const QString f = folgeVon(vorgang);
@@ -167,7 +175,7 @@ QString datenbankName(Datenbank seite) {
 Stoerung stoerung(const data::DbError& e, Datenbank seite, const data::ServerSettings& s, Vorgang vorgang,
                   const QString& folge) {
     const Ursache u = ursacheVon(e, s);
-    return Stoerung(meldung(u, seite, s, vorgang, datenbankText(e), folge), u, seite, e.code());
+    return Stoerung(meldung(u, seite, s, vorgang, datenbankText(e), folge, schreibhindernis(e, s)), u, seite, e.code());
 }
 
 namespace {
@@ -187,8 +195,7 @@ std::optional<Stoerung> abgelehnt(const data::DbError& e, Datenbank seite, const
                    grund;
     // After a statement to run the next step stands on a line of its own.
     text += grund.endsWith(QLatin1Char(';')) ? QStringLiteral("\n") : QStringLiteral(" ");
-    text += seite == Datenbank::Netz ? QStringLiteral("Danach erneut „Netz - Login“ wählen.")
-                                     : QStringLiteral("Danach das Programm neu starten.");
+    text += danachSatz(seite);
     if (const QString engine = datenbankText(e); !engine.isEmpty()) text += QStringLiteral("\n\nMeldung der Datenbank: ") + engine;
     return Stoerung(text, Ursache::KeineVerbindung, seite, e.code());
 }
@@ -198,7 +205,8 @@ Stoerung oeffnungsfehler(const data::DbError& e, Datenbank seite, const data::Se
     if (std::optional<Stoerung> v = abgelehnt(e, seite, s)) return *v;
     Ursache u = ursacheVon(e, s);
     if (u == Ursache::Sonstige) u = Ursache::KeineVerbindung;
-    return Stoerung(meldung(u, seite, s, oeffnen(seite), datenbankText(e), QString()), u, seite, e.code());
+    return Stoerung(meldung(u, seite, s, oeffnen(seite), datenbankText(e), QString(), schreibhindernis(e, s)), u, seite,
+                    e.code());
 }
 
 Stoerung fehlt(Datenbank seite, const data::ServerSettings& s) {
@@ -206,21 +214,14 @@ Stoerung fehlt(Datenbank seite, const data::ServerSettings& s) {
 }
 
 void SchreibschutzPruefen(data::Connection& c, Datenbank seite, Vorgang vorgang) {
-    bool nurLesen = false;
+    data::WriteAccess schreiben;
     try {
-        if (c.engine() == data::Engine::SQLite) {
-            // SQLite opens a file it may not write read-only without a word.
-            sqlite3* h = data::driverHandle<sqlite3>(c.database(), "sqlite3*");
-            nurLesen = sqlite3_db_readonly(h, "main") == 1 || !lokalBeschreibbar(c.settings());
-        } else {
-            QSqlQuery q = c.exec(QStringLiteral("SHOW transaction_read_only"));
-            nurLesen = q.next() && q.value(0).toString() == QLatin1String("on");
-        }
+        schreiben = c.writeAccess();
     } catch (const data::DbError& e) {
         throw stoerung(e, seite, c.settings(), vorgang);
     }
-    if (nurLesen)
-        throw Stoerung(meldung(Ursache::Schreibschutz, seite, c.settings(), vorgang, QString(), QString()),
+    if (!schreiben.mayWrite())
+        throw Stoerung(meldung(Ursache::Schreibschutz, seite, c.settings(), vorgang, QString(), QString(), schreiben),
                        Ursache::Schreibschutz, seite);
 }
 

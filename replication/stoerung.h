@@ -49,10 +49,10 @@ Stoerung oeffnungsfehler(const data::DbError& e, Datenbank seite, const data::Se
 // The message for a side whose local database file is not there.
 Stoerung fehlt(Datenbank seite, const data::ServerSettings& s);
 
-// Throws Stoerung (Schreibschutz) when the engine tells that the side's open
-// database cannot be written: the local engine's file opened read-only or a
-// folder in which its journal cannot be made; the server's session read-only
-// (a database or login set so, a standby server).
+// Throws Stoerung (Schreibschutz) when the data layer's write question
+// (data::Connection::writeAccess) finds that the side's open database cannot
+// be written: its explanation names what and why, and what an administrator
+// must do.
 void SchreibschutzPruefen(data::Connection& c, Datenbank seite, Vorgang vorgang);
 
 // "Notebook-Datenbank" or "Netz-Datenbank".

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimeZone>
@@ -225,6 +226,13 @@ void Connection::open() {
     closeDatabase();
     QSqlDatabase db;
     if (engine() == Engine::SQLite) {
+        // The engine makes its companion files beside the database, also to
+        // read it: a folder that does not let this user make a file is told
+        // before the engine fails on it.
+        const WriteAccess ordner = localWriteAccess(m_settings);
+        const QFileInfo datei(m_settings.sqliteFile());
+        if (!ordner.mayWrite() && ordner.path == datei.absolutePath())
+            throw WriteRefused(ordner, QStringLiteral("Die Datenbank „%1“ kann nicht geöffnet werden.").arg(datei.absoluteFilePath()));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         if (m_fileLayer.isEmpty()) {
             db.setDatabaseName(m_settings.sqliteFile());
@@ -259,12 +267,18 @@ void Connection::open() {
         if (engine() == Engine::PostgreSQL) throw refused(m_settings, engineText(err), waited.elapsed());
         raise(err);
     }
+    db = QSqlDatabase();  // the connection's own handle is taken by name from here on
     ++m_generation;
     m_lost = false;
     if (engine() == Engine::SQLite) {
-        journalModeWal();
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyTimeout));
+        try {
+            prepareLocal();
+            exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyTimeout));
+        } catch (const DbError&) {
+            closeDatabase();
+            throw;
+        }
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         setSessionTimeZone();
@@ -334,6 +348,7 @@ void Connection::closeDatabase() {
 
 void Connection::close() {
     closeDatabase();
+    m_newerFormat = 0;
     m_transactionDepth = 0;
     m_rollbackOnly = false;
     m_lost = false;
@@ -385,6 +400,7 @@ void Connection::lose(const QString& text) {
 
 void Connection::fail(const QSqlError& error, const QString& context) {
     if (isConnectionLoss(error)) lose(engineText(error));
+    refuseWrite(error);
     raise(error, context);
 }
 
@@ -483,6 +499,7 @@ void Connection::commit() {
         const QSqlError err = db.lastError();
         if (isConnectionLoss(err)) lose(engineText(err));
         db.rollback();
+        refuseWrite(err);
         raise(err, QStringLiteral("COMMIT"));
     }
 }

@@ -80,6 +80,90 @@ private:
     ServerSettings m_settings;  // without the password
 };
 
+// Whether a connection may write into its database, and when it may not,
+// why: the local engine's answer comes from the file system (the data folder,
+// the file and its companion files, the mount they lie on) and the engine
+// (a file it opened for reading only, a connection set to read only); the
+// server's from its transaction mode (a read-only transaction, a default set
+// for the database, the login or the whole server, a standby).
+struct WriteAccess {
+    enum class Obstacle {
+        None,
+        FolderNotWritable,   // local: no file can be made in the data folder (path)
+        FileNotWritable,     // local: the database file or a companion file of it (path)
+        ReadOnlyMount,       // local: path lies on a file system mounted read-only (mountPoint)
+        OpenedReadOnly,      // local: the engine opened the file for reading only
+        ReadingConnection,   // the connection itself reads only (its own setting or transaction)
+        ReadOnlyDefault,     // server: default_transaction_read_only, set where `source` says
+        Standby,             // server: a standby, which takes no writes
+        NewerFormat,         // local: the file comes from a newer build (fileFormat); opened for reading only
+    };
+    Obstacle obstacle = Obstacle::None;
+    Engine engine = Engine::SQLite;
+    QString path;        // local: the folder or file concerned
+    bool companion = false;  // local: path is a companion file of the database (-wal, -shm)
+    QString mountPoint;  // ReadOnlyMount: where that file system is mounted
+    QString user;        // local: the operating system's user of this program; server: the login
+    QString owner;       // local: the owner and group of path
+    QString group;
+    uint mode = 0;       // local: the permission bits of path
+    int error = 0;       // local: the file system's errno for writing path
+    QString source;      // ReadOnlyDefault: pg_settings.source ("database", "user", "database user", …)
+    QString database;    // the database file (local) or name (server)
+    QString server;      // server: its name as set
+    int fileFormat = 0;  // NewerFormat: the file's format (its user_version)
+
+    bool mayWrite() const { return obstacle == Obstacle::None; }
+    // Whether an administrator must change something before the database
+    // can be written (rights, a mount, a setting of the server), as the
+    // explanation says; else a new connection may be enough.
+    bool needsAdministrator() const {
+        return obstacle != Obstacle::None && obstacle != Obstacle::OpenedReadOnly &&
+               obstacle != Obstacle::ReadingConnection;
+    }
+    // In German: what cannot be written and why, and what an administrator
+    // must do (with the commands or statements where they help). Empty when
+    // the connection may write.
+    QString explanation() const;
+    // The explanation and then `next`: on a line of its own after a command
+    // or statement to run, else after a blank.
+    QString explanationThen(const QString& next) const;
+};
+
+// The local engine's file format that this build writes, kept in the file's
+// user_version: 1 since every date-time has its one stored form. A file of a
+// higher number comes from a newer build of the program; it is opened for
+// reading only and nothing is written into it (WriteAccess::NewerFormat).
+constexpr int kLocalFileFormat = 1;
+
+// Whether this program may write the local engine's database of `settings`
+// as far as the file system tells, without opening it: the data folder (a
+// file must be made beside the database, also for reading), the file and
+// its companion files where they exist, the mounts they lie on. The file
+// system is asked for this program's effective user; nothing is written. On
+// the server engine: always None.
+WriteAccess localWriteAccess(const ServerSettings& settings);
+
+// A statement or step that the engine refused because the database cannot be
+// written: message() is German (what was not done, then the explanation);
+// the engine's own text is kept apart. code() is the engine's.
+class WriteRefused : public DbError {
+public:
+    WriteRefused(const WriteAccess& access, const QString& lead, const QString& engineText = QString(),
+                 const QString& code = QString());
+    const WriteAccess& access() const { return m_access; }
+    // The engine's own text; empty where the program refused before the engine.
+    const QString& engineText() const { return m_engineText; }
+
+private:
+    WriteAccess m_access;
+    QString m_engineText;
+};
+
+// Whether the engine refused for a lock that another connection kept past
+// the wait (local engine: busy or locked; server: lock_not_available).
+bool isBusy(const DbError& e, Engine engine);
+
 class Connection {
 public:
     explicit Connection(const ServerSettings& settings);
@@ -94,6 +178,10 @@ public:
     // server ConnectFailed with the reason the server gave. On the server the
     // session's time zone is the workstation's, so that now() and
     // current_date are its clock's (date-times are wall clocks either way).
+    // The local engine: a data folder in which this program may make no file
+    // is refused (WriteRefused) before the engine is asked, a file that is no
+    // database is named in German, and a file of a newer build
+    // (kLocalFileFormat) is opened for reading only.
     void open();
     void close();
     bool isOpen() const;
@@ -126,6 +214,12 @@ public:
     // holds until the next execCached or close; call finish() on it when done.
     QSqlQuery& execCached(const QString& sql, const QVariantList& values);
 
+    // May this connection write its database? Asked of the file system and
+    // the engine (local) or of the server (its transaction mode, a standby).
+    // Writes nothing. Within a server transaction that an error has ended,
+    // the answer last given (or a read-only transaction) stands.
+    WriteAccess writeAccess();
+
     // Begins a transaction (or a level inside one). With Lock::Layout the
     // outermost level first takes the database's lock for changes of its
     // layout (see Transaction) and waits for it; throws DbError when it
@@ -151,9 +245,16 @@ private:
     void journalModeWal();
     // PostgreSQL: the session's time zone is the workstation's.
     void setSessionTimeZone();
+    // SQLite, after the engine opened the file: its format read first (a
+    // file that is no database is named in German), a newer build's file set
+    // to read only, the journal beside the file where the engine may write.
+    void prepareLocal();
     // Whether an engine error means that the server connection is gone.
     bool isConnectionLoss(const QSqlError& error);
     [[noreturn]] void lose(const QString& engineText);
+    // A statement the engine refused because the database cannot be written
+    // becomes WriteRefused with the write question's answer.
+    void refuseWrite(const QSqlError& error);
 
     ServerSettings m_settings;
     QString m_name;
@@ -163,6 +264,8 @@ private:
     bool m_rollbackOnly = false;  // an inner level was rolled back
     QHash<QString, QSqlQuery> m_cache;  // prepared statements of execCached
     QByteArray m_fileLayer;             // the local engine's file layer, if not its default
+    WriteAccess m_lastWriteAccess;      // the write question's last answer
+    int m_newerFormat = 0;              // local: the format of a newer build's file, opened for reading only
 };
 
 // Commits on commit(), rolls back when left otherwise (also by an exception).

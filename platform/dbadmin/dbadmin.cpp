@@ -26,12 +26,23 @@ std::optional<data::ConnectFailed> refusalOf(const data::DbError& e) {
     return std::nullopt;
 }
 
-bool folderUsable(const QString& folder) {
+// Whether the local engine's data folder of `settings` is there (created
+// when missing) and this program may make files in it; `obstacle` gets the
+// data layer's reason where the file system names one.
+bool folderUsable(const data::ServerSettings& settings, std::optional<data::WriteAccess>* obstacle) {
+    const QString& folder = settings.dataDir;
     if (folder.trimmed().isEmpty()) return false;
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) return false;
     if (!QFileInfo(folder).isDir()) return false;
-    // Try it: permissions alone do not tell (read-only mounts, root).
+    // The folder alone: the database's file is the matter of its opening.
+    const data::WriteAccess w = data::localWriteAccess(settings);
+    if (!w.mayWrite() && w.path == QFileInfo(settings.sqliteFile()).absolutePath()) {
+        *obstacle = w;
+        return false;
+    }
+    // Try it: what the file system says is not always what it does (a
+    // server's share).
     QTemporaryFile probe(dir.filePath(QStringLiteral(".schreibtest_XXXXXX")));
     return probe.open();
 }
@@ -74,6 +85,7 @@ int Session::fail(int code, const QString& engineMessage) {
     // values, never into a text it may repeat), so nothing is to be hidden.
     m_lastMessage = engineMessage.trimmed();
     m_refusal.reset();
+    m_writeObstacle.reset();
     return code;
 }
 
@@ -87,6 +99,7 @@ int Session::succeed() {
     m_lastResult = Ok;
     m_lastMessage.clear();
     m_refusal.reset();
+    m_writeObstacle.reset();
     return Ok;
 }
 
@@ -98,7 +111,12 @@ int Session::connect(const data::ServerSettings& settings) {
         data::ServerSettings ordner = settings;
         ordner.databaseName = QStringLiteral("ROVIDOZ");  // the folder alone is checked here
         if (const QString fehler = ordner.localError(); !fehler.isEmpty()) return fail(InvalidDataFolder, fehler);
-        if (!folderUsable(settings.dataDir)) return fail(DataFolderNotWritable);
+        std::optional<data::WriteAccess> hindernis;
+        if (!folderUsable(ordner, &hindernis)) {
+            fail(DataFolderNotWritable, hindernis ? hindernis->explanation() : QString());
+            m_writeObstacle = hindernis;
+            return DataFolderNotWritable;
+        }
         m_connected = true;
         return succeed();
     }
@@ -172,7 +190,12 @@ int Session::registerDatabase(const QString& name, const QString& path) {
     const data::ServerSettings target = databaseSettings(name, path);
     if (m_settings.engine() == data::Engine::SQLite) {
         if (!target.localError().isEmpty()) return fail(InvalidDataFolder, target.localError());
-        if (!folderUsable(target.dataDir)) return fail(DataFolderNotWritable);
+        std::optional<data::WriteAccess> hindernis;
+        if (!folderUsable(target, &hindernis)) {
+            fail(DataFolderNotWritable, hindernis ? hindernis->explanation() : QString());
+            m_writeObstacle = hindernis;
+            return DataFolderNotWritable;
+        }
         if (QFileInfo::exists(target.sqliteFile())) return fail(DatabaseExists);
         try {
             data::Connection c(target);  // opening creates the file
@@ -237,6 +260,7 @@ ServerTest testServer(Session& session, const data::ServerSettings& settings) {
     if (t.result != Ok) {
         t.status = ServerNoConnection;
         if (session.refusal()) t.refusal = *session.refusal();
+        if (session.writeObstacle()) t.writeObstacle = *session.writeObstacle();
         return t;
     }
     const int r = session.databases(&t.databases);

@@ -99,6 +99,10 @@ public:
     int lastResult() const { return m_lastResult; }
     // The server's refusal behind the last ConnectFailed; null otherwise.
     const data::ConnectFailed* refusal() const { return m_refusal ? &*m_refusal : nullptr; }
+    // Local engine: why the data folder behind the last DataFolderNotWritable
+    // does not let this program make a file in it (the data layer's write
+    // question); null otherwise and for a folder that could not be made.
+    const data::WriteAccess* writeObstacle() const { return m_writeObstacle ? &*m_writeObstacle : nullptr; }
     // errorText(code), followed by the engine's message when code is the
     // last result and the engine gave one; for a refused connection the
     // German explanation comes first.
@@ -115,6 +119,7 @@ private:
     int m_lastResult = Ok;
     QString m_lastMessage;
     std::optional<data::ConnectFailed> m_refusal;
+    std::optional<data::WriteAccess> m_writeObstacle;
 };
 
 struct ServerTest {
@@ -124,6 +129,9 @@ struct ServerTest {
     QStringList databases;
     // Why the server refused the connection (status ServerNoConnection).
     std::optional<data::ConnectFailed> refusal;
+    // Local engine: why this program may make no file in the data folder
+    // (status ServerNoConnection); no setting can mend that.
+    std::optional<data::WriteAccess> writeObstacle;
 };
 
 // Connects `session` with `settings` and looks for the database named

@@ -1,6 +1,7 @@
 // The first start as a new user: no settings, a fresh working folder. The
 // program must come up with its settings file and an embedded database with
 // every table, without asking anything.
+#include "fremderbenutzer.h"
 #include "testdb.h"
 
 #include "core/dbcheck.h"
@@ -9,7 +10,6 @@
 #include "platform/data/ddl.h"
 #include "platform/data/storedproc.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -22,6 +22,7 @@
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,15 +38,22 @@ struct Lauf {
 constexpr int kNobody = 65534;
 
 // Starts the start-up in the folder `home`, killed at step `halt` (0: never);
-// as the user nobody when `alsNobody`; with the settings under `konfig`
-// (default: home/config).
-void beginnen(QProcess& p, const QString& home, int halt, bool alsNobody = false, const QString& konfig = QString()) {
+// as the user nobody when `alsNobody`; with the folder `nurLesbar` (when
+// given) mounted read-only for the program alone (a mount namespace of its
+// own); with the settings under `konfig` (default: home/config).
+void beginnen(QProcess& p, const QString& home, int halt, bool alsNobody = false, const QString& nurLesbar = {},
+              const QString& konfig = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), konfig.isEmpty() ? home + QStringLiteral("/config") : konfig);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home);
-    if (alsNobody) {
+    if (!nurLesbar.isEmpty()) {
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\" \"$3\""),
+                 QStringLiteral("sh"), nurLesbar, QStringLiteral(ABBRUCH_PROGRAMM), QString::number(halt)});
+    } else if (alsNobody) {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/laufzeit"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
@@ -72,9 +80,9 @@ Lauf warten(QProcess& p) {
 }
 
 // One start of the start-up in the folder `home`, killed at step `halt` (0: never).
-Lauf starten(const QString& home, int halt, bool alsNobody = false) {
+Lauf starten(const QString& home, int halt, bool alsNobody = false, const QString& nurLesbar = {}) {
     QProcess p;
-    beginnen(p, home, halt, alsNobody);
+    beginnen(p, home, halt, alsNobody, nurLesbar);
     return warten(p);
 }
 
@@ -88,12 +96,6 @@ QStringList meldungen(const Lauf& l) {
         out << (m.hasMatch() ? teil.left(m.capturedStart()) : teil).trimmed();
     }
     return out;
-}
-
-QByteArray pruefsumme(const QString& datei) {
-    QFile f(datei);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 // The local database of the default settings in `home`, as a version of the
@@ -200,6 +202,27 @@ std::optional<data::ServerSettings> vorbereiten(const QString& engine, const QSt
     }
     if (!serverIni(home + QStringLiteral("/config"), *s, s->password)) return std::nullopt;
     return s;
+}
+
+// What the data layer answers about writing the database of `s`, asked as
+// the user a start runs as (nobody when root).
+data::WriteAccess schreibzugriff(const data::ServerSettings& s) {
+    FremderBenutzer nobody;
+    return data::localWriteAccess(s);
+}
+
+// The start's one notice about a database it may not write.
+QString nurLesendHinweis(const data::WriteAccess& w) {
+    return w.explanationThen(QStringLiteral("Bis dahin arbeitet das Programm nur lesend: Projekte lassen sich suchen, aber "
+                                            "nicht öffnen, denn das Öffnen sperrt ein Projekt für die anderen "
+                                            "Arbeitsplätze; gespeichert wird nichts."));
+}
+
+// The files of the folder, each with its checksum.
+QMap<QString, QByteArray> ordnerStand(const QString& ordner) {
+    QMap<QString, QByteArray> stand;
+    for (const QString& n : QDir(ordner).entryList(QDir::Files | QDir::Hidden)) stand.insert(n, pruefsumme(ordner + QLatin1Char('/') + n));
+    return stand;
 }
 
 // Every table, the migration's procedures.
@@ -376,13 +399,20 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(lauf.code == 2, qPrintable(lauf.ausgabe));
-        QCOMPARE(meldungen(lauf),
-                 QStringList{QStringLiteral("Die Datenbank „%1“ enthält noch Datums- und Zeitangaben in einer älteren "
+        QStringList erwartet{QStringLiteral("Die Datenbank „%1“ enthält noch Datums- und Zeitangaben in einer älteren "
                                             "Form („2024-03-31T14:30:00.000“ statt „2024-03-31 14:30:00“) und kann jetzt "
                                             "nicht umgestellt werden: %2. Das Programm arbeitet mit der älteren Form "
                                             "weiter; die Umstellung folgt beim nächsten Start, bei dem die Datei "
                                             "beschrieben werden kann.")
-                                 .arg(QFileInfo(datei).absoluteFilePath(), grund)});
+                                 .arg(QFileInfo(datei).absoluteFilePath(), grund)};
+        // A file this user may not write is told first, with what an administrator must do.
+        if (fall == QStringLiteral("schreibgeschützt")) {
+            QVERIFY(QFile::setPermissions(datei, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            erwartet.prepend(nurLesendHinweis(schreibzugriff(s)));
+            QVERIFY(QFile::setPermissions(datei, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                     QFileDevice::ReadOther));
+        }
+        QCOMPARE(meldungen(lauf), erwartet);
         QCOMPARE(pruefsumme(datei), vorher);
         QCOMPARE(stand(s), alt(zeilen));
 
@@ -390,6 +420,152 @@ private Q_SLOTS:
         const Lauf weiter = starten(home.path(), 0, nobody);
         QVERIFY2(weiter.code == 0 && !weiter.getoetet, qPrintable(weiter.ausgabe));
         QCOMPARE(stand(s), umgestellt(zeilen));
+    }
+
+    // A database the program may not write, or cannot take for its own,
+    // started as a user without write rights where the machine allows (nobody
+    // when root): the data folder (the file itself written by root, or the
+    // file writable: the engine needs the folder even to read), the data
+    // folder on a read-only mount, the file alone (the folder writable), a
+    // text file in the database's place, a file of a newer build. Each is
+    // named in German before anything else, with the user and what an
+    // administrator must do; where the program can still read (the file
+    // alone, the newer file) it starts and says so once; the file stays
+    // byte for byte as it was. Where it can read, a report is written from it
+    // as well.
+    void nichtBeschreibbar_data() {
+        QTest::addColumn<QString>("fall");
+        QTest::newRow("Ordner schreibgeschützt") << "ordner";
+        QTest::newRow("Ordner schreibgeschützt, Datei beschreibbar") << "ordnerDateiBeschreibbar";
+        QTest::newRow("Ordner nur lesbar eingehängt") << "eingehaengt";
+        QTest::newRow("Datei schreibgeschützt") << "datei";
+        QTest::newRow("Textdatei") << "textdatei";
+        QTest::newRow("Datei einer neueren Version") << "neuer";
+    }
+    void nichtBeschreibbar() {
+        QFETCH(QString, fall);
+        QTemporaryDir home;
+        data::ServerSettings s = alteDatei(home.path(), 0);
+        const QString datei = QFileInfo(s.sqliteFile()).absoluteFilePath();
+        {
+            data::Connection c(s);
+            c.open();
+            c.exec(QStringLiteral("PRAGMA user_version = %1").arg(fall == QLatin1String("neuer") ? 7 : 1));
+            c.exec(QStringLiteral("INSERT INTO projekt (kommnr, bezeichn, baustelle, lock) VALUES "
+                                  "('4711', 'Neubau Grundschule Süd', 'Schulstraße 1', 0)"));
+            c.exec(QStringLiteral("INSERT INTO position (kommnr, losnr, titelnr, posnr, posbez1, einheit, mengeges) "
+                                  "VALUES ('4711', '1', '01', '0010', 'Innenputz Kalkzement', 'm2', 1250.5)"));
+        }
+        if (fall == QLatin1String("textdatei")) {
+            QFile f(datei);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("Projekt;Bezeichnung\r\n4711;Neubau Grundschule Süd\r\n");
+        }
+        const bool eingehaengt = fall == QLatin1String("eingehaengt");
+        const bool nobody = alsRoot() && !eingehaengt;
+        if (nobody) {
+            QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("laufzeit"))));
+            QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("laufzeit")),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            besitzer(home.path(), kNobody);
+        }
+        // What this user may not write: root's where root, else without the write bit.
+        auto schuetzen = [](const QString& pfad, bool ordner) {
+            const QByteArray p = QFile::encodeName(pfad);
+            if (alsRoot()) return ::chown(p.constData(), 0, 0) == 0 && ::chmod(p.constData(), ordner ? 0755 : 0644) == 0;
+            return ::chmod(p.constData(), ordner ? 0555 : 0444) == 0;
+        };
+        if (fall.startsWith(QLatin1String("ordner"))) QVERIFY(schuetzen(s.dataDir, true));
+        if (fall == QLatin1String("ordner") || fall == QLatin1String("datei")) QVERIFY(schuetzen(datei, false));
+        const QMap<QString, QByteArray> vorher = ordnerStand(s.dataDir);
+        const QByteArray dateiVorher = pruefsumme(datei);
+
+        // A mount of its own needs root (and a machine that lets it make one).
+        if (eingehaengt && !alsRoot()) QSKIP("no read-only mount without root");
+        const Lauf lauf = starten(home.path(), 0, nobody, eingehaengt ? s.dataDir : QString());
+        if (eingehaengt && lauf.code != 3 &&
+            (lauf.ausgabe.contains(QLatin1String("unshare")) || lauf.ausgabe.contains(QLatin1String("mount"))))
+            QSKIP(qPrintable(QStringLiteral("no read-only mount here: ") + lauf.ausgabe));
+        QVERIFY2(!lauf.getoetet, qPrintable(lauf.ausgabe));
+        if (!alsRoot()) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0755) == 0);
+
+        const QString eroeffnung = QStringLiteral("Die Datenbank „%1“ kann nicht geöffnet werden. ").arg(datei);
+        const QString ende = QStringLiteral("Bis dahin kann das Programm nicht starten.");
+        if (fall.startsWith(QLatin1String("ordner")) || eingehaengt) {
+            QString grund;
+            if (eingehaengt) {
+                grund = QStringLiteral("Der Datenordner „%1“ liegt auf einem Dateisystem, das nur zum Lesen eingehängt ist "
+                                       "(Einhängepunkt „%1“); dort kann der Benutzer „%2“ nichts schreiben. Die Datenbank "
+                                       "legt dort neben ihrer Datei eigene Hilfsdateien an, auch zum Lesen. Ein "
+                                       "Administrator muss es zum Schreiben einhängen, zum Beispiel:\nmount -o "
+                                       "remount,rw '%1'\n")
+                            .arg(s.dataDir, QStringLiteral("root"));
+            } else {
+                if (!alsRoot()) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0555) == 0);
+                const data::WriteAccess w = schreibzugriff(s);
+                if (!alsRoot()) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0755) == 0);
+                QCOMPARE(int(w.obstacle), int(data::WriteAccess::Obstacle::FolderNotWritable));
+                QVERIFY2(w.explanation().contains(QStringLiteral("„%1“").arg(FremderBenutzer::name())), qPrintable(w.explanation()));
+                grund = w.explanationThen(QString());
+            }
+            // No connection failure, no installation dialog: the reason, and the start ends.
+            QVERIFY2(lauf.code == 3, qPrintable(lauf.ausgabe));
+            QVERIFY2(meldungen(lauf).isEmpty() && !lauf.ausgabe.contains(QLatin1String("Dialog: ")), qPrintable(lauf.ausgabe));
+            QCOMPARE(lauf.ausgabe.section(QStringLiteral("Fehler: "), 1), eroeffnung + grund + ende);
+        } else if (fall == QLatin1String("textdatei")) {
+            QVERIFY2(lauf.code == 3, qPrintable(lauf.ausgabe));
+            QVERIFY2(meldungen(lauf).isEmpty() && !lauf.ausgabe.contains(QLatin1String("Dialog: ")), qPrintable(lauf.ausgabe));
+            QCOMPARE(lauf.ausgabe.section(QStringLiteral("Fehler: "), 1),
+                     QStringLiteral("Die Datei „%1“ ist keine Datenbank dieses Programms: das Datenbankprogramm erkennt "
+                                    "ihren Inhalt nicht (eine Datei anderer Art oder eine beschädigte Datenbank). Das "
+                                    "Programm hat sie nicht verändert. Bitte prüfen, ob Datenordner und Datenbankname "
+                                    "richtig eingestellt sind; ist die Datei beschädigt, muss sie aus einer Sicherung "
+                                    "zurückgeholt werden.")
+                         .arg(datei));
+        } else {
+            // It starts through every step and says once that nothing can be saved.
+            data::WriteAccess w;
+            if (fall == QLatin1String("datei")) {
+                w = schreibzugriff(s);
+                QCOMPARE(int(w.obstacle), int(data::WriteAccess::Obstacle::FileNotWritable));
+            } else {
+                w.obstacle = data::WriteAccess::Obstacle::NewerFormat;
+                w.database = datei;
+                w.fileFormat = 7;
+            }
+            QVERIFY2(lauf.code == 2, qPrintable(lauf.ausgabe));
+            QVERIFY2(lauf.ausgabe.section(QLatin1Char('\n'), 0, 0).toInt() > 15, qPrintable(lauf.ausgabe));
+            QCOMPARE(meldungen(lauf), QStringList{nurLesendHinweis(w)});
+
+            // A report from it, as the same user.
+            QProcess bericht;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("laufzeit")));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            bericht.setProcessEnvironment(env);
+            bericht.setWorkingDirectory(home.path());
+            const QString pdf = home.filePath(QStringLiteral("liste.pdf"));
+            QStringList argumente{QStringLiteral("TPrintPosListeHochForm"), QStringLiteral("4711"), pdf};
+            if (nobody)
+                bericht.start(QStringLiteral("setpriv"),
+                              QStringList{QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                                          QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                          QStringLiteral(BERICHTPDF)} +
+                                  argumente);
+            else
+                bericht.start(QStringLiteral(BERICHTPDF), argumente);
+            QVERIFY(bericht.waitForFinished(60000));
+            QVERIFY2(bericht.exitCode() == 0, bericht.readAllStandardError().constData());
+            QVERIFY(QFileInfo(pdf).size() > 1000);
+        }
+        // Nothing was written into the file, and the folder holds what it held
+        // (the engine's companion files of a file it read aside).
+        QCOMPARE(pruefsumme(datei), dateiVorher);
+        QMap<QString, QByteArray> danach = ordnerStand(s.dataDir);
+        danach.removeIf([&vorher](const auto& e) { return !vorher.contains(e.key()) && (e.key().endsWith(QLatin1String("-wal")) || e.key().endsWith(QLatin1String("-shm"))); });
+        QCOMPARE(danach.keys(), vorher.keys());
+        QCOMPARE(danach.value(QStringLiteral("ROVIDOZ.sqlite")), dateiVorher);
     }
 
     // A start killed while it converts the older form of date-times leaves
@@ -548,8 +724,8 @@ private Q_SLOTS:
                 QVERIFY(serverIni(konfigB, *s, s->password));
             }
             QProcess a, b;
-            beginnen(a, ordner.path(), 0, false, konfigA);
-            beginnen(b, ordner.path(), 0, false, konfigB);
+            beginnen(a, ordner.path(), 0, false, {}, konfigA);
+            beginnen(b, ordner.path(), 0, false, {}, konfigB);
             for (const Lauf& l : {warten(a), warten(b)})
                 QVERIFY2(l.code == 0 && !l.getoetet,
                          qPrintable(QStringLiteral("Runde %1: %2").arg(runde).arg(l.ausgabe)));

@@ -3,6 +3,7 @@
 // rows; a second run executes nothing; an interrupted step leaves the old
 // layout, and the next run completes it.
 #include "altschema.h"
+#include "fremderbenutzer.h"
 #include "testdb.h"
 
 #include "core/dbcheck.h"
@@ -107,6 +108,12 @@ void zeilenPruefen(Connection& c) {
     QCOMPARE(alle(c, QStringLiteral("SELECT lfdnr FROM MONTEUR WHERE name = 'Bauleitung Nord-Ost Abschnitt3'")), QStringList{QStringLiteral("4")});
 }
 
+// The tables of the oldest layout or of the one this version creates, with rows.
+void layoutMitZeilen(Connection& c, bool aeltestes) {
+    altschema::anlegen(c, aeltestes ? altschema::aeltestesLayout() : schema::tables());
+    zeilenSchreiben(c);
+}
+
 void registrieren(const ServerSettings& s) {
     if (s.engine() != Engine::SQLite) return;
     dbadmin::Session session;
@@ -132,6 +139,8 @@ private slots:
     void alteFormGelesen();
     void fehlendeRechte_data();
     void fehlendeRechte();
+    void nurLesend_data();
+    void nurLesend();
 };
 
 void TestDbCheck::migration_data() {
@@ -148,8 +157,7 @@ void TestDbCheck::migration() {
     TESTDB_FRESH(settings);
     registrieren(settings);
     Connection c(settings);
-    altschema::anlegen(c, aeltestes ? altschema::aeltestesLayout() : schema::tables());
-    zeilenSchreiben(c);
+    layoutMitZeilen(c, aeltestes);
 
     QStringList statements;
     DBCheck(c, settings.databaseName, [&](const QString& sql) { statements << sql; });
@@ -649,6 +657,64 @@ void TestDbCheck::fehlendeRechte() {
     QCOMPARE(gesagt.filter(QStringLiteral("ALTER TABLE")).isEmpty(), !leer);
     vergleicheLayout(admin, altschema::migriertesLayout());
     QCOMPARE(STPFehlend(c), QStringList());
+}
+
+// The same rows as the migration's: the oldest layout and the created one.
+void TestDbCheck::nurLesend_data() { migration_data(); }
+
+// A database this program may not write (a file read-only for its user, a
+// server database set to read only) is checked without a single statement:
+// one in the current layout answers the notice that the program only reads,
+// told first; one that needs repairs ends the check with the German reason
+// before the first repair, and stays as it was.
+void TestDbCheck::nurLesend() {
+    QFETCH(bool, aeltestes);
+    TESTDB_FRESH(settings);
+    registrieren(settings);
+    {
+        Connection c(settings);
+        layoutMitZeilen(c, aeltestes);
+        if (!aeltestes) DBCheck(c, settings.databaseName);  // up to date, its procedures and all
+    }
+    const bool pg = settings.engine() == Engine::PostgreSQL;
+    const QString datei = QFileInfo(settings.sqliteFile()).absoluteFilePath();
+    std::optional<NurLesend> schutz(settings);
+    QVERIFY(schutz->ok());
+    const QByteArray vorher = pruefsumme(datei);
+    {
+        FremderBenutzer nobody;
+        Connection c(settings);
+        c.open();
+        const data::WriteAccess w = c.writeAccess();
+        QVERIFY(!w.mayWrite());
+        QStringList statements;
+        const auto protokoll = [&](const QString& sql) { statements << sql; };
+        if (aeltestes) {
+            try {
+                DBCheck(c, settings.databaseName, protokoll);
+                QFAIL("checked");
+            } catch (const data::WriteRefused& e) {
+                const QString db = pg ? QStringLiteral("„%1“ auf dem Server „%2“").arg(settings.databaseName, settings.serverName)
+                                      : QStringLiteral("„%1“").arg(datei);
+                QCOMPARE(e.message(), QStringLiteral("Die Datenbank %1 muss für diese Version des Programms ergänzt werden, "
+                                                     "kann aber nicht beschrieben werden; so kann das Programm nicht mit "
+                                                     "ihr arbeiten. ")
+                                              .arg(db) +
+                                          w.explanation());
+            }
+        } else {
+            QCOMPARE(DBCheck(c, settings.databaseName, protokoll),
+                     QStringList{w.explanationThen(QStringLiteral(
+                         "Bis dahin arbeitet das Programm nur lesend: Projekte lassen sich suchen, aber nicht öffnen, denn "
+                         "das Öffnen sperrt ein Projekt für die anderen Arbeitsplätze; gespeichert wird nichts."))});
+        }
+        QCOMPARE(statements, QStringList());
+    }
+    schutz.reset();
+    if (!pg) QCOMPARE(pruefsumme(datei), vorher);
+    Connection c(settings);
+    c.open();
+    vergleicheLayout(c, aeltestes ? altschema::aeltestesLayout() : altschema::migriertesLayout());
 }
 
 QTEST_MAIN(TestDbCheck)

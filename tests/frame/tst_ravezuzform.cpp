@@ -2,9 +2,12 @@
 // the lock, save, new, delete, the lock release by hand, OZ numbering, the
 // quantity summary, the grid commands and the help hook.
 #include "core/datenmodul.h"
+#include "core/dbcheck.h"
 #include "core/inidaten.h"
 #include "core/projektsperre.h"
 #include "datenmodulfixture.h"
+#include "fremderbenutzer.h"
+#include "meldungsbild.h"
 #include "frame/dbbgrid.h"
 #include "frame/ravezuzform.h"
 #include "platform/data/dberror.h"
@@ -133,6 +136,8 @@ private slots:
     void layoutAtDefaultSize();
     void helpAndSettings_data() { testdb::addEngineRows(); }
     void helpAndSettings();
+    void readOnlyDatabase_data() { testdb::addEngineRows(); }
+    void readOnlyDatabase();
 
 private:
     // Data module on the fresh database with three projects, opened; the window shown.
@@ -1018,6 +1023,102 @@ void TestRavezuzForm::helpAndSettings() {
     });
     m_w->befehl(QStringLiteral("Info1"))->trigger();
     QCOMPARE(titel, QStringLiteral("Info"));
+}
+
+// A database this program's user may not write (a file, read-only for the
+// user, on the local engine; a server database set to read only): the
+// projects can be searched as a person does it, but opening one (it writes
+// the lock) and a new project are refused in German with the data layer's
+// reason before anything is written; the window stays where it was.
+void TestRavezuzForm::readOnlyDatabase() {
+    TESTDB_FRESH(s);
+    {
+        auto dm = dmfixture::erzeugen(s);
+        DatenModul = dm.get();
+        projekt(*dm, QStringLiteral("1000"), QStringLiteral("Neubau Schule"), 0);
+        projekt(*dm, QStringLiteral("2000"), QStringLiteral("Mensa Süd"), 0);
+        projektMitZeilen(*dm, QStringLiteral("2000"));
+        DBCheck(dm->Verbindung(), s.databaseName);  // as a start leaves it
+        dm->SitzungenSchliessen();
+        DatenModul = nullptr;
+    }
+    const bool pg = s.engine() == data::Engine::PostgreSQL;
+    const QString datei = s.sqliteFile();
+    std::optional<NurLesend> schutz(s);
+    QVERIFY(schutz->ok());
+    const QByteArray vorher = pruefsumme(datei);
+    {
+        FremderBenutzer nobody;
+        dmfixture::iniFuer(s);
+        m_dm = std::make_unique<TDatenModul>();
+        DatenModul = m_dm.get();
+        m_dm->DatenbankIniSetzen();
+        m_dm->Verbindung();  // opened as the start-up opens it
+        dmfixture::oeffnen(*m_dm);
+        m_w = std::make_unique<TRavezuzForm>(m_dm.get());
+        m_w->show();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        m_dialoge->clear();
+        const data::WriteAccess schreiben = m_dm->Verbindung().writeAccess();
+        QVERIFY(!schreiben.mayWrite());
+        QVERIFY2(schreiben.explanation().contains(pg ? s.databaseName : datei), qPrintable(schreiben.explanation()));
+        // What the start-up tells first.
+        const QStringList hinweise = DBCheck(m_dm->Verbindung(), s.databaseName);
+        QCOMPARE(hinweise.size(), 1);
+        QVERIFY(hinweise.first().startsWith(schreiben.explanation()));
+        meldungsbild::speichern(*m_w, QStringLiteral("Aufmaß"), hinweise.first(),
+                                QStringLiteral("hauptfenster-nur-lesend-%1.png").arg(pg ? "postgres" : "sqlite"));
+
+        // The search, by the keyboard.
+        QTest::mouseClick(knopf(*m_w, "SpeedButtonSuchen"), Qt::LeftButton);
+        auto* nummer = m_w->findChild<QLineEdit*>(QStringLiteral("EditProjektnummer"));
+        QTest::keyClicks(nummer, QStringLiteral("2"));
+        QTest::qWait(20);
+        QCOMPARE(m_dm->TabProjekt->fieldByName(QStringLiteral("kommnr")).asString(), QStringLiteral("2000"));
+        QCOMPARE(m_dm->TabProjekt->fieldByName(QStringLiteral("Bezeichn")).asString(), QStringLiteral("Mensa Süd"));
+        QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Suche);
+
+        // Opening it: refused, the search stays.
+        QTest::mouseClick(knopf(*m_w, "SpeedButtonProjektOpen"), Qt::LeftButton);
+        QCOMPARE(m_dialoge->texts(),
+                 QStringList{QStringLiteral("Das Projekt „2000“ kann nicht geöffnet werden: das Öffnen sperrt es für die "
+                                            "anderen Arbeitsplätze, und dazu muss die Datenbank beschrieben werden. ") +
+                             schreiben.explanation()});
+        QCOMPARE(m_dialoge->messages().first().kind, dialogs::Kind::Error);
+        QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Suche);
+        meldungsbild::speichern(*m_w, QStringLiteral("Aufmaß"), m_dialoge->texts().first(),
+                                QStringLiteral("projekt-oeffnen-verweigert-%1.png").arg(pg ? "postgres" : "sqlite"));
+        QVERIFY(m_dm->OffenesProjekt.isEmpty());
+        m_dialoge->clear();
+
+        // A new project: refused, the start view stays.
+        QTest::mouseClick(knopf(*m_w, "SpeedButtonSuchenEnde"), Qt::LeftButton);
+        QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Start);
+        QTest::mouseClick(knopf(*m_w, "SpeedButtonNeu"), Qt::LeftButton);
+        QCOMPARE(m_dialoge->texts(),
+                 QStringList{QStringLiteral("Es kann kein neues Projekt angelegt werden. ") + schreiben.explanation()});
+        QCOMPARE(m_w->ansicht(), TRavezuzForm::Ansicht::Start);
+        QVERIFY(!m_dm->TabProjekt->isEditing());
+        QCOMPARE(m_dm->TabProjekt->recordCount(), 2);
+
+        m_w.reset();
+        m_dm->SitzungenSchliessen();
+        m_dm.reset();
+        DatenModul = nullptr;
+    }
+    // Nothing was written: not the lock, not a project, not a byte.
+    schutz.reset();
+    if (pg) {
+        data::Connection c(s);
+        c.open();
+        QSqlQuery q = c.exec(QStringLiteral("select count(*), sum(lock) from projekt"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(1).toInt(), 0);
+    } else {
+        QCOMPARE(pruefsumme(datei), vorher);
+    }
 }
 
 QTEST_MAIN(TestRavezuzForm)

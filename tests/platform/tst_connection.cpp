@@ -1,13 +1,17 @@
 // The connection: opening on both engines, bound values stay data, engine
 // failures arrive as DbError, transactions roll back when left.
 #include "datasetfixture.h"
+#include "fremderbenutzer.h"
 #include "testdb.h"
 
 #include "platform/data/connection.h"
 #include "platform/data/querydataset.h"
 #include "platform/data/tabledataset.h"
 
+#include <QProcess>
 #include <QUuid>
+
+#include <sys/stat.h>
 #include <QtTest>
 
 namespace {
@@ -36,6 +40,9 @@ int countRows(data::Connection& c) {
     QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM sheet"));
     return q.next() ? q.value(0).toInt() : -1;
 }
+
+// The lines of a message that an administrator runs: those after its first.
+QStringList commandLines(const QString& message) { return message.split(QLatin1Char('\n')).mid(1); }
 
 }  // namespace
 
@@ -227,6 +234,265 @@ private Q_SLOTS:
         QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/ROVIDOZ.sqlite")) || name != QLatin1String("/tmp/ROVIDOZ"));
         QDir::setCurrent(vorher);
+    }
+
+    // The write question on both engines: a database that may be written, a
+    // file this program's user may not write, a connection that reads only
+    // (SQLite's query_only, a read-only transaction on the server), a server
+    // database and a login set to read only. The answer names what and why
+    // in German with what an administrator must do; a write is refused with
+    // that sentence (never the engine's English) and writes nothing; what
+    // the message tells the administrator to run makes the next connection
+    // write.
+    void writeQuestion_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("fall");
+        for (const char* e : {"sqlite", "postgres"}) {
+            QTest::addRow("%s beschreibbar", e) << e << "beschreibbar";
+            QTest::addRow("%s Verbindung liest nur", e) << e << "verbindungLiest";
+        }
+        QTest::newRow("sqlite Datei schreibgeschützt") << "sqlite" << "dateiGeschuetzt";
+        QTest::newRow("postgres Datenbank liest nur") << "postgres" << "datenbankLiest";
+        QTest::newRow("postgres Anmeldung liest nur") << "postgres" << "anmeldungLiest";
+    }
+    void writeQuestion() {
+        QFETCH(QString, fall);
+        TESTDB_FRESH(settings);
+        const bool pg = settings.engine() == data::Engine::PostgreSQL;
+        data::ServerSettings s = settings;
+        {
+            data::Connection c(settings);
+            c.open();
+            c.exec(QStringLiteral("CREATE TABLE sheet (nr integer, name varchar(40))"));
+            c.exec(QStringLiteral("INSERT INTO sheet VALUES (1, 'Erdgeschoß')"));
+        }
+        using O = data::WriteAccess::Obstacle;
+        O erwartet = O::None;
+        QString grund;  // the explanation
+        const QString datei = QFileInfo(settings.sqliteFile()).absoluteFilePath();
+        std::optional<data::Connection> admin;
+        if (pg) {
+            admin.emplace(*testdb::postgresServer());
+            admin->open();
+        }
+        const QString server = settings.serverName;
+        if (!pg) QVERIFY(nobodyGeben(settings.dataDir));
+        if (fall == QLatin1String("dateiGeschuetzt")) {
+            QVERIFY(unbeschreibbar(datei));
+            erwartet = O::FileNotWritable;
+            const QString benutzer = FremderBenutzer::name();
+            const QString besitzer = alsRoot() ? QStringLiteral("root") : benutzer;
+            const QString gruppe = alsRoot() ? QStringLiteral("root") : QString();
+            QStringList befehle;
+            if (alsRoot()) befehle << QStringLiteral("chown '%1' '%2'").arg(benutzer, datei);
+            else befehle << QStringLiteral("chmod u+rw '%1'").arg(datei);
+            grund = QStringLiteral("Die Datenbankdatei „%1“ darf der Benutzer „%2“ nicht beschreiben. Sie gehört dem "
+                                   "Benutzer „%3“ und der Gruppe „%4“ und hat die Rechte %5. Ein Administrator muss "
+                                   "dem Benutzer „%2“ das Schreibrecht auf die Datei geben, zum Beispiel:\n")
+                        .arg(datei, benutzer, besitzer, gruppe.isEmpty() ? QFileInfo(datei).group() : gruppe,
+                             alsRoot() ? QStringLiteral("0644 (rw-r--r--)") : QStringLiteral("0444 (r--r--r--)")) +
+                    befehle.join(QLatin1Char('\n'));
+        } else if (fall == QLatin1String("verbindungLiest")) {
+            erwartet = O::ReadingConnection;
+            grund = pg ? QStringLiteral("Die Verbindung zur Datenbank „%1“ auf dem Server „%2“ darf nur lesen "
+                                        "(transaction_read_only).")
+                             .arg(settings.databaseName, server)
+                       : QStringLiteral("Die Verbindung zur Datenbank „%1“ ist nur zum Lesen geöffnet.").arg(datei);
+        } else if (fall == QLatin1String("datenbankLiest")) {
+            admin->exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(settings.databaseName));
+            erwartet = O::ReadOnlyDefault;
+            grund = QStringLiteral("Die Datenbank „%1“ auf dem Server „%2“ ist so eingestellt, dass jede Sitzung nur lesen "
+                                   "darf (default_transaction_read_only). Ein Administrator muss das aufheben:\n"
+                                   "ALTER DATABASE \"%1\" SET default_transaction_read_only = off;")
+                        .arg(settings.databaseName, server);
+        } else if (fall == QLatin1String("anmeldungLiest")) {
+            s.user = testdb::freshLogin(QStringLiteral("Polier Süd \""), QStringLiteral("lesen"));
+            s.password = QStringLiteral("lesen");
+            admin->exec(QStringLiteral("ALTER ROLE %1 SET default_transaction_read_only = on").arg(testdb::quotedName(s.user)));
+            data::Connection eigner(settings);
+            eigner.open();
+            eigner.exec(QStringLiteral("GRANT SELECT, INSERT ON sheet TO %1").arg(testdb::quotedName(s.user)));
+            erwartet = O::ReadOnlyDefault;
+            grund = QStringLiteral("Die Anmeldung „%1“ ist auf dem Server „%2“ so eingestellt, dass jede Sitzung nur lesen "
+                                   "darf (default_transaction_read_only). Ein Administrator muss das aufheben:\n"
+                                   "ALTER ROLE %3 SET default_transaction_read_only = off;")
+                        .arg(s.user, server, testdb::quotedName(s.user));
+        }
+        QVERIFY2((erwartet == O::None) == (fall == QLatin1String("beschreibbar")), qPrintable(fall));
+        const QByteArray vorher = pg ? QByteArray() : pruefsumme(datei);
+
+        {
+            FremderBenutzer nobody;
+            data::Connection c(s);
+            c.open();
+            if (fall == QLatin1String("verbindungLiest")) {
+                if (pg) {
+                    c.begin();
+                    c.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+                } else {
+                    c.exec(QStringLiteral("PRAGMA query_only = 1"));
+                }
+            }
+            const data::WriteAccess w = c.writeAccess();
+            QCOMPARE(int(w.obstacle), int(erwartet));
+            QCOMPARE(w.mayWrite(), erwartet == O::None);
+            QCOMPARE(w.explanation(), grund);
+
+            // A write: refused with the sentence, nothing written.
+            try {
+                c.exec(QStringLiteral("INSERT INTO sheet VALUES (2, 'Dachgeschoß')"));
+                QVERIFY2(erwartet == O::None, "written");
+            } catch (const data::WriteRefused& e) {
+                QVERIFY2(erwartet != O::None, qPrintable(e.message()));
+                QCOMPARE(e.message(), QStringLiteral("Die Änderung wurde nicht gespeichert. ") + grund);
+                QCOMPARE(int(e.access().obstacle), int(erwartet));
+                QVERIFY2(!e.engineText().isEmpty() && !e.message().contains(e.engineText()), qPrintable(e.engineText()));
+            }
+            if (c.inTransaction()) c.rollback();
+        }
+        if (!pg && erwartet != O::None) QCOMPARE(pruefsumme(datei), vorher);
+        {
+            data::Connection c(settings);
+            c.open();
+            QCOMPARE(countRows(c), erwartet == O::None ? 2 : 1);
+        }
+
+        // What the message tells the administrator to run lets the next
+        // connection write.
+        for (const QString& befehl : commandLines(grund)) {
+            if (pg) admin->exec(befehl);
+            else QCOMPARE(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), befehl}), 0);
+        }
+        FremderBenutzer nobody;
+        data::Connection c(s);
+        c.open();
+        QVERIFY2(c.writeAccess().mayWrite(), qPrintable(c.writeAccess().explanation()));
+        c.exec(QStringLiteral("INSERT INTO sheet VALUES (3, 'Keller')"));
+    }
+
+    // Local files that the program must not or cannot write: a data folder
+    // in which this program's user may make no file (opening is refused
+    // before the engine is asked: the engine needs it even to read), a file
+    // that is no database, and a file of a newer build (opened, but for
+    // reading only, whoever may write it). Each is named in German; nothing
+    // is written into the file, byte for byte.
+    void localFileRefusals_data() {
+        QTest::addColumn<QString>("fall");
+        QTest::newRow("Ordner schreibgeschützt") << "ordnerGeschuetzt";
+        QTest::newRow("Textdatei") << "textdatei";
+        QTest::newRow("neuere Datei") << "neuereDatei";
+    }
+    void localFileRefusals() {
+        QFETCH(QString, fall);
+        QTemporaryDir dir;
+        data::ServerSettings s;
+        s.databaseName = QStringLiteral("ROVIDOZ");
+        s.dataDir = dir.filePath(QStringLiteral("Daten Süd"));
+        QVERIFY(QDir().mkpath(s.dataDir));
+        const QString datei = QFileInfo(s.sqliteFile()).absoluteFilePath();
+        if (fall == QLatin1String("textdatei")) {
+            QFile f(datei);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Projekt;Bezeichnung\r\n4711;Neubau Grundschule Süd\r\n");
+        } else {
+            data::Connection c(s);
+            c.open();
+            c.exec(QStringLiteral("CREATE TABLE sheet (nr integer, name varchar(40))"));
+            c.exec(QStringLiteral("INSERT INTO sheet VALUES (1, 'Erdgeschoß')"));
+            if (fall == QLatin1String("neuereDatei")) c.exec(QStringLiteral("PRAGMA user_version = 7"));
+        }
+        QVERIFY(nobodyGeben(dir.path()));
+        // The folder: root's (when root), or without write permission; the
+        // file alone might be written.
+        const bool ordner = fall == QLatin1String("ordnerGeschuetzt");
+        const bool root = alsRoot();
+        if (ordner && root) QVERIFY(::chown(QFile::encodeName(s.dataDir).constData(), 0, 0) == 0);
+        else if (ordner) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0555) == 0);
+        const QByteArray vorher = pruefsumme(datei);
+        const QStringList dateien = QDir(s.dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        {
+            FremderBenutzer nobody;
+            data::Connection c(s);
+            if (fall == QLatin1String("ordnerGeschuetzt")) {
+                const QString benutzer = FremderBenutzer::name();
+                const QString besitzer = root ? QStringLiteral("root") : benutzer;
+                QStringList befehle;
+                if (root) befehle << QStringLiteral("chown '%1' '%2'").arg(benutzer, s.dataDir);
+                else befehle << QStringLiteral("chmod u+rwx '%1'").arg(s.dataDir);
+                try {
+                    c.open();
+                    QFAIL("opened");
+                } catch (const data::WriteRefused& e) {
+                    QCOMPARE(int(e.access().obstacle), int(data::WriteAccess::Obstacle::FolderNotWritable));
+                    QCOMPARE(e.message(),
+                             QStringLiteral("Die Datenbank „%1“ kann nicht geöffnet werden. Im Datenordner „%2“ darf der "
+                                            "Benutzer „%3“ keine Dateien anlegen. Die Datenbank legt dort neben ihrer Datei "
+                                            "eigene Hilfsdateien an, auch zum Lesen. Der Ordner gehört dem Benutzer „%4“ "
+                                            "und der Gruppe „%5“ und hat die Rechte %6. Ein Administrator muss dem "
+                                            "Benutzer „%3“ das Schreibrecht auf den Ordner geben, zum Beispiel:\n")
+                                     .arg(datei, s.dataDir, benutzer, besitzer, QFileInfo(s.dataDir).group(),
+                                          root ? QStringLiteral("0755 (rwxr-xr-x)") : QStringLiteral("0555 (r-xr-xr-x)")) +
+                                 befehle.join(QLatin1Char('\n')));
+                }
+                QVERIFY(!c.isOpen());
+            } else if (fall == QLatin1String("textdatei")) {
+                try {
+                    c.open();
+                    QFAIL("opened");
+                } catch (const data::DbError& e) {
+                    QCOMPARE(e.message(),
+                             QStringLiteral("Die Datei „%1“ ist keine Datenbank dieses Programms: das Datenbankprogramm "
+                                            "erkennt ihren Inhalt nicht (eine Datei anderer Art oder eine beschädigte "
+                                            "Datenbank). Das Programm hat sie nicht verändert. Bitte prüfen, ob Datenordner "
+                                            "und Datenbankname richtig eingestellt sind; ist die Datei beschädigt, muss sie "
+                                            "aus einer Sicherung zurückgeholt werden.")
+                                 .arg(datei));
+                }
+                QVERIFY(!c.isOpen());
+            } else {
+                // A newer build's file, even for a user who may write it.
+                c.open();
+                QSqlQuery q = c.exec(QStringLiteral("SELECT name FROM sheet"));
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toString(), QStringLiteral("Erdgeschoß"));
+                q = QSqlQuery();
+                const data::WriteAccess w = c.writeAccess();
+                QCOMPARE(int(w.obstacle), int(data::WriteAccess::Obstacle::NewerFormat));
+                const QString grund =
+                    QStringLiteral("Die Datenbank „%1“ stammt von einer neueren Version des Programms (Dateiformat 7; "
+                                   "diese Version schreibt Format 1). Diese Version liest sie nur und schreibt nichts "
+                                   "hinein; zum Arbeiten mit ihr muss ein Administrator die neuere Version des Programms "
+                                   "installieren.")
+                        .arg(datei);
+                QCOMPARE(w.explanation(), grund);
+                for (const char* sql : {"INSERT INTO sheet VALUES (2, 'Dach')", "UPDATE sheet SET nr = 2",
+                                        "PRAGMA user_version = 1", "CREATE TABLE neu (k integer)"}) {
+                    try {
+                        c.exec(QString::fromLatin1(sql));
+                        QFAIL(sql);
+                    } catch (const data::WriteRefused& e) {
+                        QCOMPARE(e.message(), QStringLiteral("Die Änderung wurde nicht gespeichert. ") + grund);
+                    }
+                }
+                c.close();
+            }
+        }
+        if (ordner && !root) QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0755) == 0);
+        QCOMPARE(pruefsumme(datei), vorher);
+        // No file was added beside it either (a newer build's file keeps
+        // the companion files the engine makes to read it).
+        QStringList danach = QDir(s.dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (fall == QLatin1String("neuereDatei")) danach.removeIf([](const QString& n) { return n.endsWith(QLatin1String("-wal")) || n.endsWith(QLatin1String("-shm")); });
+        QCOMPARE(danach, dateien);
+        if (fall != QLatin1String("neuereDatei")) return;
+        // The newer build's file is still its own: version and rows.
+        data::Connection c(s);
+        c.open();
+        QSqlQuery q = c.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), count(*) FROM sheet"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 7);
+        QCOMPARE(q.value(1).toInt(), 1);
     }
 
     // A port that is no number is refused with a message naming the setting.

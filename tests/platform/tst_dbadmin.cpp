@@ -1,6 +1,7 @@
 // Engine administration and table DDL: what the catalogue reads back after a
 // table is created, the server test's codes on both engines, registration,
 // the dictionary's table operations, and no password in any error text.
+#include "fremderbenutzer.h"
 #include "testdb.h"
 
 #include "platform/data/ddl.h"
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <QtTest>
+
+#include <sys/stat.h>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -274,6 +277,7 @@ private Q_SLOTS:
         QCOMPARE(t.status, int(dbadmin::ServerNoConnection));
         QCOMPARE(t.result, int(dbadmin::DataFolderNotWritable));
         QVERIFY(!session.isConnected());
+        QVERIFY(!t.writeObstacle);  // a folder that cannot be made is a matter of the setting
         s.dataDir.clear();
         QCOMPARE(dbadmin::testServer(session, s).status, int(dbadmin::ServerNoConnection));
 
@@ -301,6 +305,26 @@ private Q_SLOTS:
         // The name is compared exactly.
         s.databaseName = QStringLiteral("Rovidoz");
         QCOMPARE(dbadmin::testServer(session, s).status, int(dbadmin::ServerNotRegistered));
+
+        // A folder in which this program's user may make no file: the data
+        // layer's reason, in the result and the text; nothing registered.
+        s.databaseName = QStringLiteral("ROVIDOZ");
+        QVERIFY(nobodyGeben(tmp.path()));
+        QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0555) == 0);
+        {
+            FremderBenutzer nobody;
+            t = dbadmin::testServer(session, s);
+            QCOMPARE(t.status, int(dbadmin::ServerNoConnection));
+            QCOMPARE(t.result, int(dbadmin::DataFolderNotWritable));
+            QVERIFY(t.writeObstacle);
+            QCOMPARE(int(t.writeObstacle->obstacle), int(data::WriteAccess::Obstacle::FolderNotWritable));
+            QCOMPARE(t.writeObstacle->path, QFileInfo(s.dataDir).absoluteFilePath());
+            QCOMPARE(session.errorText(t.result), QStringLiteral("Der Datenordner kann nicht angelegt oder nicht beschrieben "
+                                                                 "werden. (") +
+                                                      t.writeObstacle->explanation() + QLatin1Char(')'));
+        }
+        QVERIFY(::chmod(QFile::encodeName(s.dataDir).constData(), 0755) == 0);
+        QVERIFY(dbadmin::testServer(session, s).writeObstacle == std::nullopt);
     }
 
     // Server: 1 wrong password or port, 0 DBName exists, 4 other databases

@@ -3,6 +3,7 @@
 #include "frame/dbbgrid.h"
 #include "platform/data/ddl.h"
 #include "platform/data/datasetmodel.h"
+#include "meldungsbild.h"
 #include "replfixture.h"
 #include "core/schema.h"
 #include "replication/abgleich.h"
@@ -176,34 +177,6 @@ int markiert(data::Connection& pc) {
 
 void klicken(QPushButton* knopf) { QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center()); }
 
-// With AUFMASS_BILDER set: the window with the message box over it, as the
-// user sees it, into that folder.
-void bildMitMeldung(QWidget& w, const QString& text, const QString& datei) {
-    if (!qEnvironmentVariableIsSet("AUFMASS_BILDER")) return;
-    QMessageBox box(&w);
-    box.setWindowTitle(QStringLiteral("Replikation"));
-    box.setIcon(QMessageBox::Critical);
-    box.setText(text);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    const QPixmap meldung = box.grab();
-    QPixmap bild = w.grab();
-    if (bild.width() < meldung.width() + 40 || bild.height() < meldung.height() + 40) {
-        QPixmap groesser(std::max(bild.width(), meldung.width() + 40), std::max(bild.height(), meldung.height() + 40));
-        groesser.fill(Qt::darkGray);
-        QPainter(&groesser).drawPixmap(0, 0, bild);
-        bild = groesser;
-    }
-    QPainter maler(&bild);
-    const QPoint ecke((bild.width() - meldung.width()) / 2, (bild.height() - meldung.height()) / 2);
-    maler.drawPixmap(ecke, meldung);
-    maler.setPen(Qt::black);
-    maler.drawRect(QRect(ecke, meldung.size()).adjusted(-1, -1, 0, 0));
-    maler.end();
-    bild.save(qEnvironmentVariable("AUFMASS_BILDER") + QLatin1Char('/') + datei);
-}
-
 // The GRANT lines of a message, run by the administrator as they stand.
 int gewaehren(data::Connection& admin, const QString& meldung) {
     int n = 0;
@@ -353,18 +326,22 @@ private slots:
         QTest::addColumn<QString>("meldung");   // %1: the side's file or server
         QTest::addColumn<bool>("datenbankText");  // the engine's text follows the message
         QTest::addColumn<QString>("danach");      // "gleich", "login", "neustart"; empty: nothing to retry
-        const QString pcDatei = QStringLiteral(
-            "Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte die Schreibrechte der Datei "
-            "„%1“ und ihres Ordners prüfen und das Programm neu starten.");
+        // ‹grund›: the data layer's explanation for the side's file or folder
+        // as the file system stands while it is protected (owner, mode or
+        // the unchangeable attribute, whichever this machine gave).
+        const QString pcDatei =
+            QStringLiteral("Die Notebook-Datenbank kann nicht beschrieben werden. ‹grund›\nDanach das Programm neu starten.");
         const QString pcServer = QStringLiteral(
-            "Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte prüfen lassen, ob die "
-            "Datenbank „ROVIDOZ“ auf dem Server „%1“ beschrieben werden darf, und das Programm neu starten.");
-        const QString netzDatei = QStringLiteral(
-            "Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte die Schreibrechte der Datei "
-            "„%1“ und ihres Ordners prüfen und erneut „Netz - Login“ wählen.");
+            "Die Notebook-Datenbank kann nicht beschrieben werden. Die Datenbank „ROVIDOZ“ auf dem Server „%1“ ist so "
+            "eingestellt, dass jede Sitzung nur lesen darf (default_transaction_read_only). Ein Administrator muss das "
+            "aufheben:\nALTER DATABASE \"ROVIDOZ\" SET default_transaction_read_only = off;\nDanach das Programm neu starten.");
+        const QString netzDatei =
+            QStringLiteral("Die Netz-Datenbank kann nicht beschrieben werden. ‹grund›\nDanach erneut „Netz - Login“ wählen.");
         const QString netzServer = QStringLiteral(
-            "Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt). Bitte prüfen lassen, ob die "
-            "Datenbank „ROVIDOZ“ auf dem Server „%1“ beschrieben werden darf, und erneut „Netz - Login“ wählen.");
+            "Die Netz-Datenbank kann nicht beschrieben werden. Die Datenbank „ROVIDOZ“ auf dem Server „%1“ ist so "
+            "eingestellt, dass jede Sitzung nur lesen darf (default_transaction_read_only). Ein Administrator muss das "
+            "aufheben:\nALTER DATABASE \"ROVIDOZ\" SET default_transaction_read_only = off;\nDanach erneut „Netz - Login“ "
+            "wählen.");
         const QString belegt = QStringLiteral(
             "Die Notebook-Datenbank ist gerade von einer anderen Replikation oder einem anderen Programm belegt; es "
             "wurde nichts %1. Bitte warten, bis sie frei ist, und „%2“ erneut wählen.");
@@ -378,8 +355,9 @@ private slots:
         // Read-only: found at the start or the login, or by the copy itself.
         zeile("Notebook schreibgeschützt, Datei", "sqlite", "sqlite", "notebook", "schreibschutz", "holen", pcDatei,
               false, "neustart");
+        // The folder: refused before the engine is asked, so no text of it.
         zeile("Notebook schreibgeschützt, Datei und Ordner", "sqlite", "sqlite", "notebook", "ordner", "holen", pcDatei,
-              true, "neustart");
+              false, "neustart");
         zeile("Notebook schreibgeschützt, Server", "sqlite", "postgres", "notebook", "schreibschutz", "senden",
               pcServer, false, "neustart");
         zeile("Netz schreibgeschützt, Datei", "sqlite", "sqlite", "netz", "schreibschutz", "senden", netzDatei, false,
@@ -388,14 +366,13 @@ private slots:
               false, "login");
         zeile("Notebook schreibgeschützt beim Holen", "sqlite", "sqlite", "notebook", "schreibschutzBeimKopieren",
               "holen",
-              QStringLiteral("Die Notebook-Datenbank kann nicht beschrieben werden (schreibgeschützt); es wurde nichts "
-                             "kopiert. Bitte die Schreibrechte der Datei „%1“ und ihres Ordners prüfen und das "
-                             "Programm neu starten."),
+              QStringLiteral("Die Notebook-Datenbank kann nicht beschrieben werden; es wurde nichts kopiert. Die "
+                             "Verbindung zur Datenbank „%1“ ist nur zum Lesen geöffnet. Bitte das Programm neu starten."),
               true, "neustart");
         zeile("Netz schreibgeschützt beim Senden", "postgres", "sqlite", "netz", "schreibschutzBeimKopieren", "senden",
-              QStringLiteral("Die Netz-Datenbank kann nicht beschrieben werden (schreibgeschützt); es wurde nichts "
-                             "übertragen. Bitte prüfen lassen, ob die Datenbank „ROVIDOZ“ auf dem Server „%1“ "
-                             "beschrieben werden darf, und erneut „Netz - Login“ wählen."),
+              QStringLiteral("Die Netz-Datenbank kann nicht beschrieben werden; es wurde nichts übertragen. Die "
+                             "Verbindung zur Datenbank „ROVIDOZ“ auf dem Server „%1“ darf nur lesen "
+                             "(transaction_read_only). Bitte erneut „Netz - Login“ wählen."),
               true, "login");
         // In use by another replication: told after the engine's wait.
         zeile("Notebook belegt beim Senden", "sqlite", "sqlite", "notebook", "belegt", "senden",
@@ -450,10 +427,15 @@ private slots:
         if (!b && skip) QSKIP(qPrintable(why));
         QVERIFY2(n && b, qPrintable(why));
         const data::ServerSettings& betroffen = pc ? *b : *n;
-        const QString erwartet =
+        QString erwartet =
             !meldung.contains(QLatin1String("%1"))
                 ? meldung
                 : meldung.arg(betroffen.engine() == data::Engine::SQLite ? betroffen.sqliteFile() : betroffen.serverName);
+        // The explanation of the protected file or folder, once it is protected.
+        auto grundEinsetzen = [&] {
+            const QString grund = data::localWriteAccess(betroffen).explanation();
+            if (!grund.isEmpty()) erwartet.replace(QStringLiteral("‹grund›"), grund);
+        };
         const bool senden = kopie == QLatin1String("senden");
         {
             data::Connection cn(*n);
@@ -482,6 +464,7 @@ private slots:
         if (stoerung == QLatin1String("schreibschutz") && pc) nein = schuetzen({b->sqliteFile()});
         if (stoerung == QLatin1String("ordner")) nein = schuetzen({b->sqliteFile(), b->dataDir});
         if (!nein.isEmpty()) QSKIP(qPrintable(nein));
+        grundEinsetzen();
         if (stoerung == QLatin1String("fehlt") && !amServer) QVERIFY(QFile::remove(b->sqliteFile()));
 
         ScriptedDialogs dialoge;
@@ -544,6 +527,7 @@ private slots:
             if (stoerung == QLatin1String("schreibschutz") && !pc) {
                 const QString nein = schuetzen({n->sqliteFile()});
                 if (!nein.isEmpty()) QSKIP(qPrintable(nein));
+                grundEinsetzen();
             }
             w.BtnNetzlogin->click();
 
@@ -692,7 +676,7 @@ private slots:
                     .arg(login);
             QCOMPARE(dialoge.texts(), QStringList{senden});
             dialoge.clear();
-            bildMitMeldung(w, senden, QStringLiteral("replikation-rechte.png"));
+            meldungsbild::speichern(w, QStringLiteral("Replikation"), senden, QStringLiteral("replikation-rechte.png"));
             QVERIFY(w.BtnNetzPC->isEnabled() && w.BtnPCNetz->isEnabled());
             QCOMPARE(anzahl(admin, QStringLiteral("select count(*) from erfass")), 0);
             QCOMPARE(markiert(*dm.PC().verbindung), 0);
