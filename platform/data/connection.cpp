@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include <libpq-fe.h>
 #include <poll.h>
 
 namespace data {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
 
@@ -99,6 +100,8 @@ QString sqliteMessage(sqlite3* h) {
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
 }
 
+void PostgresClear::operator()(pg_result* r) const { PQclear(r); }
+
 std::optional<QByteArray> postgresText(const QVariant& v) {
     if (boundAsNull(v)) return std::nullopt;
     switch (v.typeId()) {
@@ -111,7 +114,7 @@ std::optional<QByteArray> postgresText(const QVariant& v) {
     }
 }
 
-int postgresMetaType(Oid oid) {
+int postgresMetaType(unsigned int oid) {
     switch (oid) {
     case 16: return QMetaType::Bool;
     case 17: return QMetaType::QByteArray;
@@ -243,7 +246,7 @@ PostgresResult postgresExec(Connection& connection, const QString& numberedSql, 
     if (!PQsendQueryParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0))
         postgresFail(connection, pg, nullptr, numberedSql);
     // The last result, or the first failure.
-    PostgresResult res(nullptr, &PQclear);
+    PostgresResult res;
     while (PGresult* r = postgresNext(connection, pg, answerBy))
         if (!res || postgresOk(res.get())) res.reset(r);
         else PQclear(r);
@@ -259,10 +262,10 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
     if (!PQsendQueryParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0))
         postgresFail(connection, pg, nullptr, numberedSql);
     PQsetSingleRowMode(pg);
-    PostgresResult last(nullptr, &PQclear);
+    PostgresResult last;
     bool stopped = false;
     while (PGresult* r = postgresNext(connection, pg, answerBy)) {
-        PostgresResult res(r, &PQclear);
+        PostgresResult res(r);
         const ExecStatusType status = PQresultStatus(r);
         if (stopped) continue;
         if (!postgresOk(r)) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "platform/data/ddl.h"
