@@ -21,6 +21,21 @@
 namespace data {
 namespace {
 
+constexpr Oid kNumericOid = 1700;
+
+// A numeric in PostgreSQL's text form: a whole number exactly (qlonglong,
+// or beyond 64 bits its decimal text), any other as a double, as the Qt
+// driver gives it.
+QVariant postgresNumeric(const char* text) {
+    const char* p = text + (*text == '-' ? 1 : 0);
+    bool whole = *p != '\0';
+    for (; *p && whole; ++p) whole = *p >= '0' && *p <= '9';
+    if (!whole) return postgresValue(text, QMetaType::Double);
+    bool ok = false;
+    const qlonglong n = QByteArray::fromRawData(text, qstrlen(text)).toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(QString::fromLatin1(text));
+}
+
 // The wall-clock text of a date-time value; nothing for NULL.
 std::optional<QString> wallClockValue(const QVariant& v) {
     if (boundAsNull(v) || v.typeId() != QMetaType::QDateTime) return std::nullopt;
@@ -120,7 +135,7 @@ int postgresMetaType(unsigned int oid) {
     case 17: return QMetaType::QByteArray;
     case 20: case 26: case 28: case 29: return QMetaType::LongLong;  // oid, xid, cid: unsigned 32 bits
     case 21: case 23: return QMetaType::Int;
-    case 700: case 701: case 1700: return QMetaType::Double;
+    case 700: case 701: case kNumericOid: return QMetaType::Double;
     case 702: case 703: case 1082: return QMetaType::QDate;
     case 1083: case 1266: return QMetaType::QTime;
     case 1114: case 1184: return QMetaType::QDateTime;
@@ -296,12 +311,18 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
 void postgresRows(const PGresult* r, const std::function<void(QVector<QVariant>&&)>& row) {
     const int ncols = PQnfields(r);
     QList<int> types;
-    for (int i = 0; i < ncols; ++i) types << postgresMetaType(PQftype(r, i));
+    QList<bool> numeric;
+    for (int i = 0; i < ncols; ++i) {
+        types << postgresMetaType(PQftype(r, i));
+        numeric << (PQftype(r, i) == kNumericOid);
+    }
     const int nrows = PQntuples(r);
     for (int k = 0; k < nrows; ++k) {
         QVector<QVariant> values(ncols);
         for (int i = 0; i < ncols; ++i)
-            values[i] = PQgetisnull(r, k, i) ? QVariant(QMetaType(types.at(i))) : postgresValue(PQgetvalue(r, k, i), types.at(i));
+            values[i] = PQgetisnull(r, k, i) ? QVariant(QMetaType(types.at(i)))
+                        : numeric.at(i)      ? postgresNumeric(PQgetvalue(r, k, i))
+                                             : postgresValue(PQgetvalue(r, k, i), types.at(i));
         row(std::move(values));
     }
 }

@@ -92,7 +92,8 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
 // nothing for NULL.
 std::optional<QByteArray> postgresText(const QVariant& v);
 // Each row of a result in values as the Qt driver gives them (NULL as a null
-// value of the column's type).
+// value of the column's type), but a whole numeric exactly: qlonglong, or
+// beyond 64 bits its decimal text.
 void postgresRows(const pg_result* r, const std::function<void(QVector<QVariant>&&)>& row);
 // The Qt type a PostgreSQL type number maps to, as the Qt driver maps it.
 int postgresMetaType(unsigned int oid);

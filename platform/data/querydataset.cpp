@@ -33,6 +33,8 @@ FieldType typeOfMeta(int typeId) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
         return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Bytes;
     default:
         return FieldType::String;
     }
@@ -457,9 +459,10 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
         // (The local engine tells a table's column from an expression.)
         const bool expression = local && result.expressions.at(i);
         FieldType t = typeOfMeta(result.typeIds.at(i));
-        if (expression && (t == FieldType::Integer || t == FieldType::Float)) t = FieldType::String;  // by the values
+        if (expression && (t == FieldType::Integer || t == FieldType::Float || t == FieldType::Bytes))
+            t = FieldType::String;  // by the values
         if (t == FieldType::String) {
-            bool anyInt = false, anyFloat = false, anyText = false, allDates = true, any = false;
+            bool anyInt = false, anyFloat = false, anyText = false, anyBytes = false, allDates = true, any = false;
             static const QRegularExpression dateRe(
                 QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
             for (const auto& r : std::as_const(raw)) {
@@ -476,13 +479,19 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
                     anyFloat = true;
                     allDates = false;
                     break;
+                case QMetaType::QByteArray:
+                    anyBytes = true;
+                    allDates = false;
+                    break;
                 default:
                     anyText = true;
                     if (!dateRe.match(v.toString()).hasMatch()) allDates = false;
                 }
             }
-            if (any && !anyText)
+            if (any && !anyText && !anyBytes)
                 t = anyFloat ? FieldType::Float : (anyInt ? FieldType::Integer : t);
+            else if (any && anyBytes && !anyText && !anyInt && !anyFloat)
+                t = FieldType::Bytes;
             else if (any && anyText && !anyInt && !anyFloat && allDates && (!m_textAsGiven || result.declaredDates.value(i)))
                 t = FieldType::DateTime;
         }
@@ -537,9 +546,16 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
     const int n = rowSize();
     for (auto& r : raw) {
         Row row(n);
-        for (int i = 0; i < ncols; ++i)
-            if (slotOfColumn.at(i) >= 0)
-                row[slotOfColumn.at(i)] = Field::fromEngine(field(slotOfColumn.at(i)).dataType(), r.at(i));
+        for (int i = 0; i < ncols; ++i) {
+            if (slotOfColumn.at(i) < 0) continue;
+            const FieldType t = field(slotOfColumn.at(i)).dataType();
+            // Bytes among the texts of a column (the local engine's values
+            // each have their own type) show as bytes do.
+            if (r.at(i).typeId() == QMetaType::QByteArray && (t == FieldType::String || t == FieldType::Memo))
+                row[slotOfColumn.at(i)] = hexText(r.at(i).toByteArray());
+            else
+                row[slotOfColumn.at(i)] = Field::fromEngine(t, r.at(i));
+        }
         rows << std::move(row);
         r = {};  // the engine's copy goes as the row is taken over
     }

@@ -242,6 +242,8 @@ QString formatValue(const QVariant& value, const QString& mask) {
         return text::floatToStr(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
+    case QMetaType::QByteArray:
+        return data::hexText(value.toByteArray());
     default:
         return value.toString();
     }
