@@ -2,17 +2,13 @@
 
 #include "core/leserolle.h"
 #include "platform/data/connection.h"
-#include "platform/data/ddl.h"
-#include "platform/data/engine.h"
+#include "platform/data/freestatement.h"
 #include "platform/data/querydataset.h"
-#include "platform/data/sqlitedeadline.h"
 #include "platform/data/sqllexer.h"
 
 #include <QLocale>
 #include <QSet>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -84,13 +80,6 @@ const QSet<QString>& schreibwoerter()
     return w;
 }
 
-// The engine's catalogues and administration.
-bool verwaltungsName(const QString& name)
-{
-    const QString n = name.toLower();
-    return n.startsWith(QLatin1String("pg_")) || n.startsWith(QLatin1String("sqlite_")) ||
-           n.startsWith(QLatin1String("pragma_")) || n == QLatin1String("information_schema");
-}
 
 using data::sql::Token;
 using Art = data::sql::TokenKind;
@@ -176,11 +165,6 @@ bool ohneAufruf(const std::vector<Token>& t, size_t k, const std::vector<qsizety
     return false;
 }
 
-QString funktionVerboten(const QString& name)
-{
-    return QStringLiteral("Die Funktion „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(name);
-}
-
 // ---- German refusals for what the engine refused ---------------------------
 
 // The first word of the statement, as the engine reads it.
@@ -192,16 +176,15 @@ QString erstesWort(const QString& sql, data::Engine engine)
 
 QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
 {
+    switch (data::freeStatementBound(e, engine)) {
+    case data::FreeStatementBound::TimeLimit: return zeitlimitMeldung();
+    case data::FreeStatementBound::Result: return grenzeMeldung();
+    case data::FreeStatementBound::TemporaryFiles: return zwischenspeicherMeldung();
+    case data::FreeStatementBound::Value: return wertMeldung();
+    case data::FreeStatementBound::Program: return umfangMeldung();
+    case data::FreeStatementBound::None: break;
+    }
     const QString code = e.code();
-    if (code == data::QueryDataSet::kTimeLimitCode) return zeitlimitMeldung();
-    if (code == data::QueryDataSet::kResultLimitCode) return grenzeMeldung();
-    // "temporary file size exceeds temp_file_limit"
-    if (engine == data::Engine::PostgreSQL && code == QLatin1String("53400")) return zwischenspeicherMeldung();
-    // The local engine's bounds of the free statement's connection: a
-    // value's length (SQLITE_TOOBIG), the size of its program (which the
-    // engine reports as SQLITE_NOMEM).
-    if (engine == data::Engine::SQLite && code == QString::number(SQLITE_TOOBIG)) return wertMeldung();
-    if (engine == data::Engine::SQLite && code == QString::number(SQLITE_NOMEM)) return umfangMeldung();
     QString satz = QStringLiteral("Die Abfrage konnte nicht ausgeführt werden.");
     const QString wort = erstesWort(sql, engine);
     if (engine == data::Engine::PostgreSQL) {
@@ -466,12 +449,12 @@ QString pruefen(const QString& sql, data::Engine engine, const QStringList& para
     const QStringList& funktionen = erlaubteFunktionen(engine);
     for (const Stelle& s : g.stellen) {
         if (s.art == Stelle::Aufruf) {
-            if (!funktionen.contains(s.name.toLower())) return funktionVerboten(s.name);
+            if (!funktionen.contains(s.name.toLower())) return data::freeStatementFunctionRefused(s.name);
             continue;
         }
         if (s.art != Stelle::Name) continue;
         const bool wort = t[s.k].kind == Art::Word;
-        if (verwaltungsName(s.name))
+        if (data::isEngineCatalogName(s.name))
             return QStringLiteral("Der Name „%1“ ist in einer freien Abfrage nicht erlaubt.").arg(s.name);
         if (wort && schreibwoerter().contains(s.name.toLower()))
             return QStringLiteral("Das Wort „%1“ ist in einer freien Abfrage nicht erlaubt: sie darf nur lesen.").arg(s.name);
@@ -528,194 +511,6 @@ QString zwischenspeicherMeldung()
         .arg(menge);
 }
 
-namespace {
-
-// A refusal already in German, with the engine's text below it.
-struct Verweigert : data::DbError {
-    using data::DbError::DbError;
-};
-
-// The names the statement gives its WITH queries ("with z(n) as (…)").
-QSet<QByteArray> withNamen(const QString& sql)
-{
-    const data::sql::Reading r = data::sql::lex(sql, data::Engine::SQLite);
-    const std::vector<Token>& t = r.tokens;
-    QSet<QByteArray> namen;
-    for (size_t k = 1; k + 1 < t.size(); ++k) {
-        if (t[k].kind != Art::Word && t[k].kind != Art::Name) continue;
-        if (!ist(t, k - 1, Art::Word, "with") && !ist(t, k - 1, Art::Word, "recursive") && !ist(t, k - 1, Art::Symbol, ","))
-            continue;
-        if (ist(t, k + 1, Art::Word, "as") || ist(t, k + 1, Art::Symbol, "(")) namen.insert(t[k].text.toUtf8().toLower());
-    }
-    return namen;
-}
-
-// The local engine's own guard while the statement is prepared and run:
-// it may select, read the tables of the database and its own WITH queries,
-// and call the functions of the list; nothing else (no PRAGMA, ATTACH,
-// write, the engine's own tables or virtual tables such as dbstat). The
-// first refusal is told in German.
-class Waechter {
-public:
-    Waechter(data::Connection& c, const QString& sql)
-        : m_handle(data::driverHandle<sqlite3>(c.database(), "sqlite3*")), m_with(withNamen(sql))
-    {
-        QSqlQuery q = c.exec(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
-                                            "escape '\\' and lower(sql) not like 'create virtual%'"));
-        while (q.next()) m_tabellen.insert(q.value(0).toString().toUtf8().toLower());
-        for (const QString& f : erlaubteFunktionen(data::Engine::SQLite)) m_funktionen.insert(f.toUtf8());
-        // What the engine calls a function though the statement writes no
-        // call: the date and time keywords and the JSON operators.
-        for (const char* f : {"current_date", "current_time", "current_timestamp", "->", "->>"}) m_funktionen.insert(f);
-        sqlite3_set_authorizer(m_handle, &Waechter::pruefe, this);
-    }
-    ~Waechter() { sqlite3_set_authorizer(m_handle, nullptr, nullptr); }
-    Waechter(const Waechter&) = delete;
-    Waechter& operator=(const Waechter&) = delete;
-    const QString& grund() const { return m_grund; }
-
-private:
-    static int pruefe(void* selbst, int aktion, const char* a, const char* b, const char* datenbank, const char* innen)
-    {
-        return static_cast<Waechter*>(selbst)->pruefen(aktion, a, b, datenbank, innen != nullptr);
-    }
-
-    static QString katalogGelesen()
-    {
-        return QStringLiteral("Die Abfrage liest eine Tabelle, die nicht zu den Tabellen des Programms gehört.");
-    }
-
-    // The first use of a table-valued function on the connection sets up its
-    // table: SQLite 3.40 then asks, for its own catalogue in "main", to
-    // change the columns type, name, tbl_name, rootpage and sql and to read
-    // ROWID, in this order and nothing between (a select can ask for no
-    // change otherwise; nothing is written, and query_only is on). Exactly
-    // that sequence passes, as a whole; reading the table set up is judged
-    // on its own (only JSON's functions may be read).
-    bool einrichtung(int aktion, const QByteArray& tabelle, const char* spalte, const char* datenbank, bool innen)
-    {
-        static const char* const schritte[] = {"type", "name", "tbl_name", "rootpage", "sql", "ROWID"};
-        const int n = m_schritt;
-        if (innen || tabelle != "sqlite_master" || qstrcmp(datenbank, "main") != 0 ||
-            aktion != (n < 5 ? SQLITE_UPDATE : SQLITE_READ) || qstrcmp(spalte, schritte[n]) != 0)
-            return false;
-        m_schritt = n == 5 ? 0 : n + 1;
-        return true;
-    }
-
-    int pruefen(int aktion, const char* a, const char* b, const char* datenbank, bool innen)
-    {
-        const QByteArray erstes = QByteArray(a).toLower();
-        // Within a setting up only its next step; whatever else comes is
-        // refused.
-        if (m_schritt > 0) {
-            if (einrichtung(aktion, erstes, b, datenbank, innen)) return SQLITE_OK;
-            m_schritt = 0;
-            return verweigern(katalogGelesen());
-        }
-        switch (aktion) {
-        case SQLITE_SELECT:
-        case SQLITE_RECURSIVE:
-            return SQLITE_OK;
-        case SQLITE_READ:
-            // JSON's table-valued functions (in "main", or without a
-            // database where none of their columns is used).
-            if ((!datenbank || qstrcmp(datenbank, "main") == 0) && (erstes == "json_each" || erstes == "json_tree"))
-                return SQLITE_OK;
-            // A WITH query is read without a database; a table of the
-            // program in "main" (or, counted alone, without one).
-            if ((!datenbank || qstrcmp(datenbank, "main") == 0) && m_tabellen.contains(erstes)) return SQLITE_OK;
-            if (!datenbank && m_with.contains(erstes) && !verwaltungsName(QString::fromUtf8(erstes))) return SQLITE_OK;
-            return verweigern(QStringLiteral("Die Abfrage liest „%1“; eine freie Abfrage darf nur die Tabellen des "
-                                             "Programms lesen.")
-                                  .arg(QString::fromUtf8(a)));
-        case SQLITE_FUNCTION:
-            if (b && m_funktionen.contains(QByteArray(b).toLower())) return SQLITE_OK;
-            return verweigern(funktionVerboten(QString::fromUtf8(b)));
-        case SQLITE_PRAGMA:
-            return verweigern(QStringLiteral("Der Befehl „PRAGMA“ ist in einer freien Abfrage nicht erlaubt."));
-        case SQLITE_ATTACH:
-        case SQLITE_DETACH:
-            return verweigern(QStringLiteral("Der Befehl „%1“ ist in einer freien Abfrage nicht erlaubt.")
-                                  .arg(aktion == SQLITE_ATTACH ? QStringLiteral("ATTACH") : QStringLiteral("DETACH")));
-        case SQLITE_UPDATE:
-            if (einrichtung(aktion, erstes, b, datenbank, innen)) return SQLITE_OK;
-            // Any other change asked of the engine's own catalogue.
-            if (erstes.startsWith("sqlite_")) return verweigern(katalogGelesen());
-            [[fallthrough]];
-        default:
-            return verweigern(QStringLiteral("Die Abfrage wollte Daten ändern. Eine freie Abfrage darf nur lesen."));
-        }
-    }
-
-    int verweigern(const QString& grund)
-    {
-        if (m_grund.isEmpty()) m_grund = grund;
-        return SQLITE_DENY;
-    }
-
-    sqlite3* m_handle;
-    QSet<QByteArray> m_tabellen;
-    QSet<QByteArray> m_funktionen;
-    QSet<QByteArray> m_with;
-    QString m_grund;
-    int m_schritt = 0;  // how far a table-valued function's setting up has come
-};
-
-// On the statement's own connection `c`: what is set on it goes with it.
-void sqliteLesen(data::Connection& c, data::QueryDataSet& abfrage)
-{
-    c.exec(QStringLiteral("PRAGMA query_only = 1"));
-    Waechter waechter(c, abfrage.sql());
-    // What one step of the engine can take: a value's length, the size of
-    // the statement's program, and the text functions whose work grows
-    // with the product of their inputs end with the time limit.
-    sqlite3* h = data::driverHandle<sqlite3>(c.database(), "sqlite3*");
-    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kHoechstWert);
-    sqlite3_limit(h, SQLITE_LIMIT_VDBE_OP, kHoechstSchritte);
-    data::sqliteBoundedFunctions(h);
-    try {
-        abfrage.openOver(c);
-    } catch (const data::DbError& e) {
-        if (waechter.grund().isEmpty()) throw;
-        throw Verweigert(waechter.grund() + QStringLiteral("\n\nMeldung der Datenbank: ") + e.message(), e.code());
-    }
-}
-
-void postgresLesen(data::Connection& c, data::QueryDataSet& abfrage)
-{
-    const QString rolle = leserolle::name(c.settings().databaseName);
-    struct Aufraeumen {
-        data::Connection& c;
-        // Locks of the session outlive the rollback; they go too.
-        ~Aufraeumen()
-        {
-            if (c.isLost()) return;
-            try {
-                c.exec(QStringLiteral("SELECT pg_advisory_unlock_all()"));
-            } catch (const data::DbError&) {
-            }
-        }
-    } aufraeumen{c};
-    c.begin();
-    try {
-        c.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
-        // The text is read as the check read it.
-        c.exec(QStringLiteral("SET LOCAL standard_conforming_strings = on"));
-        // Its temporary files (sorts, hashes) end at the bound; the login
-        // sets it (the role may not), and the rollback takes it back.
-        c.exec(QStringLiteral("SET LOCAL temp_file_limit = %1").arg(g_zwischenspeicher));
-        c.exec(QStringLiteral("SET LOCAL ROLE ") + data::quotedIdentifier(rolle));
-        abfrage.openOver(c);
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
-    c.rollback();
-}
-
-}  // namespace
-
 void lesendOeffnen(data::QueryDataSet& abfrage)
 {
     data::Connection* c = abfrage.connection();
@@ -724,25 +519,6 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
         return;
     }
     const data::Engine engine = c->engine();
-    // One query, within the limits, for this opening only.
-    struct Einstellung {
-        data::QueryDataSet& q;
-        bool einzeln, nurAbfrage;
-        int limit;
-        qint64 zeilen, bytes;
-        ~Einstellung()
-        {
-            q.setSingleStatement(einzeln);
-            q.setQueryOnly(nurAbfrage);
-            q.setTimeLimit(limit);
-            q.setResultLimit(zeilen, bytes);
-        }
-    } zurueck{abfrage, abfrage.singleStatement(), abfrage.queryOnly(), abfrage.timeLimit(), abfrage.resultLimitRows(),
-              abfrage.resultLimitBytes()};
-    abfrage.setSingleStatement(true);
-    abfrage.setQueryOnly(true);
-    abfrage.setTimeLimit(g_zeitlimit * 1000);
-    abfrage.setResultLimit(kHoechstZeilen, kHoechstBytes);
     // Under the reading role, never with the login's own rights.
     QString mangel;
     try {
@@ -753,14 +529,18 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
         throw data::DbError(deutsch(e, engine, abfrage.sql()), e.code());
     }
     if (!mangel.isEmpty()) throw data::DbError(mangel);
+    data::FreeStatementBounds grenzen;
+    grenzen.functions = erlaubteFunktionen(engine);
+    if (engine == data::Engine::PostgreSQL) grenzen.readingRole = leserolle::name(c->settings().databaseName);
+    grenzen.timeLimitMs = g_zeitlimit * 1000;
+    grenzen.resultRows = kHoechstZeilen;
+    grenzen.resultBytes = kHoechstBytes;
+    grenzen.valueBytes = kHoechstWert;
+    grenzen.programSteps = kHoechstSchritte;
+    grenzen.tempFileKb = g_zwischenspeicher;
     try {
-        // A connection of the statement's own, closed when it is done; the
-        // program's own session stays as it was, whatever happens on it.
-        data::Connection eigene(c->settings());
-        eigene.open();
-        if (engine == data::Engine::SQLite) sqliteLesen(eigene, abfrage);
-        else postgresLesen(eigene, abfrage);
-    } catch (const Verweigert& e) {
+        data::openFreeStatement(abfrage, grenzen);
+    } catch (const data::FreeStatementRefused& e) {
         throw data::DbError(e.message(), e.code());
     } catch (const data::DbError& e) {
         throw data::DbError(deutsch(e, engine, abfrage.sql()), e.code());

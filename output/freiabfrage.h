@@ -95,7 +95,8 @@ void zwischenspeicherSetzen(qint64 kilobytes);
 QString zwischenspeicherMeldung();
 
 // Opens the query as one statement with the engine refusing all but reading,
-// within the time limit and the bound. Throws a DbError with a German message (the
+// within the time limit and the bounds (data::openFreeStatement, see
+// platform/data/freestatement.h, with this list and these bounds). Throws a DbError with a German message (the
 // engine's own text below it) when the engine refuses or the time runs out.
 void lesendOeffnen(data::QueryDataSet& abfrage);
 

@@ -1,5 +1,7 @@
 #include "platform/data/sqlitedeadline.h"
 
+#include "platform/data/sqlitevaluebound.h"
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -454,37 +456,21 @@ void trimFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // ---- json_patch -------------------------------------------------------------
 
-// The engine's own json_patch on a connection of this file's own: its work
-// grows with the product of the members of its two objects, and it is asked
-// only while the statement's time lasts, so that a row of many calls ends
-// with the limit.
-struct OwnJsonPatch {
-    OwnJsonPatch()
-    {
-        if (sqlite3_open(":memory:", &handle) == SQLITE_OK)
-            sqlite3_prepare_v2(handle, "select json_patch(?1, ?2)", -1, &statement, nullptr);
-    }
-    ~OwnJsonPatch()
-    {
-        sqlite3_finalize(statement);
-        sqlite3_close(handle);
-    }
-    sqlite3* handle = nullptr;
-    sqlite3_stmt* statement = nullptr;
-};
-
+// The engine's own json_patch (on a connection of its own, see
+// sqliteOwnStatement): its work grows with the product of the members of its
+// two objects, and it is asked only while the statement's time lasts, so
+// that a row of many calls ends with the limit.
 void jsonPatchFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
     if (SqliteDeadline* d = SqliteDeadline::of(db); d && d->expired()) return timeUp(ctx);
-    static OwnJsonPatch own;
-    if (!own.statement) return sqlite3_result_error_nomem(ctx);
-    sqlite3_limit(own.handle, SQLITE_LIMIT_LENGTH, sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
-    sqlite3_bind_value(own.statement, 1, argv[0]);
-    sqlite3_bind_value(own.statement, 2, argv[1]);
-    const int rc = sqlite3_step(own.statement);
+    sqlite3_stmt* own = sqliteOwnStatement("select json_patch(?1, ?2)", db);
+    if (!own) return sqlite3_result_error_nomem(ctx);
+    sqlite3_bind_value(own, 1, argv[0]);
+    sqlite3_bind_value(own, 2, argv[1]);
+    const int rc = sqlite3_step(own);
     if (rc == SQLITE_ROW) {
-        sqlite3_value* v = sqlite3_column_value(own.statement, 0);
+        sqlite3_value* v = sqlite3_column_value(own, 0);
         sqlite3_result_value(ctx, v);
         // JSON, not a text that looks like it, to the functions it goes to.
         if (const unsigned int subtype = sqlite3_value_subtype(v)) sqlite3_result_subtype(ctx, subtype);
@@ -493,10 +479,10 @@ void jsonPatchFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     } else if ((rc & 0xff) == SQLITE_NOMEM) {
         sqlite3_result_error_nomem(ctx);
     } else {
-        sqlite3_result_error(ctx, sqlite3_errmsg(own.handle), -1);
+        sqlite3_result_error(ctx, sqlite3_errmsg(sqlite3_db_handle(own)), -1);
     }
-    sqlite3_reset(own.statement);
-    sqlite3_clear_bindings(own.statement);
+    sqlite3_reset(own);
+    sqlite3_clear_bindings(own);
 }
 
 }  // namespace
@@ -548,6 +534,7 @@ void sqliteBoundedFunctions(sqlite3* handle)
     add("rtrim", 2, reinterpret_cast<const void*>(std::intptr_t(2)), trimFunction);
     add("trim", 2, reinterpret_cast<const void*>(std::intptr_t(3)), trimFunction);
     add("json_patch", 2, nullptr, jsonPatchFunction);
+    sqliteValueBoundFunctions(handle);
 }
 
 }  // namespace data

@@ -44,8 +44,10 @@ private:
 // answers, the same errors and the same limits (LIKE pattern length, length of
 // a value), and stop where the handle's SqliteDeadline has run out; and
 // json_patch (whose work grows with the product of its objects' members) by
-// the engine's own, asked only before that. The engine's own forms cannot be
-// put back: for a connection of its own.
+// the engine's own, asked only before that; and printf, format,
+// json_group_array and json_group_object by the forms of sqlitevaluebound.h,
+// which stop at the handle's bound on a value. The engine's own forms cannot
+// be put back: for a connection of its own.
 void sqliteBoundedFunctions(sqlite3* handle);
 
 }  // namespace data

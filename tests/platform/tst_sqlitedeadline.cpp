@@ -114,6 +114,38 @@ Wert zufallsWert(QRandomGenerator& z, int hoechstens)
 
 QByteArray viele(char c, int n) { return QByteArray(n, c); }
 
+// The engine's own printf, where a value longer than the bound is its error:
+// the engine's own form gives NULL there, also for one that begins with a
+// letter, which an empty answer never is.
+QString printfSoll(sqlite3* eigen, const QByteArray& ausdruck, const QList<Wert>& werte)
+{
+    const QString soll = antwort(eigen, ausdruck, werte);
+    if (soll != "null" || werte.value(0).art == Wert::Null) return soll;
+    QByteArray mitBuchstabe = ausdruck;
+    mitBuchstabe.replace("(?1", "('X' || ?1");
+    if (antwort(eigen, mitBuchstabe, werte) != "null") return soll;
+    return QString("error %1: string or blob too big").arg(SQLITE_TOOBIG);
+}
+
+// Every row of a statement, each as antwort gives its first column, or the
+// error at the end.
+QStringList zeilen(sqlite3* h, const QByteArray& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return {"prepare: " + QString::fromUtf8(sqlite3_errmsg(h))};
+    QStringList out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        out << (t ? QString::number(sqlite3_column_type(st, 0)) + " " + QByteArray(t, sqlite3_column_bytes(st, 0)).toHex()
+                  : QString("null"));
+    }
+    if (rc != SQLITE_DONE) out << QString("error %1: %2").arg(rc).arg(QString::fromUtf8(sqlite3_errmsg(h)));
+    sqlite3_finalize(st);
+    return out;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Wert)
@@ -126,6 +158,15 @@ private slots:
     void zufall();
     void endetMitLimit_data();
     void endetMitLimit();
+    void printfWieEngine_data();
+    void printfWieEngine();
+    void printfZufall();
+    void printfSofort_data();
+    void printfSofort();
+    void jsonGruppen_data();
+    void jsonGruppen();
+    void jsonGruppeZuGross_data();
+    void jsonGruppeZuGross();
 };
 
 void TstSqliteDeadline::gleicheAntwort_data()
@@ -271,6 +312,9 @@ void TstSqliteDeadline::endetMitLimit_data()
     for (int k = 0; k < 100; ++k)
         zeile += QByteArray(k ? " + " : "") + "length(json_patch(?1, substr(?2, 1, length(?2) + " + QByteArray::number(k) + ")))";
     QTest::newRow("json_patch in einer zeile") << zeile << QList<Wert>{text(ziel + "}"), text(patch + "}")};
+    // Fourteen thousand conversions of a number to 131,000 places, each
+    // within the bound, its text short again.
+    QTest::newRow("printf viele zahlen") << QByteArray("printf(?1)") << QList<Wert>{text(QByteArray("%.131000g").repeated(14500))};
 }
 
 void TstSqliteDeadline::endetMitLimit()
@@ -288,6 +332,205 @@ void TstSqliteDeadline::endetMitLimit()
     QCOMPARE(a, QString("error %1: interrupted").arg(SQLITE_INTERRUPT));
     QVERIFY(frist.reached());
     QVERIFY2(ms < limit + 5000, qPrintable(QString::number(ms)));
+}
+
+// printf and format give the engine's own answers within the bound, and its
+// error where the engine's own form gives NULL for a value too long.
+void TstSqliteDeadline::printfWieEngine_data()
+{
+    QTest::addColumn<QByteArray>("ausdruck");
+    QTest::addColumn<QList<Wert>>("werte");
+    const QByteArray p = "printf(?1, ?2, ?3, ?4)";
+    auto fall = [&](const char* name, const QList<Wert>& w) { QTest::newRow(name) << p << w; };
+    fall("zahl", {text("%d"), zahl(42)});
+    fall("breite genauigkeit text", {text("%5.3s|%-6s|"), text("abcdef"), text("Küche")});
+    fall("stern breite negativ", {text("[%*d]"), zahl(-5), zahl(3)});
+    fall("stern beide", {text("[%*.*f]"), zahl(12), zahl(3), gleit(3.14159)});
+    fall("stern 32 bit", {text("[%*d]"), zahl(4294967301LL), zahl(3)});
+    fall("stern kleinste", {text("[%-*d]"), zahl(-2147483648LL), zahl(3)});
+    fall("genauigkeit negativ", {text("[%.*s]"), zahl(-3), text("abcdef")});
+    fall("zeichen bis eins vor grenze", {text("%.*c"), zahl(131071), text("x")});
+    fall("zeichen an der grenze", {text("%.*c"), zahl(131072), text("x")});
+    fall("breite bis eins vor grenze", {text("%131071c"), text("x")});
+    fall("breite an der grenze", {text("%131072c"), text("x")});
+    fall("ziffern puffer passt", {text("%.*d"), zahl(131062), zahl(3)});
+    fall("ziffern puffer zu gross", {text("%.*d"), zahl(131063), zahl(3)});
+    fall("gleitkomma puffer passt", {text("%.*f"), zahl(131050), gleit(1.5)});
+    fall("gleitkomma puffer zu gross", {text("%.*f"), zahl(131060), gleit(1.5)});
+    fall("unendlich", {text("%.*g"), zahl(300000), gleit(1e308 * 10)});
+    fall("genauigkeit zu gross", {text("%.*g"), zahl(300000), gleit(0.5)});
+    fall("leerer text", {text("%s"), text("")});
+    fall("groesse", {text("%n")});
+    fall("unbekannt zuerst", {text("%5-d"), zahl(3)});
+    fall("unbekannt danach", {text("a%5-dbc"), zahl(3)});
+    fall("prozent am ende", {text("%")});
+    fall("prozent", {text("100%% %5%|")});
+    fall("intern", {text("%T")});
+    fall("zeichen leer", {text("%.3c"), text("")});
+    fall("zeichen umlaut", {text("%.3c|%c"), text("äb"), text("\xF0\x9F\x98\x80")});
+    fall("zeichen breite", {text("[%5.3c][%-5.2c]"), text("a"), text("b")});
+    fall("ausrufezeichen", {text("%!.3s|%!5s|"), text("äöüx"), text("ä")});
+    fall("tausender", {text("%,d %,d"), zahl(1234567), zahl(-1000)});
+    fall("maskiert", {text("%q|%Q|%Q|%w"), text("it's"), text("a'b"), null(), text("a\"b")});
+    fall("lang", {text("%lld %llx %lx %lu"), zahl(-5), zahl(255), zahl(255), zahl(-1)});
+    fall("ordnungszahl", {text("%r %r %r %r"), zahl(1), zahl(2), zahl(13), zahl(22)});
+    fall("zeiger", {text("%p"), zahl(255)});
+    fall("gleitkomma formen", {text("%e %E %g %G %#g %!.20e"), gleit(1234.5), gleit(-0.000012), gleit(100000), gleit(1e21)});
+    fall("fehlende argumente", {text("%d %s %f %c|")});
+    fall("leer", {text("")});
+    fall("null", {null(), zahl(1)});
+    fall("nul im format", {text(QByteArray("a%d\0%d", 6)), zahl(1), zahl(2)});
+    fall("format als zahl", {zahl(123)});
+    fall("format als bytes", {bytes("%d"), zahl(7)});
+    fall("bytes als argument", {text("%s|%d"), bytes("a\xC3"), bytes("12")});
+    fall("nullen auffuellen", {text("%08.3f|%+05d|% d|%#x|%#o"), gleit(-3.5), zahl(7), zahl(7), zahl(255), zahl(8)});
+    fall("flags nach breite", {text("%5 d|%-05d|%0-5d"), zahl(1), zahl(2), zahl(3)});
+    fall("l nach genauigkeit", {text("%.3ld|%5.2lf|%*lld"), zahl(7), gleit(2.5), zahl(4), zahl(9)});
+    fall("viele umwandlungen", {text(QByteArray("%d,").repeated(200)), zahl(1), zahl(2), zahl(3)});
+    QTest::newRow("format") << QByteArray("format(?1, ?2, ?3)") << QList<Wert>{text("%s=%d"), text("a"), zahl(5)};
+    QTest::newRow("format zu lang") << QByteArray("format(?1, ?2, ?3)")
+                                    << QList<Wert>{text("%.*c"), zahl(200000), text("a")};
+    QTest::newRow("summe zu lang") << p << QList<Wert>{text("%.*c%.*c"), zahl(70000), text("a"), zahl(70000)};
+}
+
+void TstSqliteDeadline::printfWieEngine()
+{
+    QFETCH(QByteArray, ausdruck);
+    QFETCH(QList<Wert>, werte);
+    const Handle eigen = oeffnen(false), begrenzt = oeffnen(true);
+    // (The bound on a value of the free statement's connection.)
+    for (sqlite3* h : {eigen.get(), begrenzt.get()}) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, 131072);
+    QCOMPARE(antwort(begrenzt.get(), ausdruck, werte), printfSoll(eigen.get(), ausdruck, werte));
+}
+
+// Generated formats of every part the engine reads, with arguments of every
+// kind, under a small bound so that many pass it.
+void TstSqliteDeadline::printfZufall()
+{
+    const Handle eigen = oeffnen(false), begrenzt = oeffnen(true);
+    for (sqlite3* h : {eigen.get(), begrenzt.get()}) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, 400);
+    static const QList<QByteArray> teile = {"%", "%", "%", "%", "a", "ä", " ", ",", "-", "+", "#", "!", "0", "1", "2",
+                                            "9", "99", "200", "399", "400", "*", "*", ".", ".", "l", "ll", "d", "s", "g", "z",
+                                            "q", "Q", "w", "c", "o", "u", "x", "X", "f", "e", "E", "G", "i", "n", "p",
+                                            "r", "T", "S", "y", "%%"};
+    QRandomGenerator z(815);
+    auto argument = [&]() -> Wert {
+        switch (z.bounded(8)) {
+        case 0: return null();
+        case 1: return zahl(qint64(z.bounded(900)) - 450);
+        case 2: return zahl(z.bounded(2) ? 2147483647LL : 4294967296LL + z.bounded(500));
+        case 3: return gleit(double(qint64(z.bounded(200000)) - 100000) / 7);
+        case 4: return bytes(zufallsText(z, 6));
+        default: return text(zufallsText(z, 30));
+        }
+    };
+    QMap<QString, int> arten;
+    for (int i = 0; i < 60000; ++i) {
+        QByteArray f;
+        const int n = int(z.bounded(1, 16));
+        for (int k = 0; k < n; ++k) f += teile.at(int(z.bounded(teile.size())));
+        const QList<Wert> w{text(f), argument(), argument(), argument(), argument()};
+        const QByteArray a = "printf(?1, ?2, ?3, ?4, ?5)";
+        const QString soll = printfSoll(eigen.get(), a, w);
+        const QString ist = antwort(begrenzt.get(), a, w);
+        ++arten[soll.left(5)];
+        if (ist != soll) {
+            QStringList args;
+            for (const Wert& x : w) args << QString("%1:%2:%3:%4").arg(x.art).arg(x.zahl).arg(x.gleit).arg(QString::fromLatin1(x.bytes.toHex()));
+            QFAIL(qPrintable(QString("%1 with %2: %3 instead of %4").arg(QString::fromLatin1(f), args.join(", "), ist.left(200), soll.left(200))));
+        }
+    }
+    // (Past the bound and NULL as the engine's own both among them.)
+    QVERIFY2(arten.value("error") > 500 && arten.value("null") > 500, qPrintable(QString::number(arten.value("error"))));
+}
+
+// A width or precision past the bound is refused at once, where the
+// engine's own form works for seconds in one step before it gives NULL.
+void TstSqliteDeadline::printfSofort_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QList<Wert>>("werte");
+    QTest::newRow("zeichen wie gemeldet") << QByteArray("%.*c") << QList<Wert>{zahl(2147483647), text("a")};
+    QTest::newRow("zehn spalten zeichen") << QByteArray("%.*c").repeated(10) << QList<Wert>{zahl(2147483647), text("a")};
+    QTest::newRow("viele kleine") << QByteArray("%.13100c").repeated(14000) << QList<Wert>{text("a")};
+    QTest::newRow("breite") << QByteArray("%2147483647d") << QList<Wert>{zahl(1)};
+}
+
+void TstSqliteDeadline::printfSofort()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QList<Wert>, werte);
+    const Handle begrenzt = oeffnen(true);
+    sqlite3_limit(begrenzt.get(), SQLITE_LIMIT_LENGTH, 131072);
+    data::SqliteDeadline frist(begrenzt.get(), 60000);
+    QElapsedTimer uhr;
+    uhr.start();
+    const QString a = antwort(begrenzt.get(), "length(printf(?1, ?2, ?3))", QList<Wert>{text(format)} + werte);
+    const qint64 ms = uhr.elapsed();
+    qInfo("answered after %lld ms", ms);
+    QCOMPARE(a, QString("error %1: string or blob too big").arg(SQLITE_TOOBIG));
+    QVERIFY2(ms < 100, qPrintable(QString::number(ms)));
+}
+
+// json_group_array and json_group_object build the engine's own text, as
+// aggregates and as window functions (whose first member leaves again).
+void TstSqliteDeadline::jsonGruppen_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    const QByteArray werte =
+        "(values (1, 'a', 1), (2, 'b,c', 2.5), (3, null, 'Küche \"x\" \\\\ [y] {z}'), (4, 7, null), "
+        "(5, 'j', json('[1,{\"a\":\"b,c\"}]')), (6, '', char(0, 1, 8, 9, 10, 12, 13, 31, 127)), "
+        "(7, 2.5, json_object('k', json_array(1, 2)) -> '$.k'), (8, 'z', '\"[')) as t(n, k, v)";
+    QTest::newRow("array") << "select json_group_array(v) from " + werte;
+    QTest::newRow("object") << "select json_group_object(k, v) from " + werte;
+    QTest::newRow("array fenster") << "select json_group_array(v) over (order by n rows between 2 preceding and current row) from " + werte;
+    QTest::newRow("object fenster") << "select json_group_object(k, v) over (order by n rows between 1 preceding and 1 following) from " + werte;
+    QTest::newRow("fenster leer") << "select json_group_array(v) over (order by n rows between 3 following and 4 following) from " + werte;
+    QTest::newRow("gruppen") << "select json_group_array(n) from " + werte + " group by n % 3";
+    QTest::newRow("keine zeile") << QByteArray("select json_group_array(1), json_group_object('a', 1) from (select 1 where 0)");
+    QTest::newRow("als json weiter") << "select json_object('x', json_group_array(v), 'y', json_group_object(k, n)) from " + werte;
+    QTest::newRow("bytes") << QByteArray("select json_group_array(v) from (values (1), (x'00')) as t(v)");
+    QTest::newRow("bytes als name") << QByteArray("select json_group_object(k, 1) from (values (x'410042')) as t(k)");
+    QTest::newRow("gross genug") << QByteArray("with recursive r(i) as (select 1 union all select i + 1 from r where i < 100) "
+                                               "select length(json_group_array(printf('%.*c', 1300, 'x'))) from r");
+}
+
+void TstSqliteDeadline::jsonGruppen()
+{
+    QFETCH(QByteArray, sql);
+    const Handle eigen = oeffnen(false), begrenzt = oeffnen(true);
+    for (sqlite3* h : {eigen.get(), begrenzt.get()}) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, 131072);
+    const QStringList soll = zeilen(eigen.get(), sql);
+    QVERIFY(!soll.isEmpty());
+    QCOMPARE(zeilen(begrenzt.get(), sql), soll);
+}
+
+// A group whose text passes the bound stops there with the engine's error,
+// also as a window function; the engine's own form collects all of it.
+void TstSqliteDeadline::jsonGruppeZuGross_data()
+{
+    QTest::addColumn<QByteArray>("ausdruck");
+    QTest::newRow("array") << QByteArray("json_group_array(printf('%.*c', 1000, 'x'))");
+    QTest::newRow("object") << QByteArray("json_group_object(i, printf('%.*c', 1000, 'x'))");
+    QTest::newRow("array fenster") << QByteArray("json_group_array(printf('%.*c', 1000, 'x')) over ()");
+    QTest::newRow("steuerzeichen") << QByteArray("json_group_array(printf('%.*c', 30000, char(1)))");
+}
+
+void TstSqliteDeadline::jsonGruppeZuGross()
+{
+    QFETCH(QByteArray, ausdruck);
+    const Handle begrenzt = oeffnen(true);
+    sqlite3_limit(begrenzt.get(), SQLITE_LIMIT_LENGTH, 131072);
+    // (What the engine has taken from memory at its peak; 100 MB for the
+    // whole text.)
+    sqlite3_memory_highwater(1);
+    const sqlite3_int64 vorher = sqlite3_memory_used();
+    const QStringList z = zeilen(begrenzt.get(), "with recursive r(i) as (select 1 union all select i + 1 from r where i < 100000) "
+                                                 "select length(" + ausdruck + ") from r");
+    const double mb = double(sqlite3_memory_highwater(0) - vorher) / (1024 * 1024);
+    qInfo("peak %.1f MB", mb);
+    QCOMPARE(z.value(z.size() - 1), QString("error %1: string or blob too big").arg(SQLITE_TOOBIG));
+    QVERIFY2(mb < 8, qPrintable(QString::number(mb)));
 }
 
 QTEST_MAIN(TstSqliteDeadline)
