@@ -174,11 +174,11 @@ QString erstesWort(const QString& sql, data::Engine engine)
     return !r.tokens.empty() && r.tokens.front().kind == Art::Word ? r.tokens.front().text.toLower() : QString();
 }
 
-QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
+QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql, bool fuerBericht = false)
 {
     switch (data::freeStatementBound(e, engine)) {
     case data::FreeStatementBound::TimeLimit: return zeitlimitMeldung();
-    case data::FreeStatementBound::Result: return grenzeMeldung();
+    case data::FreeStatementBound::Result: return fuerBericht ? berichtGrenzeMeldung() : grenzeMeldung();
     case data::FreeStatementBound::TemporaryFiles: return zwischenspeicherMeldung();
     case data::FreeStatementBound::Value: return wertMeldung();
     case data::FreeStatementBound::Program: return umfangMeldung();
@@ -485,6 +485,14 @@ QString grenzeMeldung()
         .arg(kHoechstBytes / (1024 * 1024));
 }
 
+QString berichtGrenzeMeldung()
+{
+    return QStringLiteral("Das Ergebnis der Abfrage ist für einen Bericht zu groß: ein Bericht druckt höchstens %1 Zeilen "
+                          "und %2 MB. Die Abfrage wurde abgebrochen; bitte das Ergebnis mit WHERE oder LIMIT eingrenzen.")
+        .arg(QLocale(QLocale::German).toString(kBerichtZeilen))
+        .arg(kBerichtBytes / (1024 * 1024));
+}
+
 QString wertMeldung()
 {
     return QStringLiteral("Ein einzelner Wert der Abfrage ist zu groß: erlaubt sind höchstens %1 KB je Wert. Die Abfrage "
@@ -511,7 +519,7 @@ QString zwischenspeicherMeldung()
         .arg(menge);
 }
 
-void lesendOeffnen(data::QueryDataSet& abfrage)
+void lesendOeffnen(data::QueryDataSet& abfrage, bool fuerBericht)
 {
     data::Connection* c = abfrage.connection();
     if (!c) {
@@ -533,8 +541,8 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
     grenzen.functions = erlaubteFunktionen(engine);
     if (engine == data::Engine::PostgreSQL) grenzen.readingRole = leserolle::name(c->settings().databaseName);
     grenzen.timeLimitMs = g_zeitlimit * 1000;
-    grenzen.resultRows = kHoechstZeilen;
-    grenzen.resultBytes = kHoechstBytes;
+    grenzen.resultRows = fuerBericht ? kBerichtZeilen : kHoechstZeilen;
+    grenzen.resultBytes = fuerBericht ? kBerichtBytes : kHoechstBytes;
     grenzen.valueBytes = kHoechstWert;
     grenzen.programSteps = kHoechstSchritte;
     grenzen.tempFileKb = g_zwischenspeicher;
@@ -543,7 +551,7 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
     } catch (const data::FreeStatementRefused& e) {
         throw data::DbError(e.message(), e.code());
     } catch (const data::DbError& e) {
-        throw data::DbError(deutsch(e, engine, abfrage.sql()), e.code());
+        throw data::DbError(deutsch(e, engine, abfrage.sql(), fuerBericht), e.code());
     }
 }
 

@@ -102,9 +102,7 @@ public:
         }
         return (m_maxRows <= 0 || m_rows <= m_maxRows) && fits(0);
     }
-    DbError reached() const {
-        return DbError(QStringLiteral("Das Ergebnis der Abfrage ist größer als erlaubt."), QueryDataSet::kResultLimitCode);
-    }
+    DbError reached() const { return QueryDataSet::resultLimitReached(); }
 
 private:
     qint64 m_maxRows, m_maxBytes;
@@ -112,6 +110,10 @@ private:
 };
 
 QueryDataSet::QueryDataSet(QObject* parent) : DataSet(parent) {}
+
+DbError QueryDataSet::resultLimitReached() {
+    return DbError(QStringLiteral("Das Ergebnis der Abfrage ist größer als erlaubt."), kResultLimitCode);
+}
 
 void QueryDataSet::setSql(const QString& sql) {
     close();
@@ -399,7 +401,10 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
         if (!c.inTransaction())
             throw DbError(QStringLiteral("Eine Abfrage über einen Cursor geht nur innerhalb einer Transaktion."));
         // (The server may compute a constant expression while it plans.)
-        postgresExec(c, QStringLiteral("DECLARE aufmass_abfrage NO SCROLL CURSOR FOR ") + m_numberedSql, values, answerBy);
+        postgresExec(c,
+                     QStringLiteral("DECLARE aufmass_abfrage NO SCROLL CURSOR FOR ") +
+                         (m_cursorQuery ? m_cursorQuery(m_numberedSql) : m_numberedSql),
+                     values, answerBy);
         sql = QStringLiteral("FETCH ALL FROM aufmass_abfrage");
         values.clear();
         serverTime();

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+
 namespace spitzenspeicher {
 
 double mb()
@@ -11,6 +13,12 @@ double mb()
     for (const QByteArray& zeile : f.readAll().split('\n'))
         if (zeile.startsWith("VmHWM:")) return zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double kinderMb()
+{
+    rusage r{};
+    return getrusage(RUSAGE_CHILDREN, &r) == 0 ? double(r.ru_maxrss) / 1024.0 : 0;
 }
 
 bool zuruecksetzen()

@@ -99,6 +99,10 @@ private slots:
     void werkzeug();
     void breiteZeile_data();
     void breiteZeile();
+    void serverZeile_data();
+    void serverZeile();
+    void werkzeugSpeicher_data();
+    void werkzeugSpeicher();
     void meldungen_data();
     void meldungen();
 };
@@ -285,6 +289,121 @@ void TstAbfrageGrenzen::breiteZeile()
     QCOMPARE(d.gezeigt, meldung.isEmpty() ? 1 : -1);
     // (What the engine holds of the row itself: 1,300 × 120 KB at most.)
     QVERIFY2(zuwachs < 250, qPrintable(QString::number(zuwachs)));
+}
+
+// The server measures each row before it sends it: a row past the bound
+// never reaches the program, whose peak memory stays small, and the bound's
+// message comes soon; a long row within the bound is shown.
+void TstAbfrageGrenzen::serverZeile_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("meldung");  // "" : the row is shown
+    QTest::addColumn<int>("mb");           // the most the peak may grow
+    // One value of 1 GB and an aggregate of 1 GB, as reported; bytes whose
+    // text (hexadecimal, 120 MB) passes the bound though the bytes do not.
+    QTest::newRow("ein wert") << "select repeat('x', 1000000000) as a" << freiabfrage::grenzeMeldung() << 50;
+    QTest::newRow("aggregat") << "select string_agg(repeat('x', 1000), '') as s from generate_series(1, 1000000)"
+                              << freiabfrage::grenzeMeldung() << 50;
+    QTest::newRow("bytes als text") << "select decode(repeat('00', 60000000), 'hex') as b" << freiabfrage::grenzeMeldung()
+                                    << 50;
+    // 20 MB of umlauts, as the client library and the program hold them.
+    QTest::newRow("langer wert") << "select repeat('ä', 10000000) as a, 1 as b" << "" << 150;
+}
+
+void TstAbfrageGrenzen::serverZeile()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, meldung);
+    QFETCH(int, mb);
+    QString warum;
+    bool skip = false;
+    const auto s = testdb::freshDatabase("postgres", &warum, &skip);
+    if (!s && skip) QSKIP(qPrintable(warum));
+    QVERIFY2(s, qPrintable(warum));
+    freiabfrage::zeitlimitSetzen(60);
+    auto dm = zweiProjekte(*s);
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    QVERIFY(spitzenspeicher::zuruecksetzen());
+    const double vorher = spitzenspeicher::mb();
+    const qint64 ms = d.zeigen(sql);
+    const double zuwachs = spitzenspeicher::mb() - vorher;
+    qInfo("peak grew by %.0f MB, answered after %lld ms", zuwachs, ms);
+    QCOMPARE(dlg.texts().value(0), meldung);
+    QCOMPARE(d.gezeigt, meldung.isEmpty() ? 1 : -1);
+    QVERIFY2(zuwachs < mb, qPrintable(QString::number(zuwachs)));
+    // (The server takes about 4 s to make a text of 1 GB.)
+    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
+}
+
+// berichtpdf --sql keeps its peak memory well under 1 GB: a report takes a
+// bounded number of rows and values, told with the numbers, and a row past
+// the bound stays on the server; within the bound the report is written,
+// also when every row begins a page or a text is one long word.
+void TstAbfrageGrenzen::werkzeugSpeicher_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("klasse");
+    QTest::addColumn<QStringList>("optionen");
+    QTest::addColumn<int>("seiten");  // 0: the bound's message
+    QTest::addColumn<int>("mb");      // the most the command's peak may reach
+    testdb::addEngineColumn();
+    // n = 1 … the given number.
+    const auto zeilen = [](int anzahl) {
+        return QStringLiteral("with recursive g(n) as (select 1 union all select n + 1 from g where n < %1) ").arg(anzahl);
+    };
+    const QString liste = "TPrintRavezuzlisteForm";
+    // As reported: a million rows of the measurement list.
+    QTest::newRow("sqlite wie gemeldet") << zeilen(1000000) + "select n as lfdznr, n as lfdposnr from g" << liste
+                                         << QStringList() << 0 << 150 << "sqlite";
+    QTest::newRow("postgres wie gemeldet") << "select g as lfdznr, g as lfdposnr from generate_series(1, 1000000) g" << liste
+                                           << QStringList() << 0 << 150 << "postgres";
+    // One value of 1 GB.
+    QTest::newRow("postgres ein wert") << "select 1 as lfdznr, 1 as lfdposnr, repeat('x', 1000000000) as text" << liste
+                                       << QStringList() << 0 << 150 << "postgres";
+    // A sheet on a page of its own for each row.
+    QTest::newRow("sqlite seite je zeile")
+        << zeilen(2000) + "select n as lfdznr, n as lfdposnr, n as lfdblattnr, n as blattnr, 'Blatt ' || n as blattbez from g"
+        << "TPrintRavezuzBlattForm" << QStringList{"--vorschub"} << 2000 << 150 << "sqlite";
+    // Texts of 60,000 characters without a blank, wrapped in their column.
+    QTest::newRow("sqlite lange woerter")
+        << zeilen(20) + "select n as lfdznr, n as lfdposnr, printf('%.*c', 60000, 'x') as text from g" << liste
+        << QStringList() << 41 << 150 << "sqlite";
+}
+
+void TstAbfrageGrenzen::werkzeugSpeicher()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, klasse);
+    QFETCH(QStringList, optionen);
+    QFETCH(int, seiten);
+    QFETCH(int, mb);
+    TESTDB_FRESH(s);
+    QTemporaryDir dir;
+    auto dm = zweiProjekte(s);
+    const QString datei = dir.filePath("abfrage.TXT");
+    QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
+    QElapsedTimer uhr;
+    uhr.start();
+    int gedruckt = 0;
+    QString fehler;
+    const QString text =
+        berichtprojekt::pdfBefehl(dir.path(), klasse, "K1", QStringList{"--sql", datei} + optionen, &gedruckt, &fehler);
+    const qint64 ms = uhr.elapsed();
+    qunsetenv("XDG_CONFIG_HOME");
+    // (The largest peak of the programs this test has run: each earlier
+    // one was smaller.)
+    const double spitze = spitzenspeicher::kinderMb();
+    qInfo("ended after %lld ms, the command's peak %.0f MB", ms, spitze);
+    if (seiten == 0) {
+        QVERIFY2(fehler.contains("berichtpdf: " + freiabfrage::berichtGrenzeMeldung()), qPrintable(fehler + text.left(200)));
+        QVERIFY(!QFile::exists(dir.filePath(klasse + ".pdf")));
+    } else {
+        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
+        QCOMPARE(gedruckt, seiten);
+    }
+    QVERIFY2(spitze < mb, qPrintable(QString::number(spitze)));
+    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
 }
 
 // What the engine refuses because of a bound, told in German: the bounds
