@@ -11,22 +11,42 @@
 // many such calls as the statement's program may have, which the engine runs
 // without a jump.
 //
+// BM_Schritt/form_...: the same with the free statement's own forms on the
+// handle (sqlitedeadline.h, sqlitevaluebound.h): printf past the bound on a
+// value (the engine's own works seconds for it in one step, the form refuses
+// at once), the longest single part of a printf that the form asks of the
+// engine's own between two looks at the clock, and one member of a JSON group
+// at the most a value may take.
+//
 // BM_Spaet/...: a free statement opened as the data view opens it, with a
 // time limit of one second: the time from the limit to the message (counter
 // "spaet_ms"), for statements that put many such steps into one row (the
 // engine runs a row's steps without a jump, where it would ask the clock),
 // and on the server (AUFMASS_TEST_PG) for a LIKE the server computes without
 // looking at a cancel.
+//
+// BM_Zwischendateien/...: a free statement whose temporary files grow
+// without end, against the bound of 1 GB: the time until the message, what
+// its temporary files held at most ("dateien_mb") and how far the program's
+// peak memory grew ("speicher_mb").
 #include "common/benchfixture.h"
 
 #include "core/datenmodul.h"
 #include "core/schema.h"
 #include "output/freiabfrage.h"
 #include "platform/data/querydataset.h"
+#include "platform/data/sqlitedeadline.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -38,6 +58,29 @@ namespace {
 // ---- one step of the engine's own functions ---------------------------------------
 
 QString zeichen(char c, int n) { return QString(n, QLatin1Char(c)); }
+
+// The peak memory of this process in MB (Linux).
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& zeile : f.readAll().split('\n'))
+        if (zeile.startsWith("VmHWM:")) return zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// What the local engine's temporary files ("etilqs_…", deleted while open)
+// of this process hold now.
+qint64 zwischendateienJetzt()
+{
+    qint64 summe = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfo ziel(fds.filePath(fd));
+        if (ziel.symLinkTarget().contains(QLatin1String("etilqs_"))) summe += QFileInfo(fds.filePath(fd)).size();
+    }
+    return summe;
+}
 
 // A JSON object of about `bytes` bytes with keys "<vorsilbe>0", "<vorsilbe>1", ...
 QString jsonObjekt(const QString& vorsilbe, int bytes)
@@ -53,6 +96,8 @@ struct Schritt {
     QString ausdruck;     // with ?1, ?2, ...; "#" the number of a copy
     QStringList werte;    // bound as texts
     int kopien = 0;       // > 0: the sum of the lengths of as many copies as the program may have, at most this many
+    bool formen = false;  // with the free statement's own forms on the handle
+    bool fehler = false;  // the step ends with the engine's error (a value too long)
 };
 
 QList<Schritt> schritte()
@@ -78,6 +123,18 @@ QList<Schritt> schritte()
     s << Schritt{"zeile_printf", "printf('%.*c', ?1 - #, 'x')", {QString::number(w)}, 2000};
     s << Schritt{"zeile_replace", "replace(substr(?1, #), 'a', 'bb')", {zeichen('a', w / 2)}, 2000};
     s << Schritt{"zeile_json", "json(substr(?1, 1, length(?1) + #))", {jsonObjekt("a", w)}, 2000};
+    // printf past the bound, the engine's own and the form; the form's
+    // longest parts; one member of a JSON group, escaped to six times its
+    // length.
+    s << Schritt{"printf_ueber_grenze", "length(printf('%.*c', ?1, 'x'))", {"2147483647"}, 0, false, false};
+    s << Schritt{"form_printf_ueber_grenze", "length(printf('%.*c', ?1, 'x'))", {"2147483647"}, 0, true, true};
+    s << Schritt{"form_printf_teil_c", "length(printf('%.*c', ?1, 'x'))", {QString::number(w)}, 0, true};
+    s << Schritt{"form_printf_teil_g", "length(printf('%.*g', ?1, 1.5))", {QString::number(w)}, 0, true};
+    s << Schritt{"form_printf_teil_q", "length(printf('%q', ?1))", {zeichen('\'', w / 2)}, 0, true};
+    s << Schritt{"form_json_group_array", "length(json_group_array(?1))", {QString(w / 6, QChar(1))}, 0, true};
+    s << Schritt{"form_json_group_object", "length(json_group_object(?1, ?2))", {zeichen('"', w / 4), zeichen('\\', w / 4)},
+                 0, true};
+    s << Schritt{"zeile_form_printf", "printf('%.*c', ?1 - #, 'x')", {QString::number(w)}, 2000, true};
     return s;
 }
 
@@ -87,6 +144,7 @@ void BM_Schritt(benchmark::State& state, const Schritt& s)
     sqlite3_open(":memory:", &h);
     sqlite3_limit(h, SQLITE_LIMIT_LENGTH, freiabfrage::kHoechstWert);
     sqlite3_limit(h, SQLITE_LIMIT_VDBE_OP, freiabfrage::kHoechstSchritte);
+    if (s.formen) data::sqliteBoundedFunctions(h);
     auto text = [&](int kopien) {
         if (kopien == 0) return ("select " + s.ausdruck).toUtf8();
         QStringList t;
@@ -116,7 +174,7 @@ void BM_Schritt(benchmark::State& state, const Schritt& s)
     for (int i = 0; i < texte.size(); ++i) sqlite3_bind_text(st, i + 1, texte[i].constData(), int(texte[i].size()), SQLITE_STATIC);
     for (auto _ : state) {
         const int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(h));
+        if (s.fehler ? rc != SQLITE_TOOBIG : rc != SQLITE_ROW && rc != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(h));
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
@@ -208,6 +266,45 @@ void BM_Spaet(benchmark::State& state, const QString& engine, const QString& sql
     }
 }
 
+void BM_Zwischendateien(benchmark::State& state, const QString& sql)
+{
+    auto dm = modul(QStringLiteral("sqlite"));
+    data::QueryDataSet q;
+    q.setConnection(&dm->Verbindung());
+    double dateien = 0, speicher = 0;
+    for (auto _ : state) {
+        q.close();
+        q.setSql(sql);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+        clear.close();
+        const double vorher = peakMb();
+        QString meldung;
+        std::atomic<bool> fertig{false};
+        std::atomic<qint64> spitze{0};
+        std::thread messung([&] {
+            while (!fertig) {
+                spitze = std::max(spitze.load(), zwischendateienJetzt());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        try {
+            freiabfrage::lesendOeffnen(q);
+        } catch (const data::DbError& e) {
+            meldung = e.message();
+        }
+        fertig = true;
+        messung.join();
+        dateien = std::max(dateien, double(spitze) / (1024 * 1024));
+        speicher = std::max(speicher, peakMb() - vorher);
+        if (meldung != freiabfrage::zwischenspeicherMeldung(data::Engine::SQLite))
+            state.SkipWithError(qPrintable("no bound: " + meldung.left(200)));
+    }
+    state.counters["dateien_mb"] = dateien;
+    state.counters["speicher_mb"] = speicher;
+    q.close();
+}
+
 void anmelden()
 {
     for (const Schritt& s : schritte())
@@ -230,11 +327,24 @@ void anmelden()
         {"replace_400", ohneEnde + summe("replace(bemerkung, 'a', 'bb')", 400) + jeProjekt},
         {"printf_400", ohneEnde + summe("printf('%.*c', 130000, n)", 400) + " from z"},
         {"sortieren", ohneEnde + "select n from z order by printf('%.*c', 1000, n) || n"},
+        // 14,000 conversions to 131,000 places in one call of the form.
+        {"printf_zahlen", ohneEnde + "select length(printf(replace(printf('%.*c', 14000, 'x'), 'x', '%.131000g'), n)) from z"},
+        {"json_group_array_fenster", ohneEnde + "select length(json_group_array(printf('%.*c', 60000, n)) over "
+                                                "(rows between 1 preceding and current row)) as n from z"},
     };
     for (const auto& [name, sql] : lokal)
         benchmark::RegisterBenchmark(qPrintable("BM_Spaet/sqlite/" + name),
                                      [sql = sql](benchmark::State& st) { BM_Spaet(st, QStringLiteral("sqlite"), sql); })
             ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    const QList<QPair<QString, QString>> zwischen = {
+        {"behalten", "with recursive r(i, t) as (select 1, 'x' union select i + 1, printf('%.*c', 1000, 'x') || i from r) "
+                     "select count(*) as n from r"},
+        {"sortieren", ohneEnde + "select n from z order by printf('%.*c', 1000, n) || n"},
+    };
+    for (const auto& [name, sql] : zwischen)
+        benchmark::RegisterBenchmark(qPrintable("BM_Zwischendateien/sqlite/" + name),
+                                     [sql = sql](benchmark::State& st) { BM_Zwischendateien(st, sql); })
+            ->Unit(benchmark::kMillisecond)->Iterations(1);
     if (!qEnvironmentVariableIsEmpty("AUFMASS_TEST_PG")) {
         const QList<QPair<QString, QString>> server = {
             {"like", "select lpad('', 2000000, 'a') like '%' || lpad('', 49990, 'a') || 'b' as x"},

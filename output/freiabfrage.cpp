@@ -179,7 +179,7 @@ QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql,
     switch (data::freeStatementBound(e, engine)) {
     case data::FreeStatementBound::TimeLimit: return zeitlimitMeldung();
     case data::FreeStatementBound::Result: return fuerBericht ? berichtGrenzeMeldung() : grenzeMeldung();
-    case data::FreeStatementBound::TemporaryFiles: return zwischenspeicherMeldung();
+    case data::FreeStatementBound::TemporaryFiles: return zwischenspeicherMeldung(engine);
     case data::FreeStatementBound::Value: return wertMeldung();
     case data::FreeStatementBound::Program: return umfangMeldung();
     case data::FreeStatementBound::None: break;
@@ -506,17 +506,19 @@ QString umfangMeldung()
                           "Abfragen aufteilen.");
 }
 
+qint64 zwischenspeicher() { return g_zwischenspeicher; }
 void zwischenspeicherSetzen(qint64 kilobytes) { g_zwischenspeicher = qBound(qint64(1), kilobytes, qint64(INT_MAX)); }
 
-QString zwischenspeicherMeldung()
+QString zwischenspeicherMeldung(data::Engine engine)
 {
     const qint64 kb = g_zwischenspeicher;
     const QString menge = kb % (1024 * 1024) == 0 ? QStringLiteral("%1 GB").arg(kb / (1024 * 1024))
                           : kb % 1024 == 0        ? QStringLiteral("%1 MB").arg(kb / 1024)
                                                   : QStringLiteral("%1 KB").arg(kb);
-    return QStringLiteral("Die Abfrage braucht zu viel Zwischenspeicher auf dem Server (mehr als %1) und wurde "
-                          "abgebrochen; bitte das Ergebnis mit WHERE eingrenzen.")
-        .arg(menge);
+    return QStringLiteral("Die Abfrage braucht zu viel Zwischenspeicher %1 (mehr als %2) und wurde abgebrochen; bitte "
+                          "das Ergebnis mit WHERE eingrenzen.")
+        .arg(engine == data::Engine::PostgreSQL ? QStringLiteral("auf dem Server") : QStringLiteral("auf diesem Rechner"),
+             menge);
 }
 
 void lesendOeffnen(data::QueryDataSet& abfrage, bool fuerBericht)

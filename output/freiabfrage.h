@@ -15,8 +15,8 @@
 //   list, names none of the engine's catalogues and no writing word, and is
 //   at most 64 KiB long; its refusal names what it refused;
 // - one statement, within a time limit, its rows read one at a time up to a
-//   bound on their number and size, on the server also a bound on its
-//   temporary files; afterwards the session holds no lock, and nothing the
+//   bound on their number and size, and a bound on its temporary files;
+//   afterwards the session holds no lock, and nothing the
 //   statement did outlives its transaction;
 // - it runs on a connection of its own, opened for it and closed after it:
 //   on the server the program gives that connection up where the server does
@@ -95,11 +95,12 @@ void zeitlimitSetzen(int sekunden);
 // „Die Abfrage wurde nach 60 Sekunden abgebrochen.“ for the limit in force.
 QString zeitlimitMeldung();
 
-// The bound on the temporary files of a statement on the server, in kB
-// (1 GB unless set otherwise), and „Die Abfrage braucht zu viel
-// Zwischenspeicher …“ naming it.
+// The bound on the temporary files of a statement, in kB (1 GB unless set
+// otherwise), and „Die Abfrage braucht zu viel Zwischenspeicher auf dem
+// Server …“ (on the local engine „… auf diesem Rechner …“) naming it.
+qint64 zwischenspeicher();
 void zwischenspeicherSetzen(qint64 kilobytes);
-QString zwischenspeicherMeldung();
+QString zwischenspeicherMeldung(data::Engine engine = data::Engine::PostgreSQL);
 
 // Opens the query as one statement with the engine refusing all but reading,
 // within the time limit and the bounds (data::openFreeStatement, see

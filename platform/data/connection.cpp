@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimeZone>
+#include <QUrl>
 #include "platform/data/ddl.h"
 #include "platform/data/engine.h"
 
@@ -217,7 +218,16 @@ void Connection::open() {
     QSqlDatabase db;
     if (engine() == Engine::SQLite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(m_settings.sqliteFile());
+        if (m_fileLayer.isEmpty()) {
+            db.setDatabaseName(m_settings.sqliteFile());
+        } else {
+            // As a URI: the path with every character that means something
+            // there written as %XX.
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+            db.setDatabaseName(QStringLiteral("file:") +
+                               QString::fromLatin1(QUrl::toPercentEncoding(m_settings.sqliteFile(), "/") + "?vfs=" +
+                                                   QUrl::toPercentEncoding(QString::fromLatin1(m_fileLayer))));
+        }
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setHostName(m_settings.host());

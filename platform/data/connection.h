@@ -97,6 +97,9 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // The local engine: the database file is opened through this registered
+    // file layer (VFS) instead of the engine's default, from the next open().
+    void setSqliteFileLayer(const QByteArray& name) { m_fileLayer = name; }
 
     // The open database. After the connection to the server broke, the next
     // call reconnects (ConnectionLost when that fails or a transaction of the
@@ -150,6 +153,7 @@ private:
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;  // an inner level was rolled back
     QHash<QString, QSqlQuery> m_cache;  // prepared statements of execCached
+    QByteArray m_fileLayer;             // the local engine's file layer, if not its default
 };
 
 // Commits on commit(), rolls back when left otherwise (also by an exception).

@@ -5,6 +5,7 @@
 #include "platform/data/engine.h"
 #include "platform/data/querydataset.h"
 #include "platform/data/sqlitedeadline.h"
+#include "platform/data/sqlitetempfiles.h"
 #include "platform/data/sqllexer.h"
 
 #include <QScopeGuard>
@@ -156,6 +157,10 @@ private:
 // On the statement's own connection `c`: what is set on it goes with it.
 void openSqlite(Connection& c, QueryDataSet& query, const FreeStatementBounds& bounds)
 {
+    // What the engine puts aside goes to its temporary files (the page cache
+    // in front of them holds a few MB), which the connection's file layer
+    // bounds.
+    c.exec(QStringLiteral("PRAGMA temp_store = FILE"));
     c.exec(QStringLiteral("PRAGMA query_only = 1"));
     Authorizer authorizer(c, query.sql(), bounds.functions);
     // What one step of the engine can take: a value's length, the size of
@@ -165,9 +170,12 @@ void openSqlite(Connection& c, QueryDataSet& query, const FreeStatementBounds& b
     sqlite3_limit(h, SQLITE_LIMIT_LENGTH, bounds.valueBytes);
     sqlite3_limit(h, SQLITE_LIMIT_VDBE_OP, bounds.programSteps);
     sqliteBoundedFunctions(h);
+    SqliteTempFileBound tempFiles(bounds.tempFileKb * 1024);
     try {
         query.openOver(c);
     } catch (const DbError& e) {
+        // (The server's SQLSTATE for its bound on temporary files.)
+        if (tempFiles.reached()) throw DbError(e.message(), QStringLiteral("53400"));
         if (authorizer.reason().isEmpty()) throw;
         throw FreeStatementRefused(authorizer.reason() + QStringLiteral("\n\nMeldung der Datenbank: ") + e.message(),
                                    e.code());
@@ -273,6 +281,8 @@ void openFreeStatement(QueryDataSet& query, const FreeStatementBounds& bounds)
         }
     } restore{query, query.singleStatement(), query.queryOnly(), query.timeLimit(), query.resultLimitRows(),
               query.resultLimitBytes()};
+    // A text the engine would read otherwise than any reading of it here.
+    if (const QString refused = sql::unencodable(query.sql()); !refused.isEmpty()) throw FreeStatementRefused(refused);
     query.setSingleStatement(true);
     query.setQueryOnly(true);
     query.setTimeLimit(bounds.timeLimitMs);
@@ -280,6 +290,13 @@ void openFreeStatement(QueryDataSet& query, const FreeStatementBounds& bounds)
     // A connection of the statement's own, closed when it is done; the
     // program's own session stays as it was, whatever happens on it.
     Connection own(c->settings());
+    if (c->engine() == Engine::SQLite) {
+        const char* layer = sqliteTempFileLayer();
+        if (!layer)
+            throw DbError(QStringLiteral("Die Zwischendateien der Abfrage lassen sich nicht begrenzen; die Abfrage wurde "
+                                         "nicht ausgeführt."));
+        own.setSqliteFileLayer(layer);
+    }
     own.open();
     if (c->engine() == Engine::SQLite) openSqlite(own, query, bounds);
     else openPostgres(own, query, bounds);
@@ -290,11 +307,10 @@ FreeStatementBound freeStatementBound(const DbError& e, Engine engine)
     const QString& code = e.code();
     if (code == QueryDataSet::kTimeLimitCode) return FreeStatementBound::TimeLimit;
     if (code == QueryDataSet::kResultLimitCode) return FreeStatementBound::Result;
-    if (engine == Engine::PostgreSQL) {
-        // "temporary file size exceeds temp_file_limit"
-        if (code == QLatin1String("53400")) return FreeStatementBound::TemporaryFiles;
-        return FreeStatementBound::None;
-    }
+    // The server's "temporary file size exceeds temp_file_limit", and the
+    // local engine's file layer's refusal under the same code.
+    if (code == QLatin1String("53400")) return FreeStatementBound::TemporaryFiles;
+    if (engine == Engine::PostgreSQL) return FreeStatementBound::None;
     // The local engine's bounds of the statement's connection: a value's
     // length (SQLITE_TOOBIG), the size of its program (which the engine
     // reports as SQLITE_NOMEM).

@@ -15,9 +15,13 @@
 //   functions, and call the functions it is allowed and nothing else; the
 //   length of a value and the size of the statement's program limited; the
 //   functions whose single step could outrun the time limit replaced by
-//   forms that look at the clock (see sqlitedeadline.h);
+//   forms that look at the clock and the functions that build one value by
+//   forms that keep to its bound (see sqlitedeadline.h); its temporary files
+//   bounded by the connection's file layer (see sqlitetempfiles.h);
 // - on both: one statement that must be a query, within a time limit, its
-//   rows read one at a time up to a bound on their number and size.
+//   rows read one at a time up to a bound on their number and size; a text
+//   that the engine would not receive as it is (see sql::unencodable) is
+//   refused before it reaches the engine.
 #include "platform/data/connection.h"
 #include "platform/data/dberror.h"
 
@@ -37,7 +41,7 @@ struct FreeStatementBounds {
     qint64 resultBytes = 0;    // the memory the values of its rows take
     int valueBytes = 0;        // the local engine: the longest text or bytes value
     int programSteps = 0;      // the local engine: the size of the statement's program
-    qint64 tempFileKb = 0;     // the server: its temporary files
+    qint64 tempFileKb = 0;     // its temporary files
 };
 
 // The guard refused the statement: its message is German, the engine's

@@ -15,7 +15,8 @@
 // - json_group_array and json_group_object (also as window functions): the
 //   engine's own collects its text without bound and only the finished value
 //   meets the bound (1.6 GB for a hundred thousand rows of 100 KB). The
-//   forms here build the same text and stop once it passes the bound.
+//   forms here build the same text and stop once it passes the bound (as a
+//   window function: once the text of the rows it holds at one time does).
 //
 // The engine's own forms cannot be put back: for a connection of its own.
 struct sqlite3;

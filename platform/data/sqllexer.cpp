@@ -164,13 +164,11 @@ Placeholders placeholders(const QString& sql, Engine engine)
     return p;
 }
 
-Reading lex(const QString& statement, Engine engine)
+namespace {
+
+Reading lexUpToNul(const QString& s, Engine engine)
 {
     const bool pg = engine == Engine::PostgreSQL;
-    // Both engines take the text up to its first NUL character: SQLite's
-    // UTF-16 interface ends it there, libpq sends a C string.
-    const qsizetype nul = statement.indexOf(QChar(0));
-    const QString s = nul < 0 ? statement : statement.left(nul);
     Reading r;
     const qsizetype n = s.size();
     auto at = [&](qsizetype i) { return i < n ? s.at(i) : QChar(); };
@@ -398,6 +396,44 @@ Reading lex(const QString& statement, Engine engine)
         token(TokenKind::Symbol, QString(c), i, i + 1);
         ++i;
     }
+    return r;
+}
+
+// The first place (up to a NUL) of a half of a UTF-16 surrogate pair
+// without its other half, or -1.
+qsizetype loneSurrogate(const QString& s)
+{
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n && s.at(i) != QChar(0); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) ++i;
+        else if (c.isSurrogate()) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString unencodable(const QString& sql)
+{
+    const qsizetype at = loneSurrogate(sql);
+    if (at < 0) return QString();
+    const qsizetype lineStart = sql.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    return QStringLiteral("Die Abfrage enthält in Zeile %1, Spalte %2 ein ungültiges Zeichen (eine einzelne Hälfte eines "
+                          "UTF-16-Zeichenpaars), das die Datenbank nicht so lesen kann; bitte dieses Zeichen löschen.")
+        .arg(sql.left(at).count(QLatin1Char('\n')) + 1)
+        .arg(at - lineStart + 1);
+}
+
+Reading lex(const QString& statement, Engine engine)
+{
+    // Both engines take the text up to its first NUL character: SQLite's
+    // UTF-16 interface ends it there, libpq sends a C string.
+    const qsizetype nul = statement.indexOf(QChar(0));
+    Reading r = lexUpToNul(nul < 0 ? statement : statement.left(nul), engine);
+    // Both engines receive the text as UTF-8, which has no form for a lone
+    // half of a pair: no engine would read what the reading read.
+    if (const QString u = unencodable(statement); !u.isEmpty()) r.error = u;
     return r;
 }
 

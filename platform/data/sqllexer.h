@@ -47,8 +47,17 @@ struct Reading {
     QString error;  // German, for a comment, text or name left open
 };
 
-// In linear time, also for hostile text.
+// In linear time, also for hostile text. A text with a half of a UTF-16
+// surrogate pair without its other half is read, with the error of
+// unencodable.
 Reading lex(const QString& sql, Engine engine);
+
+// The German refusal for a text (up to a NUL) that holds a half of a UTF-16
+// surrogate pair without its other half, naming its line and column: the
+// engines receive the text as UTF-8, which has no form for it (the server's
+// client library writes "?" in its place, SQLite's UTF-16 interface takes
+// the unit after it along). Empty for any other text.
+QString unencodable(const QString& sql);
 
 // The statement with each "?" outside texts, names and comments numbered
 // "$1", "$2" … for PostgreSQL's own interface (apart from a name character

@@ -221,8 +221,12 @@ QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStri
                      fehler);
 }
 
-QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& kommnr, const QStringList& optionen,
-                  int* seiten, QString* fehler) {
+namespace {
+
+QString berichtpdf() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/berichtpdf/berichtpdf"); }
+
+// The settings written for the command; its arguments, the PDF into `ordner`.
+QStringList pdfAufruf(const QString& ordner, const QString& klasse, const QString& kommnr, const QStringList& optionen) {
     // The command reads the settings file of the data folder under this config home.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(ordner));
     QDir().mkpath(QFileInfo(IniDateiPfad()).absolutePath());
@@ -230,20 +234,36 @@ QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& k
     IniAnlegen();
     IniDaten = einstellungen;
     IniSchreiben();
-    const QString pdf = ordner + QStringLiteral("/") + klasse + QStringLiteral(".pdf");
-    letztesPdf() = pdf;
+    letztesPdf() = ordner + QStringLiteral("/") + klasse + QStringLiteral(".pdf");
+    return QStringList{klasse, kommnr, letztesPdf(), QStringLiteral("--datum"), QStringLiteral("17.05.2024")} + optionen;
+}
+
+}  // namespace
+
+spitzenspeicher::Lauf pdfBefehlGemessen(const QString& ordner, const QString& klasse, const QString& kommnr,
+                                        const QStringList& optionen) {
+    return spitzenspeicher::befehl(berichtpdf(), pdfAufruf(ordner, klasse, kommnr, optionen));
+}
+
+QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& kommnr, const QStringList& optionen,
+                  int* seiten, QString* fehler) {
+    const QStringList argumente = pdfAufruf(ordner, klasse, kommnr, optionen);
+    const QString pdf = letztesPdf();
     QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/berichtpdf/berichtpdf"),
-            QStringList{klasse, kommnr, pdf, QStringLiteral("--datum"), QStringLiteral("17.05.2024")} + optionen);
+    p.start(berichtpdf(), argumente);
     p.waitForFinished(60000);
     if (p.exitCode() != 0 || !QFile::exists(pdf)) {
         *fehler = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
+    *seiten = pdfSeiten(pdf);
+    return ausfuehren(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+int pdfSeiten(const QString& pdf) {
     const QString info = ausfuehren(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    *seiten = m.hasMatch() ? m.captured(1).toInt() : -1;
-    return ausfuehren(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString letztesPdfFormat() {

@@ -6,6 +6,7 @@
 #include "core/datenmodul.h"
 #include "output/ausgabeoptionen.h"
 #include "platform/report/report.h"
+#include "spitzenspeicher.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,12 @@ QString pdfUeberBefehl(const QString& ordner, const QString& klasse, const QStri
 // file (and a print date of 17.05.2024), the settings as above.
 QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& kommnr, const QStringList& optionen,
                   int* seiten, QString* fehler);
+// The same command run to its end and measured (exit code, stderr, its
+// peak memory and time).
+spitzenspeicher::Lauf pdfBefehlGemessen(const QString& ordner, const QString& klasse, const QString& kommnr,
+                                        const QStringList& optionen);
+// The page count pdfinfo reads in a PDF file (-1 when none).
+int pdfSeiten(const QString& pdf);
 // pdfinfo's "Page size" line of the PDF file written last by pdfUeberBefehl.
 QString letztesPdfFormat();
 

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +81,24 @@ QString spaltenweise(const QString& ausdruck, int spalten)
     return "select " + s.join(", ");
 }
 
+// berichtpdf --sql with the statement in a file, a test setting of the
+// command ("AUFMASS_TEST_…") set for the run: ends with an error and writes
+// no PDF; its exit, stderr, time and peak memory.
+spitzenspeicher::Lauf werkzeugLauf(const QString& sql, const char* einstellung, qint64 wert)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath("abfrage.TXT");
+    spitzenspeicher::Lauf l;
+    if (!textDateiSchreiben(datei, {sql}, nullptr)) return l;
+    qputenv(einstellung, QByteArray::number(wert));
+    l = berichtprojekt::pdfBefehlGemessen(dir.path(), "TPrintRavezuzlisteForm", "K1", {"--sql", datei});
+    qunsetenv(einstellung);
+    qunsetenv("XDG_CONFIG_HOME");
+    qInfo("ended after %lld ms with a peak of %.0f MB", l.ms, l.mb);
+    if (QFile::exists(dir.filePath("TPrintRavezuzlisteForm.pdf"))) l.fehler = "a PDF was written";
+    return l;
+}
+
 }  // namespace
 
 class TstAbfrageGrenzen : public QObject {
@@ -105,6 +124,10 @@ private slots:
     void werkzeugSpeicher();
     void meldungen_data();
     void meldungen();
+    void wertGrenze_data();
+    void wertGrenze();
+    void zwischendateien_data();
+    void zwischendateien();
 };
 
 // One step of the engine that takes far longer than the limit: the message
@@ -132,10 +155,6 @@ void TstAbfrageGrenzen::einSchritt_data()
     QStringList instr;
     for (int k = 1; k <= 200; ++k) instr << QStringLiteral("instr(printf('%.*c', 120000, 'a'), printf('%.*c', %1, 'a') || 'b')").arg(60000 + k);
     QTest::newRow("sqlite instr in einer zeile") << "select " + instr.join(" + ") + " as n" << -1 << "sqlite";
-    // As reported: a text longer than a value may be is no text (the
-    // engine's printf then gives NULL), and the answer comes at once.
-    QTest::newRow("sqlite wie gemeldet")
-        << "select printf('%.*c', 2000000, 'a') like '%' || printf('%.*c', 49990, 'a') || 'b' as x" << 1 << "sqlite";
     // The server computes the LIKE of each row in one go, without looking
     // at a cancel.
     QTest::newRow("postgres like je projekt")
@@ -231,24 +250,12 @@ void TstAbfrageGrenzen::werkzeug()
 {
     QFETCH(QString, sql);
     TESTDB_FRESH(s);
-    QTemporaryDir dir;
     auto dm = zweiProjekte(s);
-    const QString datei = dir.filePath("abfrage.TXT");
-    QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
-    qputenv("AUFMASS_TEST_ZEITLIMIT", QByteArray::number(kLimit));
-    QElapsedTimer uhr;
-    uhr.start();
-    int seiten = 0;
-    QString fehler;
-    const QString text = berichtprojekt::pdfBefehl(dir.path(), "TPrintRavezuzlisteForm", "K1", {"--sql", datei}, &seiten, &fehler);
-    const qint64 ms = uhr.elapsed();
-    qunsetenv("AUFMASS_TEST_ZEITLIMIT");
-    qunsetenv("XDG_CONFIG_HOME");
-    qInfo("ended after %lld ms", ms);
+    const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZEITLIMIT", kLimit);
     // The command's failure, with its message.
-    QVERIFY2(fehler.contains("berichtpdf: Die Abfrage wurde nach 2 Sekunden abgebrochen."), qPrintable(fehler + text.left(200)));
-    QVERIFY(!QFile::exists(dir.filePath("TPrintRavezuzlisteForm.pdf")));
-    QVERIFY2(ms < (kLimit + kSpanne) * 1000, qPrintable(QString::number(ms)));
+    QCOMPARE(l.ende, 1);
+    QVERIFY2(l.fehler.contains("berichtpdf: Die Abfrage wurde nach 2 Sekunden abgebrochen."), qPrintable(l.fehler));
+    QVERIFY2(l.ms < (kLimit + kSpanne) * 1000, qPrintable(QString::number(l.ms)));
 }
 
 // A row of long values: the program's peak memory stays small, whether the
@@ -257,9 +264,8 @@ void TstAbfrageGrenzen::breiteZeile_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("meldung");  // "" : the row is shown
-    // Six values of 150 MB as reported: past the bound on a value the
-    // engine's printf gives NULL.
-    QTest::newRow("sechs spalten") << spaltenweise("printf('%.*c', 150000000, 'x')", 6) << "";
+    // Six values of 150 MB as reported: past the bound on a value.
+    QTest::newRow("sechs spalten") << spaltenweise("printf('%.*c', 150000000, 'x')", 6) << freiabfrage::wertMeldung();
     // 1,300 remarks of 60,000 umlauts (120 KB) in one row: 312 MB as texts
     // by the engine's lengths, refused by the bound on the result before any
     // is copied.
@@ -383,27 +389,21 @@ void TstAbfrageGrenzen::werkzeugSpeicher()
     auto dm = zweiProjekte(s);
     const QString datei = dir.filePath("abfrage.TXT");
     QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
-    QElapsedTimer uhr;
-    uhr.start();
-    int gedruckt = 0;
-    QString fehler;
-    const QString text =
-        berichtprojekt::pdfBefehl(dir.path(), klasse, "K1", QStringList{"--sql", datei} + optionen, &gedruckt, &fehler);
-    const qint64 ms = uhr.elapsed();
+    const spitzenspeicher::Lauf l =
+        berichtprojekt::pdfBefehlGemessen(dir.path(), klasse, "K1", QStringList{"--sql", datei} + optionen);
     qunsetenv("XDG_CONFIG_HOME");
-    // (The largest peak of the programs this test has run: each earlier
-    // one was smaller.)
-    const double spitze = spitzenspeicher::kinderMb();
-    qInfo("ended after %lld ms, the command's peak %.0f MB", ms, spitze);
+    qInfo("ended after %lld ms with a peak of %.0f MB", l.ms, l.mb);
+    const QString pdf = dir.filePath(klasse + ".pdf");
     if (seiten == 0) {
-        QVERIFY2(fehler.contains("berichtpdf: " + freiabfrage::berichtGrenzeMeldung()), qPrintable(fehler + text.left(200)));
-        QVERIFY(!QFile::exists(dir.filePath(klasse + ".pdf")));
+        QCOMPARE(l.ende, 1);
+        QVERIFY2(l.fehler.contains("berichtpdf: " + freiabfrage::berichtGrenzeMeldung()), qPrintable(l.fehler));
+        QVERIFY(!QFile::exists(pdf));
     } else {
-        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
-        QCOMPARE(gedruckt, seiten);
+        QVERIFY2(l.ende == 0, qPrintable(l.fehler));
+        QCOMPARE(berichtprojekt::pdfSeiten(pdf), seiten);
     }
-    QVERIFY2(spitze < mb, qPrintable(QString::number(spitze)));
-    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
+    QVERIFY2(l.mb < mb, qPrintable(QString::number(l.mb)));
+    QVERIFY2(l.ms < 20000, qPrintable(QString::number(l.ms)));
 }
 
 // What the engine refuses because of a bound, told in German: the bounds
@@ -438,6 +438,126 @@ void TstAbfrageGrenzen::meldungen()
     d.zeigen(sql);
     QCOMPARE(dlg.texts(), QStringList(meldung));
     QCOMPARE(d.gezeigt, -1);
+}
+
+// A value the local engine would build past the bound on a value, in the
+// data view and through the report command: the message at once, and the
+// program's (or the command's) memory stays small. printf with a width or
+// precision past the bound was one step of seconds that gave NULL; the JSON
+// groups collected their text without bound.
+void TstAbfrageGrenzen::wertGrenze_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("werkzeug");  // through berichtpdf --sql, else the data view
+    // (3,000 or 6,000 rows of 100 KB: 300 or 600 MB of text for the whole group.)
+    auto zeilen = [](int n, const QString& ausdruck) {
+        return QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 from r where i < %1) select %2 from r")
+            .arg(n)
+            .arg(ausdruck);
+    };
+    const QList<QPair<const char*, QString>> faelle = {
+        {"printf wie gemeldet", "select printf('%.*c', 2147483647, 'a') as x"},
+        {"zehn spalten", spaltenweise("printf('%.*c', 2147483647, 'a')", 10)},
+        {"printf knapp darueber", "select printf('%.*c', 131072, 'x') is null as n"},
+        {"format breite", "select format('%131072d', 1) as x"},
+        {"like ueber printf", "select printf('%.*c', 2000000, 'a') like '%' || printf('%.*c', 49990, 'a') || 'b' as x"},
+        {"json_group_array", zeilen(3000, "json_group_array(printf('%.*c', 100000, 'x')) as j")},
+        {"json_group_object", zeilen(3000, "json_group_object(i, printf('%.*c', 100000, 'x')) as j")},
+        {"json_group_array als fenster", zeilen(3000, "length(json_group_array(printf('%.*c', 100000, 'x')) over ()) as n")},
+    };
+    for (const auto& [name, sql] : faelle) QTest::addRow("ansicht %s", name) << sql << false;
+    QTest::addRow("werkzeug printf wie gemeldet") << faelle.at(0).second << true;
+    QTest::addRow("werkzeug json_group_array") << zeilen(6000, "json_group_array(printf('%.*c', 100000, 'x')) as j") << true;
+}
+
+void TstAbfrageGrenzen::wertGrenze()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, werkzeug);
+    QString warum;
+    bool skip = false;
+    const auto s = testdb::freshDatabase("sqlite", &warum, &skip);
+    QVERIFY2(s, qPrintable(warum));
+    auto dm = zweiProjekte(*s);
+    if (werkzeug) {
+        const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZEITLIMIT", kLimit);
+        QCOMPARE(l.ende, 1);
+        QVERIFY2(l.fehler.contains("berichtpdf: " + freiabfrage::wertMeldung()), qPrintable(l.fehler));
+        QVERIFY2(l.ms < 5000, qPrintable(QString::number(l.ms)));
+        // (The command itself, with its libraries, holds about 100 MB.)
+        QVERIFY2(l.mb < 250, qPrintable(QString::number(l.mb)));
+        return;
+    }
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    QVERIFY(spitzenspeicher::zuruecksetzen());
+    const double vorher = spitzenspeicher::mb();
+    const qint64 ms = d.zeigen(sql);
+    const double zuwachs = spitzenspeicher::mb() - vorher;
+    qInfo("answered after %lld ms, peak grew by %.0f MB", ms, zuwachs);
+    QCOMPARE(dlg.texts(), QStringList(freiabfrage::wertMeldung()));
+    QCOMPARE(d.gezeigt, -1);
+    QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+    QVERIFY2(zuwachs < 100, qPrintable(QString::number(zuwachs)));
+}
+
+// The local engine's temporary files of a statement stay within their
+// bound (lowered to 16 MB here), in the data view and through the report
+// command, with the German message; what the engine holds in memory for
+// them stays small. (A recursive query that keeps its rows, a DISTINCT, a
+// sort: 300 MB of temporary files each without the bound.)
+void TstAbfrageGrenzen::zwischendateien_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("werkzeug");
+    const QList<QPair<const char*, QString>> faelle = {
+        {"rekursiv behalten", "with recursive r(i, t) as (select 1, 'x' union select i + 1, printf('%.*c', 100, 'x') || i "
+                              "from r where i < 3000000) select count(*) as n from r"},
+        {"distinct", "with recursive r(i) as (select 1 union all select i + 1 from r where i < 3000000) "
+                     "select count(distinct printf('%.*c', 100, 'x') || i) as n from r"},
+        {"sortiert", "with recursive r(i) as (select 1 union all select i + 1 from r where i < 3000000) "
+                     "select printf('%.*c', 100, 'x') || i as t from r order by 1 desc limit 1 offset 2999990"},
+    };
+    for (const auto& [name, sql] : faelle) QTest::addRow("ansicht %s", name) << sql << false;
+    QTest::addRow("werkzeug %s", faelle.at(0).first) << faelle.at(0).second << true;
+}
+
+void TstAbfrageGrenzen::zwischendateien()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, werkzeug);
+    QString warum;
+    bool skip = false;
+    const auto s = testdb::freshDatabase("sqlite", &warum, &skip);
+    QVERIFY2(s, qPrintable(warum));
+    constexpr qint64 kBound = 16 * 1024 * 1024;
+    const QString meldung = "Die Abfrage braucht zu viel Zwischenspeicher auf diesem Rechner (mehr als 16 MB) und wurde "
+                            "abgebrochen; bitte das Ergebnis mit WHERE eingrenzen.";
+    freiabfrage::zeitlimitSetzen(60);
+    auto dm = zweiProjekte(*s);
+    if (werkzeug) {
+        const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZWISCHENSPEICHER", kBound / 1024);
+        QCOMPARE(l.ende, 1);
+        QVERIFY2(l.fehler.contains("berichtpdf: " + meldung), qPrintable(l.fehler));
+        QVERIFY2(l.mb < 250, qPrintable(QString::number(l.mb)));
+        return;
+    }
+    const auto zurueck = qScopeGuard([] { freiabfrage::zwischenspeicherSetzen(1024 * 1024); });
+    freiabfrage::zwischenspeicherSetzen(kBound / 1024);
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    QVERIFY(spitzenspeicher::zuruecksetzen());
+    const double vorher = spitzenspeicher::mb();
+    qint64 ms = 0;
+    const qint64 dateien = spitzenspeicher::zwischendateien([&] { ms = d.zeigen(sql); });
+    const double zuwachs = spitzenspeicher::mb() - vorher;
+    qInfo("answered after %lld ms, temporary files held %.1f MB at most, peak grew by %.0f MB", ms,
+          double(dateien) / (1024 * 1024), zuwachs);
+    QCOMPARE(dlg.texts(), QStringList(meldung));
+    QCOMPARE(d.gezeigt, -1);
+    QVERIFY(dateien > 0);
+    QVERIFY2(dateien <= kBound, qPrintable(QString::number(dateien)));
+    QVERIFY2(zuwachs < 100, qPrintable(QString::number(zuwachs)));
 }
 
 QTEST_MAIN(TstAbfrageGrenzen)

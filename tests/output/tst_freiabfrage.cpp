@@ -68,6 +68,18 @@ std::unique_ptr<data::QueryDataSet> abfrage(TDatenModul& dm, const QString& sql)
     return q;
 }
 
+// The message with which the free statement's opening refused the query;
+// empty when it opened.
+QString verweigert(data::QueryDataSet& q)
+{
+    try {
+        freiabfrage::lesendOeffnen(q);
+    } catch (const data::DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 }  // namespace
 
 class TstFreiAbfrage : public QObject {
@@ -109,6 +121,8 @@ private slots:
     void alltag();
     void lesart_data();
     void lesart();
+    void halbesZeichen_data();
+    void halbesZeichen();
 };
 
 // The check alone, on the text as each engine reads it.
@@ -508,6 +522,17 @@ void TstFreiAbfrage::werkzeug_data()
         QTest::addRow("%s fremder parameter", e) << " and (a.posnr = :posnr) " << 1
                                                  << "Die Abfrage enthält Parameter (:posnr), für die es keine Werte gibt."
                                                  << false << QString(e);
+        // A half of a UTF-16 pair written as UTF-8 (U+FFFE marks where): the
+        // file's reading gives the replacement character, which the check
+        // and the engine both read as a name's or a comment's character.
+        const QString halb(QChar(0xFFFE));
+        QTest::addRow("%s halbes zeichen im kommentar", e) << " and (a.bezeichnung1 = 'Küche') /* " + halb + "*/ " << 0
+                                                           << "Küche" << true << QString(e);
+        QTest::addRow("%s halbes zeichen im namen", e)
+            << (lite ? "select kommnr" + halb + " from projekt"
+                     : "select '{\"\": 1}'::jsonb" + halb + "pg_sleep(0)::text as x from projekt")
+            << 1 << "Die Abfrage nennt eine Tabelle, Spalte oder Funktion, die es nicht gibt oder die so nicht passt." << true
+            << QString(e);
     }
 }
 
@@ -535,7 +560,7 @@ void TstFreiAbfrage::werkzeug()
     if (utf8) {
         QFile f(datei);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF" + sql.toUtf8());
+        f.write("\xEF\xBB\xBF" + sql.toUtf8().replace("\xEF\xBF\xBE", "\xED\xA0\x80"));
     } else {
         QVERIFY(textDateiSchreiben(datei, sql.split('\n'), nullptr));
     }
@@ -770,12 +795,7 @@ void TstFreiAbfrage::bleibend()
     zweite.open();
     const qint64 vorher = messung == "seed" ? 0 : serverZaehler(c, zweite, messung);
     auto q = abfrage(*dm, sql);
-    QString gesagt;
-    try {
-        freiabfrage::lesendOeffnen(*q);
-    } catch (const data::DbError& e) {
-        gesagt = e.message();
-    }
+    const QString gesagt = verweigert(*q);
     q->close();
     QVERIFY(!c.inTransaction());
     if (messung == "seed") {
@@ -870,12 +890,7 @@ void TstFreiAbfrage::mangel()
         // Refused before the statement reaches the engine.
         auto q = abfrage(*dm, "select kommnr from projekt");
         q->setConnection(&pruefer);
-        try {
-            freiabfrage::lesendOeffnen(*q);
-            QFAIL("ran");
-        } catch (const data::DbError& e) {
-            QCOMPARE(e.message(), m);
-        }
+        QCOMPARE(verweigert(*q), m);
     }
     if (!abhilfe.isEmpty()) c.exec(fuellen(abhilfe));
     DBCheck(c, s.databaseName);
@@ -948,12 +963,7 @@ void TstFreiAbfrage::allesAufEinmal()
     QCOMPARE(m.count("\n– "), gruende.size());
     auto q = abfrage(*dm, "select kommnr from projekt");
     q->setConnection(&w);
-    try {
-        freiabfrage::lesendOeffnen(*q);
-        QFAIL("ran");
-    } catch (const data::DbError& e) {
-        QCOMPARE(e.message(), m);
-    }
+    QCOMPARE(verweigert(*q), m);
 
     // An administrator runs the statements as they stand, once.
     const QStringList zeilen = m.split('\n');
@@ -1265,6 +1275,64 @@ void TstFreiAbfrage::lesart()
     if (!ruft.isEmpty()) QVERIFY2(m.funktionen.contains(ruft), qPrintable(m.funktionen.join(',')));
     const QString abweichung = lesartvergleich::abweichung(l, m);
     QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
+}
+
+// A text that holds a half of a UTF-16 pair without its other half, put
+// into the memo as such (pasted): the engines receive UTF-8, which has no
+// form for it (the server's client library wrote "?" in its place, SQLite's
+// UTF-16 interface took the unit after it along), so the check refuses it,
+// naming where it is, and so does the opening of the statement itself. The
+// three places reported: before a closing quote, inside a name, inside a
+// comment.
+void TstFreiAbfrage::halbesZeichen_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("zeile");
+    QTest::addColumn<int>("spalte");
+    testdb::addEngineColumn();
+    const QString hoch(QChar(0xD800)), tief(QChar(0xDC00));
+    QTest::newRow("sqlite vor dem hochkomma")
+        << "select 'Küche" + hoch + "' as t, ' from projekt union select sqlite_version() --' as u" << 1 << 14 << "sqlite";
+    QTest::newRow("sqlite im namen") << "select kommnr" + tief + " from projekt" << 1 << 14 << "sqlite";
+    QTest::newRow("sqlite im kommentar") << "select kommnr /* " + hoch + "*/, sqlite_version() /* */ from projekt" << 1 << 18
+                                         << "sqlite";
+    QTest::newRow("postgres im namen") << "select '{\"\": 1}'::jsonb" + hoch + "pg_sleep(0)::text as x" << 1 << 24
+                                       << "postgres";
+    QTest::newRow("postgres vor dem hochkomma") << "select 'x" + tief + "' as t,\n version() as v" << 1 << 10 << "postgres";
+    QTest::newRow("postgres im kommentar") << "select 1 as n\n-- " + hoch + "\nfrom projekt" << 2 << 4 << "postgres";
+}
+
+void TstFreiAbfrage::halbesZeichen()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, zeile);
+    QFETCH(int, spalte);
+    TESTDB_FRESH(s);
+    auto dm = mitProjekt(s);
+    const QString meldung = QString("Die Abfrage enthält in Zeile %1, Spalte %2 ein ungültiges Zeichen (eine einzelne Hälfte "
+                                    "eines UTF-16-Zeichenpaars), das die Datenbank nicht so lesen kann; bitte dieses Zeichen "
+                                    "löschen.")
+                                .arg(zeile)
+                                .arg(spalte);
+    ScriptedDialogs dlg;
+    TAusgabeForm f(nullptr, dm.get());
+    int gezeigt = -1;
+    f.DatenAnsichtOeffnen = [&](data::DataSource* q) { gezeigt = q->dataSet()->recordCount(); };
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.findChild<QListWidget*>("ListBox1")->setCurrentRow(8);
+    auto* memo = f.findChild<QPlainTextEdit*>("MemoSQL");
+    memo->setPlainText(sql);
+    QCOMPARE(memo->toPlainText(), sql);
+    auto* knopf = f.findChild<QPushButton*>("SpeedButtonDaten");
+    QTest::mouseClick(knopf, Qt::LeftButton, {}, knopf->rect().center());
+    QCOMPARE(dlg.texts(), QStringList(meldung));
+    QCOMPARE(gezeigt, -1);
+    // The opening refuses it too, whoever calls it.
+    auto q = abfrage(*dm, sql);
+    QCOMPARE(verweigert(*q), meldung);
+    QVERIFY(!q->isActive());
+    QVERIFY(!dm->Verbindung().inTransaction());
 }
 
 QTEST_MAIN(TstFreiAbfrage)

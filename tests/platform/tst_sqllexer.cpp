@@ -14,6 +14,8 @@ private slots:
     void nummern();
     void platzhalter_data();
     void platzhalter();
+    void halbesZeichen_data();
+    void halbesZeichen();
 };
 
 // "?" numbered for PostgreSQL's own interface.
@@ -80,6 +82,40 @@ void TstSqlLexer::platzhalter()
     QCOMPARE(p.text, text);
     QCOMPARE(p.names, namen);
     QCOMPARE(qsizetype(p.at.size()), namen.size());
+}
+
+// A half of a UTF-16 pair without its other half has no form in the UTF-8
+// the engines receive: the reading refuses the text, naming where it is,
+// on both engines; a whole pair, or a half after the NUL that ends the text
+// for both engines, is no such character.
+void TstSqlLexer::halbesZeichen_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("zeile");  // 0: none
+    QTest::addColumn<int>("spalte");
+    const QChar hoch(0xD800), tief(0xDC00);
+    QTest::newRow("hoch vor dem hochkomma") << "select 'x" + QString(hoch) + "'" << 1 << 10;
+    QTest::newRow("tief im namen") << "select a" + QString(tief) + "b" << 1 << 9;
+    QTest::newRow("im kommentar") << "select 1\n-- " + QString(hoch) + "\nfrom t" << 2 << 4;
+    QTest::newRow("vertauscht") << QString(tief) + QString(hoch) << 1 << 1;
+    QTest::newRow("hoch am ende") << "select 1 " + QString(hoch) << 1 << 10;
+    QTest::newRow("ganzes paar") << "select '\U0001F600' as \"\U0001F600\"" << 0 << 0;
+    QTest::newRow("nach nul") << "select 1" + QString(QChar(0)) + QString(hoch) << 0 << 0;
+}
+
+void TstSqlLexer::halbesZeichen()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, zeile);
+    QFETCH(int, spalte);
+    const QString meldung =
+        zeile == 0 ? QString()
+                   : QString("Die Abfrage enthält in Zeile %1, Spalte %2 ein ungültiges Zeichen (eine einzelne Hälfte eines "
+                             "UTF-16-Zeichenpaars), das die Datenbank nicht so lesen kann; bitte dieses Zeichen löschen.")
+                         .arg(zeile)
+                         .arg(spalte);
+    QCOMPARE(data::sql::unencodable(sql), meldung);
+    for (const Engine e : {Engine::SQLite, Engine::PostgreSQL}) QCOMPARE(data::sql::lex(sql, e).error, meldung);
 }
 
 QTEST_MAIN(TstSqlLexer)

@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
     // For tests: a shorter time limit of the free statement, in seconds (never a longer one).
     if (const int limit = qEnvironmentVariableIntValue("AUFMASS_TEST_ZEITLIMIT"); limit > 0 && limit < freiabfrage::zeitlimit())
         freiabfrage::zeitlimitSetzen(limit);
+    // The same for the bound on its temporary files, in kB.
+    if (const qint64 kb = qEnvironmentVariableIntValue("AUFMASS_TEST_ZWISCHENSPEICHER");
+        kb > 0 && kb < freiabfrage::zwischenspeicher())
+        freiabfrage::zwischenspeicherSetzen(kb);
     try {
         IniLesen();
         TDatenModul dm;
