@@ -47,6 +47,11 @@ constexpr qsizetype kHoechstLaenge = 64 * 1024;
 // Words of the grammar written like a call (CAST (…), GROUP BY ROLLUP (…),
 // TABLESAMPLE SYSTEM (…) …) are no calls and not among them.
 const QStringList& erlaubteFunktionen(data::Engine engine);
+// The server's functions left out because their memory on the server has no
+// bound: „Die Funktion „f“ ist … nicht erlaubt: sie kann auf dem
+// Datenbankserver Speicher ohne Grenze belegen.“ The path operators @? and
+// @@ likewise.
+const QStringList& ohneSpeichergrenze();
 
 // The bound on a result: rows, and the memory their values take.
 constexpr qint64 kHoechstZeilen = 1000000;

@@ -235,6 +235,11 @@ void openPostgres(Connection& c, QueryDataSet& query, const FreeStatementBounds&
         // Its temporary files (sorts, hashes) end at the bound; the login
         // sets it (the role may not), and the rollback takes it back.
         c.exec(QStringLiteral("SET LOCAL temp_file_limit = %1").arg(bounds.tempFileKb));
+        // Groups one after the other, sorted, and sets compared sorted: a
+        // hash table of groups keeps every group's value growing at once,
+        // and one of INTERSECT or EXCEPT every row, in memory without bound
+        // (sorts go to temporary files, within the bound).
+        c.exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
         c.exec(QStringLiteral("SET LOCAL ROLE ") + quotedIdentifier(bounds.readingRole));
         // No row larger than the result may be leaves the server: a text
         // takes twice its bytes in the program.

@@ -120,6 +120,8 @@ private slots:
     void breiteZeile();
     void serverZeile_data();
     void serverZeile();
+    void serverSpeicher_data();
+    void serverSpeicher();
     void werkzeugSpeicher_data();
     void werkzeugSpeicher();
     void meldungen_data();
@@ -340,6 +342,64 @@ void TstAbfrageGrenzen::serverZeile()
     QVERIFY2(zuwachs < mb, qPrintable(QString::number(zuwachs)));
     // (The server takes about 4 s to make a text of 1 GB.)
     QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
+}
+
+// The server's own memory for a statement stays bounded: path queries and
+// the aggregates that keep a copy of every value are refused with the
+// reason before anything runs; groups are made one after the other and sets
+// compared sorted, so that a hash table of them does not grow in memory.
+void TstAbfrageGrenzen::serverSpeicher_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("meldung");  // "": the rows are shown
+    QTest::addColumn<int>("zeilen");
+    QTest::addColumn<int>("mb");           // the most the server's processes may hold
+    const auto ohneGrenze = [](const QString& was) {
+        return was + " ist in einer freien Abfrage nicht erlaubt: " +
+               (was.startsWith("Der") ? "er" : "sie") + " kann auf dem Datenbankserver Speicher ohne Grenze belegen.";
+    };
+    // As reported: one server process grew to 20 GB.
+    QTest::newRow("pfad wie gemeldet") << "select count(*) from jsonb_path_query((select jsonb_agg(g) from "
+                                          "generate_series(1,100000) g), '$[*] ? (@ == $[*])')"
+                                       << ohneGrenze("Die Funktion „jsonb_path_query“") << -1 << 100;
+    QTest::newRow("pfadoperator") << "select to_jsonb(array(select generate_series(1, 100000))) @? '$[*] ? (@ == $[*])' as t"
+                                  << ohneGrenze("Der Operator „@?“") << -1 << 100;
+    // 20,000 values of 100 KB: 2 GB kept before one array is made.
+    QTest::newRow("array_agg") << "select array_length(array_agg(repeat('x', 100000)), 1) as n from generate_series(1, 20000)"
+                               << ohneGrenze("Die Funktion „array_agg“") << -1 << 100;
+    // The same 2 GB in 20 groups: one group of 100 MB at a time.
+    QTest::newRow("gruppen") << "select length(string_agg(repeat('x', 100000), ',')) as n from generate_series(1, 20000) g "
+                                "group by g % 20"
+                             << "" << 20 << 500;
+    QTest::newRow("intersect") << "select count(*) as n from (select g from generate_series(1, 3000000) g intersect "
+                                  "select g from generate_series(1, 3000000) g) x"
+                               << "" << 1 << 200;
+}
+
+void TstAbfrageGrenzen::serverSpeicher()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, meldung);
+    QFETCH(int, zeilen);
+    QFETCH(int, mb);
+    QString warum;
+    bool skip = false;
+    const auto s = testdb::freshDatabase("postgres", &warum, &skip);
+    if (!s && skip) QSKIP(qPrintable(warum));
+    QVERIFY2(s, qPrintable(warum));
+    freiabfrage::zeitlimitSetzen(60);
+    auto dm = zweiProjekte(*s);
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    qint64 ms = 0;
+    const double server = spitzenspeicher::serverMb(s->databaseName, [&] { ms = d.zeigen(sql); });
+    qInfo("the server held up to %.0f MB, answered after %lld ms", server, ms);
+    QCOMPARE(dlg.texts().value(0), meldung);
+    QCOMPARE(d.gezeigt, zeilen);
+    // (The program's own session to the database counts too.)
+    QVERIFY2(server > 0, "no server process of the database seen");
+    QVERIFY2(server < mb, qPrintable(QString::number(server)));
+    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
 }
 
 // berichtpdf --sql keeps its peak memory well under 1 GB: a report takes a
