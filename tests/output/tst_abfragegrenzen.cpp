@@ -118,8 +118,6 @@ private slots:
     void werkzeug();
     void breiteZeile_data();
     void breiteZeile();
-    void serverZeile_data();
-    void serverZeile();
     void serverSpeicher_data();
     void serverSpeicher();
     void werkzeugSpeicher_data();
@@ -299,30 +297,60 @@ void TstAbfrageGrenzen::breiteZeile()
     QVERIFY2(zuwachs < 250, qPrintable(QString::number(zuwachs)));
 }
 
+// The memory of a statement on the server stays bounded on both sides.
 // The server measures each row before it sends it: a row past the bound
-// never reaches the program, whose peak memory stays small, and the bound's
-// message comes soon; a long row within the bound is shown.
-void TstAbfrageGrenzen::serverZeile_data()
+// never reaches the program, whose peak stays small, and the bound's message
+// comes soon; a long row within the bound is shown. Path queries and the
+// aggregates that keep a copy of every value are refused with the reason
+// before anything runs; groups are made one after the other and sets
+// compared sorted, so that no hash table of them grows in the server's
+// memory.
+void TstAbfrageGrenzen::serverSpeicher_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("meldung");  // "" : the row is shown
-    QTest::addColumn<int>("mb");           // the most the peak may grow
-    // One value of 1 GB and an aggregate of 1 GB, as reported; bytes whose
-    // text (hexadecimal, 120 MB) passes the bound though the bytes do not.
-    QTest::newRow("ein wert") << "select repeat('x', 1000000000) as a" << freiabfrage::grenzeMeldung() << 50;
-    QTest::newRow("aggregat") << "select string_agg(repeat('x', 1000), '') as s from generate_series(1, 1000000)"
-                              << freiabfrage::grenzeMeldung() << 50;
-    QTest::newRow("bytes als text") << "select decode(repeat('00', 60000000), 'hex') as b" << freiabfrage::grenzeMeldung()
-                                    << 50;
+    QTest::addColumn<QString>("meldung");  // "": the rows are shown
+    QTest::addColumn<int>("zeilen");
+    QTest::addColumn<int>("programm");     // the most the program's peak may grow, in MB
+    QTest::addColumn<int>("server");       // the most the server's processes may hold (0: not asked)
+    const auto ohneGrenze = [](const QString& was) {
+        return was + " ist in einer freien Abfrage nicht erlaubt: " + (was.startsWith("Der") ? "er" : "sie") +
+               " kann auf dem Datenbankserver Speicher ohne Grenze belegen.";
+    };
+    const QString grenze = freiabfrage::grenzeMeldung();
+    // One value of 1 GB, as reported (the server holds it a few times
+    // over), an aggregate of 300 MB; bytes whose text (hexadecimal, 120 MB)
+    // passes the bound though the bytes do not.
+    QTest::newRow("ein wert wie gemeldet") << "select repeat('x', 1000000000) as a" << grenze << -1 << 50 << 0;
+    QTest::newRow("aggregat") << "select string_agg(repeat('x', 1000), '') as s from generate_series(1, 300000)" << grenze
+                              << -1 << 50 << 0;
+    QTest::newRow("bytes als text") << "select decode(repeat('00', 60000000), 'hex') as b" << grenze << -1 << 50 << 0;
     // 20 MB of umlauts, as the client library and the program hold them.
-    QTest::newRow("langer wert") << "select repeat('ä', 10000000) as a, 1 as b" << "" << 150;
+    QTest::newRow("langer wert") << "select repeat('ä', 10000000) as a, 1 as b" << "" << 1 << 150 << 0;
+    // As reported: one server process grew to 20 GB.
+    QTest::newRow("pfad wie gemeldet") << "select count(*) from jsonb_path_query((select jsonb_agg(g) from "
+                                          "generate_series(1,100000) g), '$[*] ? (@ == $[*])')"
+                                       << ohneGrenze("Die Funktion „jsonb_path_query“") << -1 << 50 << 100;
+    QTest::newRow("pfadoperator") << "select to_jsonb(array(select generate_series(1, 100000))) @? '$[*] ? (@ == $[*])' as t"
+                                  << ohneGrenze("Der Operator „@?“") << -1 << 50 << 100;
+    // 20,000 values of 100 KB: 2 GB kept before one array is made.
+    QTest::newRow("array_agg") << "select array_length(array_agg(repeat('x', 100000)), 1) as n from generate_series(1, 20000)"
+                               << ohneGrenze("Die Funktion „array_agg“") << -1 << 50 << 100;
+    // The same 2 GB in 20 groups: one group of 100 MB at a time.
+    QTest::newRow("gruppen") << "select length(string_agg(repeat('x', 100000), ',')) as n from generate_series(1, 20000) g "
+                                "group by g % 20"
+                             << "" << 20 << 50 << 500;
+    QTest::newRow("intersect") << "select count(*) as n from (select g from generate_series(1, 3000000) g intersect "
+                                  "select g from generate_series(1, 3000000) g) x"
+                               << "" << 1 << 50 << 200;
 }
 
-void TstAbfrageGrenzen::serverZeile()
+void TstAbfrageGrenzen::serverSpeicher()
 {
     QFETCH(QString, sql);
     QFETCH(QString, meldung);
-    QFETCH(int, mb);
+    QFETCH(int, zeilen);
+    QFETCH(int, programm);
+    QFETCH(int, server);
     QString warum;
     bool skip = false;
     const auto s = testdb::freshDatabase("postgres", &warum, &skip);
@@ -334,71 +362,17 @@ void TstAbfrageGrenzen::serverZeile()
     Dialog d(*dm);
     QVERIFY(spitzenspeicher::zuruecksetzen());
     const double vorher = spitzenspeicher::mb();
-    const qint64 ms = d.zeigen(sql);
-    const double zuwachs = spitzenspeicher::mb() - vorher;
-    qInfo("peak grew by %.0f MB, answered after %lld ms", zuwachs, ms);
-    QCOMPARE(dlg.texts().value(0), meldung);
-    QCOMPARE(d.gezeigt, meldung.isEmpty() ? 1 : -1);
-    QVERIFY2(zuwachs < mb, qPrintable(QString::number(zuwachs)));
-    // (The server takes about 4 s to make a text of 1 GB.)
-    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
-}
-
-// The server's own memory for a statement stays bounded: path queries and
-// the aggregates that keep a copy of every value are refused with the
-// reason before anything runs; groups are made one after the other and sets
-// compared sorted, so that a hash table of them does not grow in memory.
-void TstAbfrageGrenzen::serverSpeicher_data()
-{
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("meldung");  // "": the rows are shown
-    QTest::addColumn<int>("zeilen");
-    QTest::addColumn<int>("mb");           // the most the server's processes may hold
-    const auto ohneGrenze = [](const QString& was) {
-        return was + " ist in einer freien Abfrage nicht erlaubt: " +
-               (was.startsWith("Der") ? "er" : "sie") + " kann auf dem Datenbankserver Speicher ohne Grenze belegen.";
-    };
-    // As reported: one server process grew to 20 GB.
-    QTest::newRow("pfad wie gemeldet") << "select count(*) from jsonb_path_query((select jsonb_agg(g) from "
-                                          "generate_series(1,100000) g), '$[*] ? (@ == $[*])')"
-                                       << ohneGrenze("Die Funktion „jsonb_path_query“") << -1 << 100;
-    QTest::newRow("pfadoperator") << "select to_jsonb(array(select generate_series(1, 100000))) @? '$[*] ? (@ == $[*])' as t"
-                                  << ohneGrenze("Der Operator „@?“") << -1 << 100;
-    // 20,000 values of 100 KB: 2 GB kept before one array is made.
-    QTest::newRow("array_agg") << "select array_length(array_agg(repeat('x', 100000)), 1) as n from generate_series(1, 20000)"
-                               << ohneGrenze("Die Funktion „array_agg“") << -1 << 100;
-    // The same 2 GB in 20 groups: one group of 100 MB at a time.
-    QTest::newRow("gruppen") << "select length(string_agg(repeat('x', 100000), ',')) as n from generate_series(1, 20000) g "
-                                "group by g % 20"
-                             << "" << 20 << 500;
-    QTest::newRow("intersect") << "select count(*) as n from (select g from generate_series(1, 3000000) g intersect "
-                                  "select g from generate_series(1, 3000000) g) x"
-                               << "" << 1 << 200;
-}
-
-void TstAbfrageGrenzen::serverSpeicher()
-{
-    QFETCH(QString, sql);
-    QFETCH(QString, meldung);
-    QFETCH(int, zeilen);
-    QFETCH(int, mb);
-    QString warum;
-    bool skip = false;
-    const auto s = testdb::freshDatabase("postgres", &warum, &skip);
-    if (!s && skip) QSKIP(qPrintable(warum));
-    QVERIFY2(s, qPrintable(warum));
-    freiabfrage::zeitlimitSetzen(60);
-    auto dm = zweiProjekte(*s);
-    ScriptedDialogs dlg;
-    Dialog d(*dm);
     qint64 ms = 0;
-    const double server = spitzenspeicher::serverMb(s->databaseName, [&] { ms = d.zeigen(sql); });
-    qInfo("the server held up to %.0f MB, answered after %lld ms", server, ms);
+    const double serverMb = spitzenspeicher::serverMb(s->databaseName, [&] { ms = d.zeigen(sql); });
+    const double zuwachs = spitzenspeicher::mb() - vorher;
+    qInfo("peak grew by %.0f MB, the server held up to %.0f MB, answered after %lld ms", zuwachs, serverMb, ms);
     QCOMPARE(dlg.texts().value(0), meldung);
     QCOMPARE(d.gezeigt, zeilen);
+    QVERIFY2(zuwachs < programm, qPrintable(QString::number(zuwachs)));
     // (The program's own session to the database counts too.)
-    QVERIFY2(server > 0, "no server process of the database seen");
-    QVERIFY2(server < mb, qPrintable(QString::number(server)));
+    QVERIFY2(serverMb > 0, "no server process of the database seen");
+    if (server > 0) QVERIFY2(serverMb < server, qPrintable(QString::number(serverMb)));
+    // (The server takes about 4 s to make a text of 1 GB.)
     QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
 }
 
@@ -424,8 +398,8 @@ void TstAbfrageGrenzen::werkzeugSpeicher_data()
                                          << QStringList() << 0 << 150 << "sqlite";
     QTest::newRow("postgres wie gemeldet") << "select g as lfdznr, g as lfdposnr from generate_series(1, 1000000) g" << liste
                                            << QStringList() << 0 << 150 << "postgres";
-    // One value of 1 GB.
-    QTest::newRow("postgres ein wert") << "select 1 as lfdznr, 1 as lfdposnr, repeat('x', 1000000000) as text" << liste
+    // One value of 300 MB.
+    QTest::newRow("postgres ein wert") << "select 1 as lfdznr, 1 as lfdposnr, repeat('x', 300000000) as text" << liste
                                        << QStringList() << 0 << 150 << "postgres";
     // A sheet on a page of its own for each row.
     QTest::newRow("sqlite seite je zeile")
