@@ -312,6 +312,7 @@ void TstAbfrageGrenzen::serverSpeicher_data()
     QTest::addColumn<int>("zeilen");
     QTest::addColumn<int>("programm");     // the most the program's peak may grow, in MB
     QTest::addColumn<int>("server");       // the most the server's processes may hold (0: not asked)
+    testdb::addEngineColumn();
     const auto ohneGrenze = [](const QString& was) {
         return was + " ist in einer freien Abfrage nicht erlaubt: " + (was.startsWith("Der") ? "er" : "sie") +
                " kann auf dem Datenbankserver Speicher ohne Grenze belegen.";
@@ -320,28 +321,29 @@ void TstAbfrageGrenzen::serverSpeicher_data()
     // One value of 1 GB, as reported (the server holds it a few times
     // over), an aggregate of 300 MB; bytes whose text (hexadecimal, 120 MB)
     // passes the bound though the bytes do not.
-    QTest::newRow("ein wert wie gemeldet") << "select repeat('x', 1000000000) as a" << grenze << -1 << 50 << 0;
+    QTest::newRow("ein wert wie gemeldet") << "select repeat('x', 1000000000) as a" << grenze << -1 << 50 << 0 << "postgres";
     QTest::newRow("aggregat") << "select string_agg(repeat('x', 1000), '') as s from generate_series(1, 300000)" << grenze
-                              << -1 << 50 << 0;
-    QTest::newRow("bytes als text") << "select decode(repeat('00', 60000000), 'hex') as b" << grenze << -1 << 50 << 0;
+                              << -1 << 50 << 0 << "postgres";
+    QTest::newRow("bytes als text") << "select decode(repeat('00', 60000000), 'hex') as b" << grenze << -1 << 50 << 0
+                                    << "postgres";
     // 20 MB of umlauts, as the client library and the program hold them.
-    QTest::newRow("langer wert") << "select repeat('ä', 10000000) as a, 1 as b" << "" << 1 << 150 << 0;
+    QTest::newRow("langer wert") << "select repeat('ä', 10000000) as a, 1 as b" << "" << 1 << 150 << 0 << "postgres";
     // As reported: one server process grew to 20 GB.
     QTest::newRow("pfad wie gemeldet") << "select count(*) from jsonb_path_query((select jsonb_agg(g) from "
                                           "generate_series(1,100000) g), '$[*] ? (@ == $[*])')"
-                                       << ohneGrenze("Die Funktion „jsonb_path_query“") << -1 << 50 << 100;
+                                       << ohneGrenze("Die Funktion „jsonb_path_query“") << -1 << 50 << 100 << "postgres";
     QTest::newRow("pfadoperator") << "select to_jsonb(array(select generate_series(1, 100000))) @? '$[*] ? (@ == $[*])' as t"
-                                  << ohneGrenze("Der Operator „@?“") << -1 << 50 << 100;
+                                  << ohneGrenze("Der Operator „@?“") << -1 << 50 << 100 << "postgres";
     // 20,000 values of 100 KB: 2 GB kept before one array is made.
     QTest::newRow("array_agg") << "select array_length(array_agg(repeat('x', 100000)), 1) as n from generate_series(1, 20000)"
-                               << ohneGrenze("Die Funktion „array_agg“") << -1 << 50 << 100;
+                               << ohneGrenze("Die Funktion „array_agg“") << -1 << 50 << 100 << "postgres";
     // The same 2 GB in 20 groups: one group of 100 MB at a time.
     QTest::newRow("gruppen") << "select length(string_agg(repeat('x', 100000), ',')) as n from generate_series(1, 20000) g "
                                 "group by g % 20"
-                             << "" << 20 << 50 << 500;
+                             << "" << 20 << 50 << 500 << "postgres";
     QTest::newRow("intersect") << "select count(*) as n from (select g from generate_series(1, 3000000) g intersect "
                                   "select g from generate_series(1, 3000000) g) x"
-                               << "" << 1 << 50 << 200;
+                               << "" << 1 << 50 << 200 << "postgres";
 }
 
 void TstAbfrageGrenzen::serverSpeicher()
@@ -351,19 +353,15 @@ void TstAbfrageGrenzen::serverSpeicher()
     QFETCH(int, zeilen);
     QFETCH(int, programm);
     QFETCH(int, server);
-    QString warum;
-    bool skip = false;
-    const auto s = testdb::freshDatabase("postgres", &warum, &skip);
-    if (!s && skip) QSKIP(qPrintable(warum));
-    QVERIFY2(s, qPrintable(warum));
+    TESTDB_FRESH(s);
     freiabfrage::zeitlimitSetzen(60);
-    auto dm = zweiProjekte(*s);
+    auto dm = zweiProjekte(s);
     ScriptedDialogs dlg;
     Dialog d(*dm);
     QVERIFY(spitzenspeicher::zuruecksetzen());
     const double vorher = spitzenspeicher::mb();
     qint64 ms = 0;
-    const double serverMb = spitzenspeicher::serverMb(s->databaseName, [&] { ms = d.zeigen(sql); });
+    const double serverMb = spitzenspeicher::serverMb(s.databaseName, [&] { ms = d.zeigen(sql); });
     const double zuwachs = spitzenspeicher::mb() - vorher;
     qInfo("peak grew by %.0f MB, the server held up to %.0f MB, answered after %lld ms", zuwachs, serverMb, ms);
     QCOMPARE(dlg.texts().value(0), meldung);
