@@ -241,8 +241,9 @@ void openPostgres(Connection& c, QueryDataSet& query, const FreeStatementBounds&
         // (sorts go to temporary files, within the bound).
         c.exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
         c.exec(QStringLiteral("SET LOCAL ROLE ") + quotedIdentifier(bounds.readingRole));
-        // No row larger than the result may be leaves the server: a text
-        // takes twice its bytes in the program.
+        // No row past half the bound on the result's memory leaves the
+        // server: a text takes twice its bytes in the program, so that such
+        // a row could never be taken.
         const QueryDataSet::CursorQuery before = query.cursorQuery();
         const auto restore = qScopeGuard([&] { query.setCursorQuery(before); });
         if (bounds.resultBytes > 0)
