@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <map>
-#include <string>
 #include <vector>
 
 namespace data {
@@ -31,21 +30,21 @@ public:
     {
         if (!m_handle) return nullptr;
         sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, sqlite3_limit(limitsOf, SQLITE_LIMIT_LENGTH, -1));
-        sqlite3_stmt*& st = m_statements[sql];
+        sqlite3_stmt*& st = m_statements[sql];  // (the callers' texts are constants)
         if (!st) sqlite3_prepare_v2(m_handle, sql, -1, &st, nullptr);
         return st;
     }
 
 private:
     sqlite3* m_handle = nullptr;
-    std::map<std::string, sqlite3_stmt*> m_statements;
+    std::map<const char*, sqlite3_stmt*> m_statements;
 };
 
 // ---- printf, format ---------------------------------------------------------
 
-// What a conversion takes as its argument, and whether its precision is a
+// Whether a conversion takes an argument, and whether its precision is a
 // floor of what it writes.
-enum class Takes { Nothing, Whole, Float, Text, Ends };
+enum class Takes { Nothing, Argument, Ends };
 
 Takes takes(char c, bool& precisionFloor)
 {
@@ -53,16 +52,13 @@ Takes takes(char c, bool& precisionFloor)
     switch (c) {
     case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'p': case 'r':
         // digits: at least as many as the precision
-        precisionFloor = true;
-        return Takes::Whole;
     case 'c':
         // the character as often as the precision
         precisionFloor = true;
-        return Takes::Text;
+        return Takes::Argument;
     case 'f': case 'e': case 'E': case 'g': case 'G':
-        return Takes::Float;
     case 's': case 'z': case 'q': case 'Q': case 'w':
-        return Takes::Text;
+        return Takes::Argument;
     case 'n': case '%':
         return Takes::Nothing;
     default:

@@ -9,6 +9,15 @@
 
 namespace spitzenspeicher {
 
+// In a build with AddressSanitizer, what it holds beside the program (freed
+// memory kept in quarantine, 256 MB, and its own bookkeeping): added there to
+// a bound on memory, which measures the program, not the sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kSanitizerMb = 512;
+#else
+inline constexpr double kSanitizerMb = 0;
+#endif
+
 // The peak since the process started or since the last reset, in MB.
 double mb();
 // Starts the peak anew at what the process holds now; false where the

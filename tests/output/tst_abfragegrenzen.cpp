@@ -99,6 +99,14 @@ spitzenspeicher::Lauf werkzeugLauf(const QString& sql, const char* einstellung, 
     return l;
 }
 
+// How far the command's peak memory grew past what it holds when its check
+// refuses a statement (its libraries, the settings read, the database open).
+double werkzeugZuwachs(const spitzenspeicher::Lauf& l)
+{
+    static const double grundlast = werkzeugLauf("select load_extension('x') as x", "AUFMASS_TEST_ZEITLIMIT", kLimit).mb;
+    return l.mb - grundlast;
+}
+
 }  // namespace
 
 class TstAbfrageGrenzen : public QObject {
@@ -516,8 +524,7 @@ void TstAbfrageGrenzen::wertGrenze()
         QCOMPARE(l.ende, 1);
         QVERIFY2(l.fehler.contains("berichtpdf: " + freiabfrage::wertMeldung()), qPrintable(l.fehler));
         QVERIFY2(l.ms < 5000, qPrintable(QString::number(l.ms)));
-        // (The command itself, with its libraries, holds about 100 MB.)
-        QVERIFY2(l.mb < 250, qPrintable(QString::number(l.mb)));
+        QVERIFY2(werkzeugZuwachs(l) < 100 + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(werkzeugZuwachs(l))));
         return;
     }
     ScriptedDialogs dlg;
@@ -530,7 +537,7 @@ void TstAbfrageGrenzen::wertGrenze()
     QCOMPARE(dlg.texts(), QStringList(freiabfrage::wertMeldung()));
     QCOMPARE(d.gezeigt, -1);
     QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
-    QVERIFY2(zuwachs < 100, qPrintable(QString::number(zuwachs)));
+    QVERIFY2(zuwachs < 100 + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(zuwachs)));
 }
 
 // The local engine's temporary files of a statement stay within their
@@ -571,7 +578,7 @@ void TstAbfrageGrenzen::zwischendateien()
         const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZWISCHENSPEICHER", kBound / 1024);
         QCOMPARE(l.ende, 1);
         QVERIFY2(l.fehler.contains("berichtpdf: " + meldung), qPrintable(l.fehler));
-        QVERIFY2(l.mb < 250, qPrintable(QString::number(l.mb)));
+        QVERIFY2(werkzeugZuwachs(l) < 100 + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(werkzeugZuwachs(l))));
         return;
     }
     const auto zurueck = qScopeGuard([] { freiabfrage::zwischenspeicherSetzen(1024 * 1024); });
@@ -589,7 +596,7 @@ void TstAbfrageGrenzen::zwischendateien()
     QCOMPARE(d.gezeigt, -1);
     QVERIFY(dateien > 0);
     QVERIFY2(dateien <= kBound, qPrintable(QString::number(dateien)));
-    QVERIFY2(zuwachs < 100, qPrintable(QString::number(zuwachs)));
+    QVERIFY2(zuwachs < 100 + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(zuwachs)));
 }
 
 QTEST_MAIN(TstAbfrageGrenzen)
