@@ -374,7 +374,7 @@ void TstAbfrageGrenzen::serverSpeicher()
     qInfo("peak grew by %.0f MB, the server held up to %.0f MB, answered after %lld ms", zuwachs, serverMb, ms);
     QCOMPARE(dlg.texts().value(0), meldung);
     QCOMPARE(d.gezeigt, zeilen);
-    QVERIFY2(zuwachs < programm, qPrintable(QString::number(zuwachs)));
+    QVERIFY2(zuwachs < programm + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(zuwachs)));
     // (The program's own session to the database counts too.)
     QVERIFY2(serverMb > 0, "no server process of the database seen");
     if (server > 0) QVERIFY2(serverMb < server, qPrintable(QString::number(serverMb)));
@@ -392,7 +392,7 @@ void TstAbfrageGrenzen::werkzeugSpeicher_data()
     QTest::addColumn<QString>("klasse");
     QTest::addColumn<QStringList>("optionen");
     QTest::addColumn<int>("seiten");  // 0: the bound's message
-    QTest::addColumn<int>("mb");      // the most the command's peak may reach
+    QTest::addColumn<int>("mb");      // the most the command's peak may grow past its base
     testdb::addEngineColumn();
     // n = 1 … the given number.
     const auto zeilen = [](int anzahl) {
@@ -401,20 +401,20 @@ void TstAbfrageGrenzen::werkzeugSpeicher_data()
     const QString liste = "TPrintRavezuzlisteForm";
     // As reported: a million rows of the measurement list.
     QTest::newRow("sqlite wie gemeldet") << zeilen(1000000) + "select n as lfdznr, n as lfdposnr from g" << liste
-                                         << QStringList() << 0 << 150 << "sqlite";
+                                         << QStringList() << 0 << 100 << "sqlite";
     QTest::newRow("postgres wie gemeldet") << "select g as lfdznr, g as lfdposnr from generate_series(1, 1000000) g" << liste
-                                           << QStringList() << 0 << 150 << "postgres";
+                                           << QStringList() << 0 << 100 << "postgres";
     // One value of 300 MB.
     QTest::newRow("postgres ein wert") << "select 1 as lfdznr, 1 as lfdposnr, repeat('x', 300000000) as text" << liste
-                                       << QStringList() << 0 << 150 << "postgres";
+                                       << QStringList() << 0 << 100 << "postgres";
     // A sheet on a page of its own for each row.
     QTest::newRow("sqlite seite je zeile")
         << zeilen(2000) + "select n as lfdznr, n as lfdposnr, n as lfdblattnr, n as blattnr, 'Blatt ' || n as blattbez from g"
-        << "TPrintRavezuzBlattForm" << QStringList{"--vorschub"} << 2000 << 150 << "sqlite";
+        << "TPrintRavezuzBlattForm" << QStringList{"--vorschub"} << 2000 << 100 << "sqlite";
     // Texts of 60,000 characters without a blank, wrapped in their column.
     QTest::newRow("sqlite lange woerter")
         << zeilen(20) + "select n as lfdznr, n as lfdposnr, printf('%.*c', 60000, 'x') as text from g" << liste
-        << QStringList() << 41 << 150 << "sqlite";
+        << QStringList() << 41 << 100 << "sqlite";
 }
 
 void TstAbfrageGrenzen::werkzeugSpeicher()
@@ -442,7 +442,7 @@ void TstAbfrageGrenzen::werkzeugSpeicher()
         QVERIFY2(l.ende == 0, qPrintable(l.fehler));
         QCOMPARE(berichtprojekt::pdfSeiten(pdf), seiten);
     }
-    QVERIFY2(l.mb < mb, qPrintable(QString::number(l.mb)));
+    QVERIFY2(werkzeugZuwachs(l) < mb + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(werkzeugZuwachs(l))));
     QVERIFY2(l.ms < 20000, qPrintable(QString::number(l.ms)));
 }
 
