@@ -537,7 +537,7 @@ int TDBBGrid::sichtbareZeile(int modelZeile) const {
     return oben < 0 ? modelZeile : modelZeile - oben;
 }
 
-QString TDBBGrid::HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+QString TDBBGrid::HexText(const QByteArray& bytes) { return data::hexText(bytes); }
 
 int TDBBGrid::BildBreite(int bildBreite, int bildHoehe, int zellHoehe) {
     return qRound(double(bildBreite) / (double(bildHoehe) + 0.001) * zellHoehe);

@@ -39,7 +39,8 @@ QString wertText(const QVariant& wert, data::FieldType typ)
 {
     if (wert.isNull()) return QString();
     switch (typ) {
-    case data::FieldType::Float: return text::floatToStr(wert.toDouble());
+    case data::FieldType::Float: return data::floatText(wert);
+    case data::FieldType::Bytes: return data::hexText(wert.toByteArray());
     case data::FieldType::Integer:
     case data::FieldType::AutoInc: return QString::number(wert.toLongLong());
     case data::FieldType::Boolean: return wert.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");

@@ -16,8 +16,10 @@ class DataSet;
 namespace csvexport {
 
 // The plain text of a value: empty for NULL, numbers without grouping and
-// with the decimal comma, dates "dd.mm.yyyy" with the time only when it is
-// not 0, "Wahr"/"Falsch", texts as stored (quoted when needed).
+// with the decimal comma (a whole number a double would not show exactly with
+// all its digits), dates "dd.mm.yyyy" with the time only when it is not 0,
+// "Wahr"/"Falsch", bytes as hexadecimal digits, texts as stored (quoted when
+// needed).
 QString wertText(const QVariant& wert, data::FieldType typ);
 
 // Writes every row of the data set from the first to the last; afterwards

@@ -174,11 +174,11 @@ QString erstesWort(const QString& sql, data::Engine engine)
     return !r.tokens.empty() && r.tokens.front().kind == Art::Word ? r.tokens.front().text.toLower() : QString();
 }
 
-QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
+QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql, bool fuerBericht = false)
 {
     switch (data::freeStatementBound(e, engine)) {
     case data::FreeStatementBound::TimeLimit: return zeitlimitMeldung();
-    case data::FreeStatementBound::Result: return grenzeMeldung();
+    case data::FreeStatementBound::Result: return fuerBericht ? berichtGrenzeMeldung() : grenzeMeldung();
     case data::FreeStatementBound::TemporaryFiles: return zwischenspeicherMeldung(engine);
     case data::FreeStatementBound::Value: return wertMeldung();
     case data::FreeStatementBound::Program: return umfangMeldung();
@@ -221,6 +221,19 @@ QString deutsch(const data::DbError& e, data::Engine engine, const QString& sql)
 
 }  // namespace
 
+const QStringList& ohneSpeichergrenze()
+{
+    // Path queries keep every item a filter looks at, the aggregates a
+    // copy of every value of their group before one value is made of them;
+    // nothing on the server stops either short of its memory.
+    static const QStringList f = woerter({
+        "jsonb_path_exists jsonb_path_match jsonb_path_query jsonb_path_query_array jsonb_path_query_first "
+        "jsonb_path_exists_tz jsonb_path_match_tz jsonb_path_query_tz jsonb_path_query_array_tz "
+        "jsonb_path_query_first_tz array_agg jsonb_agg jsonb_object_agg",
+    });
+    return f;
+}
+
 const QStringList& erlaubteFunktionen(data::Engine engine)
 {
     // Functions that only compute from their arguments and the rows of the
@@ -234,13 +247,14 @@ const QStringList& erlaubteFunktionen(data::Engine engine)
     // Volatile on PostgreSQL, reviewed and taken: random() (the session's
     // generator; its seed cannot be set, setseed stays refused) and
     // clock_timestamp() (reads the clock). Every other one here is immutable
-    // or stable.
+    // or stable. On the server none holds more than the engine's bound on a
+    // value (1 GB) at a time; those that do are left out (see
+    // ohneSpeichergrenze).
     static const QStringList postgres = woerter({
         // aggregates
-        "count sum avg min max string_agg array_agg bool_and bool_or every bit_and bit_or bit_xor stddev stddev_pop "
+        "count sum avg min max string_agg bool_and bool_or every bit_and bit_or bit_xor stddev stddev_pop "
         "stddev_samp variance var_pop var_samp corr covar_pop covar_samp regr_avgx regr_avgy regr_count regr_intercept "
-        "regr_r2 regr_slope regr_sxx regr_sxy regr_syy mode percentile_cont percentile_disc json_agg jsonb_agg "
-        "json_object_agg jsonb_object_agg",
+        "regr_r2 regr_slope regr_sxx regr_sxy regr_syy mode percentile_cont percentile_disc json_agg json_object_agg",
         // window functions
         "row_number rank dense_rank percent_rank cume_dist ntile lag lead first_value last_value nth_value",
         // numbers
@@ -268,9 +282,7 @@ const QStringList& erlaubteFunktionen(data::Engine engine)
         "json_populate_recordset jsonb_populate_recordset json_array_elements jsonb_array_elements "
         "json_array_elements_text jsonb_array_elements_text json_typeof jsonb_typeof json_to_record jsonb_to_record "
         "json_to_recordset jsonb_to_recordset json_strip_nulls jsonb_strip_nulls jsonb_set jsonb_set_lax jsonb_insert "
-        "jsonb_pretty jsonb_path_exists jsonb_path_match jsonb_path_query jsonb_path_query_array "
-        "jsonb_path_query_first jsonb_path_exists_tz jsonb_path_match_tz jsonb_path_query_tz "
-        "jsonb_path_query_array_tz jsonb_path_query_first_tz",
+        "jsonb_pretty",
         // arrays and sets of rows
         "array_append array_cat array_dims array_fill array_length array_lower array_ndims array_position "
         "array_positions array_prepend array_remove array_replace array_to_string array_upper cardinality trim_array "
@@ -446,9 +458,28 @@ QString pruefen(const QString& sql, data::Engine engine, const QStringList& para
             .arg(fremd.join(QStringLiteral(", ")), parameter.join(QStringLiteral(", :")));
     }
 
+    const bool server = engine == data::Engine::PostgreSQL;
+    const QString ohneGrenze = QStringLiteral(": %1 kann auf dem Datenbankserver Speicher ohne Grenze belegen.");
+    if (server) {
+        // The server's path operators (jsonb @? jsonpath, jsonb @@ jsonpath)
+        // run path queries: any operator the server reads that holds them.
+        for (size_t k = 0; k < t.size(); ++k) {
+            size_t e = k;
+            QString op;
+            while (e < t.size() && t[e].kind == Art::Symbol && t[e].text.size() == 1 &&
+                   QStringLiteral("+-*/<>=~!@#%^&|`?").contains(t[e].text) && (e == k || t[e - 1].end == t[e].begin))
+                op += t[e++].text;
+            if (op.contains(QLatin1String("@?")) || op.contains(QLatin1String("@@")))
+                return QStringLiteral("Der Operator „%1“ ist in einer freien Abfrage nicht erlaubt").arg(op) +
+                       ohneGrenze.arg(QStringLiteral("er"));
+            if (e > k) k = e - 1;
+        }
+    }
     const QStringList& funktionen = erlaubteFunktionen(engine);
     for (const Stelle& s : g.stellen) {
         if (s.art == Stelle::Aufruf) {
+            if (server && ohneSpeichergrenze().contains(s.name.toLower()))
+                return data::freeStatementFunctionRefused(s.name).chopped(1) + ohneGrenze.arg(QStringLiteral("sie"));
             if (!funktionen.contains(s.name.toLower())) return data::freeStatementFunctionRefused(s.name);
             continue;
         }
@@ -485,6 +516,14 @@ QString grenzeMeldung()
         .arg(kHoechstBytes / (1024 * 1024));
 }
 
+QString berichtGrenzeMeldung()
+{
+    return QStringLiteral("Das Ergebnis der Abfrage ist für einen Bericht zu groß: ein Bericht druckt höchstens %1 Zeilen "
+                          "und %2 MB. Die Abfrage wurde abgebrochen; bitte das Ergebnis mit WHERE oder LIMIT eingrenzen.")
+        .arg(QLocale(QLocale::German).toString(kBerichtZeilen))
+        .arg(kBerichtBytes / (1024 * 1024));
+}
+
 QString wertMeldung()
 {
     return QStringLiteral("Ein einzelner Wert der Abfrage ist zu groß: erlaubt sind höchstens %1 KB je Wert. Die Abfrage "
@@ -513,7 +552,7 @@ QString zwischenspeicherMeldung(data::Engine engine)
              menge);
 }
 
-void lesendOeffnen(data::QueryDataSet& abfrage)
+void lesendOeffnen(data::QueryDataSet& abfrage, bool fuerBericht)
 {
     data::Connection* c = abfrage.connection();
     if (!c) {
@@ -535,8 +574,8 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
     grenzen.functions = erlaubteFunktionen(engine);
     if (engine == data::Engine::PostgreSQL) grenzen.readingRole = leserolle::name(c->settings().databaseName);
     grenzen.timeLimitMs = g_zeitlimit * 1000;
-    grenzen.resultRows = kHoechstZeilen;
-    grenzen.resultBytes = kHoechstBytes;
+    grenzen.resultRows = fuerBericht ? kBerichtZeilen : kHoechstZeilen;
+    grenzen.resultBytes = fuerBericht ? kBerichtBytes : kHoechstBytes;
     grenzen.valueBytes = kHoechstWert;
     grenzen.programSteps = kHoechstSchritte;
     grenzen.tempFileKb = g_zwischenspeicher;
@@ -545,7 +584,7 @@ void lesendOeffnen(data::QueryDataSet& abfrage)
     } catch (const data::FreeStatementRefused& e) {
         throw data::DbError(e.message(), e.code());
     } catch (const data::DbError& e) {
-        throw data::DbError(deutsch(e, engine, abfrage.sql()), e.code());
+        throw data::DbError(deutsch(e, engine, abfrage.sql(), fuerBericht), e.code());
     }
 }
 

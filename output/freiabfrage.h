@@ -47,12 +47,24 @@ constexpr qsizetype kHoechstLaenge = 64 * 1024;
 // Words of the grammar written like a call (CAST (…), GROUP BY ROLLUP (…),
 // TABLESAMPLE SYSTEM (…) …) are no calls and not among them.
 const QStringList& erlaubteFunktionen(data::Engine engine);
+// The server's functions left out because their memory on the server has no
+// bound: „Die Funktion „f“ ist … nicht erlaubt: sie kann auf dem
+// Datenbankserver Speicher ohne Grenze belegen.“ The path operators @? and
+// @@ likewise.
+const QStringList& ohneSpeichergrenze();
 
 // The bound on a result: rows, and the memory their values take.
 constexpr qint64 kHoechstZeilen = 1000000;
 constexpr qint64 kHoechstBytes = 200LL * 1024 * 1024;
 // „Das Ergebnis der Abfrage ist zu groß: …“ naming the bound.
 QString grenzeMeldung();
+// A report takes fewer: all its pages are laid out in memory before they are
+// written, each row with its bands (at this bound about 200 MB, also when
+// every row begins a page) and each text with its wrapped lines.
+constexpr qint64 kBerichtZeilen = 20000;
+constexpr qint64 kBerichtBytes = 20LL * 1024 * 1024;
+// „Das Ergebnis der Abfrage ist für einen Bericht zu groß: …“ naming it.
+QString berichtGrenzeMeldung();
 
 // The local engine: the longest value (text or bytes) a statement may make
 // or read, and the most steps of the engine's program for it. Together they
@@ -99,6 +111,7 @@ QString zwischenspeicherMeldung(data::Engine engine = data::Engine::PostgreSQL);
 // within the time limit and the bounds (data::openFreeStatement, see
 // platform/data/freestatement.h, with this list and these bounds). Throws a DbError with a German message (the
 // engine's own text below it) when the engine refuses or the time runs out.
-void lesendOeffnen(data::QueryDataSet& abfrage);
+// `fuerBericht`: the rows are for a report, within its bound.
+void lesendOeffnen(data::QueryDataSet& abfrage, bool fuerBericht = false);
 
 }  // namespace freiabfrage

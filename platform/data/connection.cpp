@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
 

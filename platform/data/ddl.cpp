@@ -64,6 +64,7 @@ QString columnTypeSql(Engine engine, const ColumnDef& column) {
     case FieldType::Boolean: return pg ? QStringLiteral("boolean") : QStringLiteral("integer");
     case FieldType::DateTime: return QStringLiteral("timestamp");
     case FieldType::Memo: return pg ? QStringLiteral("text COLLATE \"C\"") : QStringLiteral("text");
+    case FieldType::Bytes: return pg ? QStringLiteral("bytea") : QStringLiteral("blob");
     case FieldType::AutoInc:
         // A row written with no number (or the layer leaving the column out)
         // gets the next one; explicit numbers are allowed ("by default").
@@ -125,6 +126,7 @@ QString catalogTypeName(Engine engine, FieldType type) {
     case FieldType::Boolean: return pg ? QStringLiteral("boolean") : QStringLiteral("integer");
     case FieldType::DateTime: return QStringLiteral("timestamp");
     case FieldType::Memo: return QStringLiteral("text");
+    case FieldType::Bytes: return pg ? QStringLiteral("bytea") : QStringLiteral("blob");
     }
     return QString();
 }

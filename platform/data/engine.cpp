@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
 
@@ -19,6 +20,21 @@
 
 namespace data {
 namespace {
+
+constexpr Oid kNumericOid = 1700;
+
+// A numeric in PostgreSQL's text form: a whole number exactly (qlonglong,
+// or beyond 64 bits its decimal text), any other as a double, as the Qt
+// driver gives it.
+QVariant postgresNumeric(const char* text) {
+    const char* p = text + (*text == '-' ? 1 : 0);
+    bool whole = *p != '\0';
+    for (; *p && whole; ++p) whole = *p >= '0' && *p <= '9';
+    if (!whole) return postgresValue(text, QMetaType::Double);
+    bool ok = false;
+    const qlonglong n = QByteArray::fromRawData(text, qstrlen(text)).toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(QString::fromLatin1(text));
+}
 
 // The wall-clock text of a date-time value; nothing for NULL.
 std::optional<QString> wallClockValue(const QVariant& v) {
@@ -99,6 +115,8 @@ QString sqliteMessage(sqlite3* h) {
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
 }
 
+void PostgresClear::operator()(pg_result* r) const { PQclear(r); }
+
 std::optional<QByteArray> postgresText(const QVariant& v) {
     if (boundAsNull(v)) return std::nullopt;
     switch (v.typeId()) {
@@ -111,13 +129,13 @@ std::optional<QByteArray> postgresText(const QVariant& v) {
     }
 }
 
-int postgresMetaType(Oid oid) {
+int postgresMetaType(unsigned int oid) {
     switch (oid) {
     case 16: return QMetaType::Bool;
     case 17: return QMetaType::QByteArray;
     case 20: case 26: case 28: case 29: return QMetaType::LongLong;  // oid, xid, cid: unsigned 32 bits
     case 21: case 23: return QMetaType::Int;
-    case 700: case 701: case 1700: return QMetaType::Double;
+    case 700: case 701: case kNumericOid: return QMetaType::Double;
     case 702: case 703: case 1082: return QMetaType::QDate;
     case 1083: case 1266: return QMetaType::QTime;
     case 1114: case 1184: return QMetaType::QDateTime;
@@ -243,7 +261,7 @@ PostgresResult postgresExec(Connection& connection, const QString& numberedSql, 
     if (!PQsendQueryParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0))
         postgresFail(connection, pg, nullptr, numberedSql);
     // The last result, or the first failure.
-    PostgresResult res(nullptr, &PQclear);
+    PostgresResult res;
     while (PGresult* r = postgresNext(connection, pg, answerBy))
         if (!res || postgresOk(res.get())) res.reset(r);
         else PQclear(r);
@@ -259,10 +277,10 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
     if (!PQsendQueryParams(pg, sql.constData(), int(v.pointers.size()), nullptr, v.pointers.data(), nullptr, nullptr, 0))
         postgresFail(connection, pg, nullptr, numberedSql);
     PQsetSingleRowMode(pg);
-    PostgresResult last(nullptr, &PQclear);
+    PostgresResult last;
     bool stopped = false;
     while (PGresult* r = postgresNext(connection, pg, answerBy)) {
-        PostgresResult res(r, &PQclear);
+        PostgresResult res(r);
         const ExecStatusType status = PQresultStatus(r);
         if (stopped) continue;
         if (!postgresOk(r)) {
@@ -293,12 +311,18 @@ PostgresResult postgresEachRow(Connection& connection, const QString& numberedSq
 void postgresRows(const PGresult* r, const std::function<void(QVector<QVariant>&&)>& row) {
     const int ncols = PQnfields(r);
     QList<int> types;
-    for (int i = 0; i < ncols; ++i) types << postgresMetaType(PQftype(r, i));
+    QList<bool> numeric;
+    for (int i = 0; i < ncols; ++i) {
+        types << postgresMetaType(PQftype(r, i));
+        numeric << (PQftype(r, i) == kNumericOid);
+    }
     const int nrows = PQntuples(r);
     for (int k = 0; k < nrows; ++k) {
         QVector<QVariant> values(ncols);
         for (int i = 0; i < ncols; ++i)
-            values[i] = PQgetisnull(r, k, i) ? QVariant(QMetaType(types.at(i))) : postgresValue(PQgetvalue(r, k, i), types.at(i));
+            values[i] = PQgetisnull(r, k, i) ? QVariant(QMetaType(types.at(i)))
+                        : numeric.at(i)      ? postgresNumeric(PQgetvalue(r, k, i))
+                                             : postgresValue(PQgetvalue(r, k, i), types.at(i));
         row(std::move(values));
     }
 }

@@ -13,13 +13,14 @@
 #include <memory>
 #include <optional>
 
-#include <libpq-fe.h>
-
 #include "platform/data/dberror.h"
 #include "platform/data/wallclock.h"
 
+// The engines' own types, declared only: their headers stay with the data
+// layer's sources.
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_result;  // libpq's PGresult
 
 namespace data {
 
@@ -61,7 +62,11 @@ void driverRows(QSqlQuery& q, const std::function<void(QVector<QVariant>&&)>& ro
 // SQLite's message for the last failure on the handle.
 QString sqliteMessage(sqlite3* h);
 
-using PostgresResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
+// A result of the PostgreSQL client library, freed with it.
+struct PostgresClear {
+    void operator()(pg_result* r) const;
+};
+using PostgresResult = std::unique_ptr<pg_result, PostgresClear>;
 
 // Runs one statement with $1, $2 ... bound to the values (in PostgreSQL's
 // text form) over the connection's PostgreSQL link: rows or a command's
@@ -80,17 +85,18 @@ PostgresResult postgresExec(Connection& connection, const QString& numberedSql, 
 // columns are known). When `row` answers false the statement is cancelled
 // and the call returns nothing; else it returns the final result.
 PostgresResult postgresEachRow(Connection& connection, const QString& numberedSql, const QVariantList& values,
-                               const std::function<bool(const PGresult*)>& row,
+                               const std::function<bool(const pg_result*)>& row,
                                const QDeadlineTimer& answerBy = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // A bound value in PostgreSQL's text form (a date-time its wall clock);
 // nothing for NULL.
 std::optional<QByteArray> postgresText(const QVariant& v);
 // Each row of a result in values as the Qt driver gives them (NULL as a null
-// value of the column's type).
-void postgresRows(const PGresult* r, const std::function<void(QVector<QVariant>&&)>& row);
+// value of the column's type), but a whole numeric exactly: qlonglong, or
+// beyond 64 bits its decimal text.
+void postgresRows(const pg_result* r, const std::function<void(QVector<QVariant>&&)>& row);
 // The Qt type a PostgreSQL type number maps to, as the Qt driver maps it.
-int postgresMetaType(Oid oid);
+int postgresMetaType(unsigned int oid);
 // A value in PostgreSQL's text form (DateStyle ISO) as the Qt driver gives it.
 QVariant postgresValue(const char* text, int typeId);
 

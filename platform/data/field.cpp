@@ -88,6 +88,24 @@ QDateTime parseGermanDateTime(const QString& text) {
     return wallClock(text::parseDate(t));
 }
 
+// A whole number that a double would not show exactly: from 10^15 on its
+// text has more digits than a double's 15 significant ones. Such a number
+// keeps its own carrier in a Float field: qlonglong, or the decimal text of
+// one beyond 64 bits ("-" and digits).
+bool exactWhole(const QVariant& v) {
+    if (isWholeNumberType(v.typeId())) {
+        const qlonglong n = v.toLongLong();
+        return n >= 1000000000000000LL || n <= -1000000000000000LL;
+    }
+    if (v.typeId() != QMetaType::QString) return false;
+    const QString& s = *static_cast<const QString*>(v.constData());
+    const qsizetype start = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (s.size() - start < 16) return false;
+    for (qsizetype i = start; i < s.size(); ++i)
+        if (s.at(i) < QLatin1Char('0') || s.at(i) > QLatin1Char('9')) return false;
+    return true;
+}
+
 // A value compared as a date-time: its wall clock.
 QDateTime wallClockValue(const QVariant& v) {
     switch (v.typeId()) {
@@ -131,6 +149,7 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
     if (const std::optional<int> c = compareWhole(a, b)) return *c == 0;
     if (isNumeric(a) && isNumeric(b)) return a.toDouble() == b.toDouble();
+    if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray) return a.toByteArray() == b.toByteArray();
     if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
         return wallClockValue(a) == wallClockValue(b);
     return a.toString() == b.toString();
@@ -148,8 +167,11 @@ int compareValues(const QVariant& a, const QVariant& b) {
         const QDateTime x = wallClockValue(a), y = wallClockValue(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    // Bytewise on the UTF-8 form, as both engines sort text.
-    const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+    // Bytewise on the UTF-8 form, as both engines sort text; bytes as they are.
+    const auto bytes = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    };
+    const QByteArray x = bytes(a), y = bytes(b);
     const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
     if (c != 0) return c < 0 ? -1 : 1;
     return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
@@ -193,7 +215,8 @@ QString Field::asString() const {
     const QVariant v = value();
     if (v.isNull()) return emptyText();
     switch (m_type) {
-    case FieldType::Float: return text::floatToStr(v.toDouble());
+    case FieldType::Float: return floatText(v);
+    case FieldType::Bytes: return hexText(v.toByteArray());
     case FieldType::DateTime: return textOf(v, false);
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return v.toString();
@@ -232,8 +255,10 @@ QString Field::textOf(const QVariant& v, bool display) const {
     case FieldType::Float: {
         const QString& mask = display ? m_displayFormat : (m_editFormat.isEmpty() ? m_displayFormat : m_editFormat);
         if (!mask.isEmpty()) return text::formatFloat(mask, v.toDouble());
-        return text::floatToStr(v.toDouble());
+        return floatText(v);
     }
+    case FieldType::Bytes:
+        return hexText(v.toByteArray());
     case FieldType::Integer:
     case FieldType::AutoInc:
         if (isWholeNumberType(v.typeId())) return QString::number(v.toLongLong());
@@ -342,6 +367,8 @@ QVariant Field::convert(const QVariant& v) const {
         }
         return v.toBool();
     }
+    case FieldType::Bytes:
+        return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
     case FieldType::DateTime: {
         // NULL without a date.
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
@@ -377,6 +404,7 @@ QVariant Field::fromEngine(FieldType type, const QVariant& raw) {
     }
     case FieldType::Float:
         if (raw.typeId() == QMetaType::Double) return raw;
+        if (exactWhole(raw)) return raw;
         if (raw.typeId() == QMetaType::QString) {
             bool ok = false;
             const double d = raw.toString().toDouble(&ok);
@@ -407,9 +435,20 @@ QVariant Field::fromEngine(FieldType type, const QVariant& raw) {
         if (s.isNull()) s = emptyText();
         return s;
     }
+    case FieldType::Bytes:
+        if (raw.typeId() == QMetaType::QByteArray) return raw;
+        return raw.toString().toUtf8();
     }
     return raw;
 }
+
+QString floatText(const QVariant& v) {
+    if (isWholeNumberType(v.typeId())) return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    return text::floatToStr(v.toDouble());
+}
+
+QString hexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 bool isWholeNumberType(int typeId) {
     switch (typeId) {

@@ -7,11 +7,15 @@
 //
 // Values: NULL is an invalid QVariant and stays distinct from 0 and "";
 // Integer and AutoInc hold int, Float double, String and Memo QString,
-// Boolean bool, DateTime a QDateTime carrying a wall clock (see wallclock.h).
+// Boolean bool, DateTime a QDateTime carrying a wall clock (see wallclock.h),
+// Bytes QByteArray (shown and exported as hexadecimal digits).
 // A String value is cut to the field's size. An Integer field takes 32-bit
 // numbers only (beyond, the value is refused, never wrapped), but keeps a
 // whole number that an engine gives beyond 32 bits (a query's bigint) as
-// qlonglong, so that it is shown, compared and exported exactly.
+// qlonglong, so that it is shown, compared and exported exactly. Likewise a
+// Float field keeps a whole number an engine gives with more digits than a
+// double shows (from 10^15 on, a server's numeric): as qlonglong, or beyond
+// 64 bits as its decimal text.
 //
 // Texts: displayText() uses the display format, editText() the edit format
 // (German masks of platform/text/numberformat.h; date formats in the classic
@@ -170,5 +174,12 @@ bool sameValue(const QVariant& a, const QVariant& b);
 int compareValues(const QVariant& a, const QVariant& b);
 // True for Qt's whole-number types (as the drivers and calculations give them).
 bool isWholeNumberType(int typeId);
+// The plain text of a Float field's value without a mask: a whole number
+// the field keeps exactly with all its digits, any other in the general form
+// (text::floatToStr).
+QString floatText(const QVariant& value);
+// Bytes as the program shows and exports them: two hexadecimal digits per
+// byte, upper case ("00FF41").
+QString hexText(const QByteArray& bytes);
 
 }  // namespace data

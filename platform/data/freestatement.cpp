@@ -8,6 +8,7 @@
 #include "platform/data/sqlitetempfiles.h"
 #include "platform/data/sqllexer.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -181,6 +182,37 @@ void openSqlite(Connection& c, QueryDataSet& query, const FreeStatementBounds& b
     }
 }
 
+// What marks the error a row past its bound raises on the server.
+const QLatin1String kRowBoundMark("aufmass-zeilengrenze");
+
+// The statement wrapped so that the server measures each row before it
+// sends it and ends the statement with an error of its own (an integer read
+// from a text that is none, the text carrying kRowBoundMark) at the first
+// row past `rowBytes`; the columns keep their names, order and types, the
+// rows their order. A row is measured as the server holds it
+// (pg_column_size of the whole row, every value expanded); a row of more
+// than an eighth of the bound also by its text, which is what the program
+// receives (bytes in hexadecimal take twice their size, arrays of small
+// numbers more). The statement is read as a subquery that is never merged
+// into the measuring query (OFFSET 0), so that each value is computed once;
+// the server keeps its rows' order in such a subquery. A closing ";" and
+// what follows the last token (comments) are left out.
+QString measuredRows(const QString& numberedSql, qint64 rowBytes)
+{
+    const sql::Reading r = sql::lex(numberedSql, Engine::PostgreSQL);
+    std::vector<Token> t = r.tokens;
+    if (!t.empty() && isToken(t, t.size() - 1, TokenKind::Symbol, ";")) t.pop_back();
+    if (t.empty() || !r.error.isEmpty()) return numberedSql;  // the server says what is wrong with it
+    const QString row = QStringLiteral("aufmass_zeile.*");
+    const QString size = QStringLiteral("pg_catalog.pg_column_size(%1)").arg(row);
+    const QString refused =
+        QStringLiteral("pg_catalog.concat('%1 ', %2)::pg_catalog.int4 IS NULL").arg(kRowBoundMark, size);
+    return QStringLiteral("SELECT %1 FROM (SELECT * FROM (\n%2\n) aufmass_anweisung OFFSET 0) aufmass_zeile WHERE CASE "
+                          "WHEN %3 <= %4 THEN true WHEN %3 > %5 THEN %6 "
+                          "WHEN pg_catalog.octet_length((%1)::pg_catalog.text) <= %5 THEN true ELSE %6 END")
+        .arg(row, numberedSql.left(t.back().end), size, QString::number(rowBytes / 8), QString::number(rowBytes), refused);
+}
+
 void openPostgres(Connection& c, QueryDataSet& query, const FreeStatementBounds& bounds)
 {
     struct CleanUp {
@@ -203,8 +235,27 @@ void openPostgres(Connection& c, QueryDataSet& query, const FreeStatementBounds&
         // Its temporary files (sorts, hashes) end at the bound; the login
         // sets it (the role may not), and the rollback takes it back.
         c.exec(QStringLiteral("SET LOCAL temp_file_limit = %1").arg(bounds.tempFileKb));
+        // Groups one after the other, sorted, and sets compared sorted: a
+        // hash table of groups keeps every group's value growing at once,
+        // and one of INTERSECT or EXCEPT every row, in memory without bound
+        // (sorts go to temporary files, within the bound).
+        c.exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
         c.exec(QStringLiteral("SET LOCAL ROLE ") + quotedIdentifier(bounds.readingRole));
+        // No row past half the bound on the result's memory leaves the
+        // server: a text takes twice its bytes in the program, so that such
+        // a row could never be taken.
+        const QueryDataSet::CursorQuery before = query.cursorQuery();
+        const auto restore = qScopeGuard([&] { query.setCursorQuery(before); });
+        if (bounds.resultBytes > 0)
+            query.setCursorQuery([rowBytes = bounds.resultBytes / 2](const QString& numberedSql) {
+                return measuredRows(numberedSql, rowBytes);
+            });
         query.openOver(c);
+    } catch (const DbError& e) {
+        c.rollback();
+        if (e.code() == QLatin1String("22P02") && e.message().contains(kRowBoundMark))
+            throw QueryDataSet::resultLimitReached();
+        throw;
     } catch (...) {
         c.rollback();
         throw;

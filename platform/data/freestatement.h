@@ -7,9 +7,13 @@
 //
 // - the server: a read-only transaction under the database's reading role
 //   (SET LOCAL ROLE), texts read with standard_conforming_strings on, its
-//   temporary files bounded (temp_file_limit), the statement read as a
-//   cursor's query; the rollback takes everything back and the session's
-//   advisory locks go too;
+//   temporary files bounded (temp_file_limit), groups and set operations
+//   sorted instead of hashed (enable_hashagg off: a hash table of groups
+//   grows in memory without bound), the statement read as a cursor's query
+//   wrapped so that the server measures each row before it sends it (none
+//   larger than half the bound on the result's memory, a text taking twice
+//   its bytes in the program); the rollback takes everything back and the
+//   session's advisory locks go too;
 // - the local engine: query_only set, an authorizer that lets it select,
 //   read the database's tables, its own WITH queries and JSON's table-valued
 //   functions, and call the functions it is allowed and nothing else; the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "platform/data/ddl.h"
@@ -32,6 +33,8 @@ FieldType typeOfMeta(int typeId) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
         return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Bytes;
     default:
         return FieldType::String;
     }
@@ -99,9 +102,7 @@ public:
         }
         return (m_maxRows <= 0 || m_rows <= m_maxRows) && fits(0);
     }
-    DbError reached() const {
-        return DbError(QStringLiteral("Das Ergebnis der Abfrage ist größer als erlaubt."), QueryDataSet::kResultLimitCode);
-    }
+    DbError reached() const { return QueryDataSet::resultLimitReached(); }
 
 private:
     qint64 m_maxRows, m_maxBytes;
@@ -109,6 +110,10 @@ private:
 };
 
 QueryDataSet::QueryDataSet(QObject* parent) : DataSet(parent) {}
+
+DbError QueryDataSet::resultLimitReached() {
+    return DbError(QStringLiteral("Das Ergebnis der Abfrage ist größer als erlaubt."), kResultLimitCode);
+}
 
 void QueryDataSet::setSql(const QString& sql) {
     close();
@@ -396,7 +401,10 @@ QueryDataSet::Result QueryDataSet::fetchSinglePostgres() {
         if (!c.inTransaction())
             throw DbError(QStringLiteral("Eine Abfrage über einen Cursor geht nur innerhalb einer Transaktion."));
         // (The server may compute a constant expression while it plans.)
-        postgresExec(c, QStringLiteral("DECLARE aufmass_abfrage NO SCROLL CURSOR FOR ") + m_numberedSql, values, answerBy);
+        postgresExec(c,
+                     QStringLiteral("DECLARE aufmass_abfrage NO SCROLL CURSOR FOR ") +
+                         (m_cursorQuery ? m_cursorQuery(m_numberedSql) : m_numberedSql),
+                     values, answerBy);
         sql = QStringLiteral("FETCH ALL FROM aufmass_abfrage");
         values.clear();
         serverTime();
@@ -456,9 +464,10 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
         // (The local engine tells a table's column from an expression.)
         const bool expression = local && result.expressions.at(i);
         FieldType t = typeOfMeta(result.typeIds.at(i));
-        if (expression && (t == FieldType::Integer || t == FieldType::Float)) t = FieldType::String;  // by the values
+        if (expression && (t == FieldType::Integer || t == FieldType::Float || t == FieldType::Bytes))
+            t = FieldType::String;  // by the values
         if (t == FieldType::String) {
-            bool anyInt = false, anyFloat = false, anyText = false, allDates = true, any = false;
+            bool anyInt = false, anyFloat = false, anyText = false, anyBytes = false, allDates = true, any = false;
             static const QRegularExpression dateRe(
                 QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
             for (const auto& r : std::as_const(raw)) {
@@ -475,13 +484,19 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
                     anyFloat = true;
                     allDates = false;
                     break;
+                case QMetaType::QByteArray:
+                    anyBytes = true;
+                    allDates = false;
+                    break;
                 default:
                     anyText = true;
                     if (!dateRe.match(v.toString()).hasMatch()) allDates = false;
                 }
             }
-            if (any && !anyText)
+            if (any && !anyText && !anyBytes)
                 t = anyFloat ? FieldType::Float : (anyInt ? FieldType::Integer : t);
+            else if (any && anyBytes && !anyText && !anyInt && !anyFloat)
+                t = FieldType::Bytes;
             else if (any && anyText && !anyInt && !anyFloat && allDates && (!m_textAsGiven || result.declaredDates.value(i)))
                 t = FieldType::DateTime;
         }
@@ -536,9 +551,16 @@ QList<DataSet::Row> QueryDataSet::loadRows() {
     const int n = rowSize();
     for (auto& r : raw) {
         Row row(n);
-        for (int i = 0; i < ncols; ++i)
-            if (slotOfColumn.at(i) >= 0)
-                row[slotOfColumn.at(i)] = Field::fromEngine(field(slotOfColumn.at(i)).dataType(), r.at(i));
+        for (int i = 0; i < ncols; ++i) {
+            if (slotOfColumn.at(i) < 0) continue;
+            const FieldType t = field(slotOfColumn.at(i)).dataType();
+            // Bytes among the texts of a column (the local engine's values
+            // each have their own type) show as bytes do.
+            if (r.at(i).typeId() == QMetaType::QByteArray && (t == FieldType::String || t == FieldType::Memo))
+                row[slotOfColumn.at(i)] = hexText(r.at(i).toByteArray());
+            else
+                row[slotOfColumn.at(i)] = Field::fromEngine(t, r.at(i));
+        }
         rows << std::move(row);
         r = {};  // the engine's copy goes as the row is taken over
     }

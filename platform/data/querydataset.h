@@ -27,6 +27,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace data {
 
 class QueryDataSet : public DataSet {
@@ -58,6 +60,12 @@ public:
     // that would write).
     void setQueryOnly(bool on) { m_queryOnly = on; }
     bool queryOnly() const { return m_queryOnly; }
+    // PostgreSQL, a query only: the query the cursor is declared for, made
+    // from the statement's text as the server receives it ("$1" …); none:
+    // the statement itself.
+    using CursorQuery = std::function<QString(const QString& numberedSql)>;
+    void setCursorQuery(CursorQuery query) { m_cursorQuery = std::move(query); }
+    const CursorQuery& cursorQuery() const { return m_cursorQuery; }
     // A bound on the rows of a single statement and on the memory their
     // values take (0: none). The rows are read one at a time, each row's
     // size judged from the engine's lengths before its values are copied;
@@ -79,6 +87,8 @@ public:
     qint64 resultLimitBytes() const { return m_limitBytes; }
     // The program's own mark, no engine's code.
     static inline const QString kResultLimitCode = QStringLiteral("ergebnisgrenze");
+    // The DbError of a statement ended by the bound.
+    static DbError resultLimitReached();
 
     QStringList paramNames() const;  // each once, in order of appearance
     void setParam(const QString& name, const QVariant& value);
@@ -126,6 +136,7 @@ private:
     bool m_single = false;
     int m_timeLimit = 0;
     bool m_queryOnly = false;
+    CursorQuery m_cursorQuery;
     bool m_textAsGiven = false;
     qint64 m_limitRows = 0;
     qint64 m_limitBytes = 0;

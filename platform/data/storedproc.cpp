@@ -21,13 +21,14 @@ const char* typeName(FieldType t) {
     case FieldType::DateTime: return "DateTime";
     case FieldType::AutoInc: return "AutoInc";
     case FieldType::Memo: return "Memo";
+    case FieldType::Bytes: return "Bytes";
     }
     return "String";
 }
 
 std::optional<FieldType> typeOfName(const QString& n) {
     for (FieldType t : {FieldType::String, FieldType::Integer, FieldType::Float, FieldType::Boolean,
-                        FieldType::DateTime, FieldType::AutoInc, FieldType::Memo})
+                        FieldType::DateTime, FieldType::AutoInc, FieldType::Memo, FieldType::Bytes})
         if (n == QLatin1String(typeName(t))) return t;
     return std::nullopt;
 }
@@ -41,6 +42,7 @@ QString pgType(FieldType t) {
     case FieldType::Boolean: return QStringLiteral("boolean");
     case FieldType::DateTime: return QStringLiteral("timestamp");
     case FieldType::Memo: return QStringLiteral("text");
+    case FieldType::Bytes: return QStringLiteral("bytea");
     }
     return QStringLiteral("text");
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "platform/data/engine.h"

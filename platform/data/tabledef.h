@@ -16,6 +16,7 @@ enum class FieldType {
     DateTime,  // timestamp
     AutoInc,   // running number assigned by the engine
     Memo,      // text of any length
+    Bytes,     // bytes of any length (a query's column; no table has one)
 };
 
 struct ColumnDef {

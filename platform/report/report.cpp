@@ -211,15 +211,19 @@ QStringList wrapText(const Font& font, const QString& text, double width) {
                 while (i < n && para[i] == QLatin1Char(' ')) ++i;
                 continue;
             }
-            // A word wider than the whole line: cut it where it must be cut.
-            QString part;
+            // A word wider than the whole line: cut it where it must be cut,
+            // part after part (each measured alone, never the rest of a long
+            // word again); what is left of it begins the next line.
             int k = i;
             while (k < n && para[k] == QLatin1Char(' ')) ++k;
-            while (k < j && fm.horizontalAdvance(part + para[k]) <= limit) part += para[k++];
-            if (part.isEmpty()) part = para[k++];
-            out << part;
-            line.clear();
-            i = k;
+            while (k < j) {
+                QString part;
+                while (k < j && fm.horizontalAdvance(part + para[k]) <= limit) part += para[k++];
+                if (part.isEmpty()) part = para[k++];
+                if (k < j) out << part;
+                else line = part;
+            }
+            i = j;
         }
         if (!line.isEmpty() || out.isEmpty()) out << line;
     }
@@ -242,6 +246,8 @@ QString formatValue(const QVariant& value, const QString& mask) {
         return text::floatToStr(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
+    case QMetaType::QByteArray:
+        return data::hexText(value.toByteArray());
     default:
         return value.toString();
     }

@@ -278,7 +278,8 @@ QStringList wrapText(const Font& font, const QString& text, double width);
 
 // The printed text of a value: numbers through the mask (NULL as 0 under a
 // mask), dates "dd.MM.yyyy" (with " hh:mm:ss" when the time is not 0),
-// integers plain, other numbers in the general form.
+// integers plain, other numbers in the general form, bytes as hexadecimal
+// digits.
 QString formatValue(const QVariant& value, const QString& mask);
 
 }  // namespace report

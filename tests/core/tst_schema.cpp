@@ -92,6 +92,7 @@ QString columnSignature(const ColumnDef& c) {
     case FieldType::Boolean: t = QStringLiteral("b"); break;
     case FieldType::DateTime: t = QStringLiteral("t"); break;
     case FieldType::Memo: t = QStringLiteral("m"); break;
+    case FieldType::Bytes: t = QStringLiteral("x"); break;
     case FieldType::AutoInc: t = QStringLiteral("a"); break;
     }
     return c.name + QLatin1Char(':') + t + (c.required ? QStringLiteral("!") : QString());

@@ -257,10 +257,14 @@ QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& k
         *fehler = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
+    *seiten = pdfSeiten(pdf);
+    return ausfuehren(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+int pdfSeiten(const QString& pdf) {
     const QString info = ausfuehren(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    *seiten = m.hasMatch() ? m.captured(1).toInt() : -1;
-    return ausfuehren(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString letztesPdfFormat() {

@@ -58,6 +58,8 @@ QString pdfBefehl(const QString& ordner, const QString& klasse, const QString& k
 // peak memory and time).
 spitzenspeicher::Lauf pdfBefehlGemessen(const QString& ordner, const QString& klasse, const QString& kommnr,
                                         const QStringList& optionen);
+// The page count pdfinfo reads in a PDF file (-1 when none).
+int pdfSeiten(const QString& pdf);
 // pdfinfo's "Page size" line of the PDF file written last by pdfUeberBefehl.
 QString letztesPdfFormat();
 

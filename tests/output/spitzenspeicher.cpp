@@ -88,22 +88,52 @@ qint64 zwischendateienJetzt()
     return summe;
 }
 
-}  // namespace
-
-qint64 zwischendateien(const std::function<void()>& schritt)
+// The most `messen` answered while `schritt` ran, asked every `abstand`
+// milliseconds in a thread of its own.
+qint64 hoechstwert(const std::function<qint64()>& messen, const std::function<void()>& schritt, int abstand)
 {
     std::atomic<bool> fertig{false};
-    std::atomic<qint64> spitze{0};
+    std::atomic<qint64> spitze{messen()};
     std::thread messung([&] {
         while (!fertig) {
-            spitze = std::max(spitze.load(), zwischendateienJetzt());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            spitze = std::max(spitze.load(), messen());
+            std::this_thread::sleep_for(std::chrono::milliseconds(abstand));
         }
     });
     schritt();
     fertig = true;
     messung.join();
     return spitze;
+}
+
+// The memory of its own (not shared with other server processes) that the
+// server's processes for the database hold now, in bytes: those whose title
+// names it ("postgres: login datenbank host(port) …").
+qint64 serverJetzt(const QByteArray& datenbank)
+{
+    qint64 summe = 0;
+    const QDir proc("/proc");
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile titel(proc.filePath(pid + "/cmdline"));
+        if (!titel.open(QIODevice::ReadOnly)) continue;
+        const QByteArray t = titel.readAll();
+        if (!t.startsWith("postgres: ") || !t.contains(" " + datenbank + " ")) continue;
+        QFile status(proc.filePath(pid + "/status"));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& zeile : status.readAll().split('\n'))
+            if (zeile.startsWith("RssAnon:")) summe += zeile.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return summe;
+}
+
+}  // namespace
+
+qint64 zwischendateien(const std::function<void()>& schritt) { return hoechstwert(zwischendateienJetzt, schritt, 1); }
+
+double serverMb(const QString& datenbank, const std::function<void()>& schritt)
+{
+    const QByteArray name = datenbank.toUtf8();
+    return double(hoechstwert([&] { return serverJetzt(name); }, schritt, 5)) / (1024.0 * 1024.0);
 }
 
 }  // namespace spitzenspeicher

@@ -1,6 +1,7 @@
 #pragma once
 // The memory the test process has held at its peak (Linux), that of a
-// command it runs, and what the local engine's temporary files held.
+// command it runs, what the local engine's temporary files held, and the
+// memory of a local PostgreSQL server's processes for one database.
 #include <QString>
 #include <QStringList>
 
@@ -38,5 +39,10 @@ Lauf befehl(const QString& programm, const QStringList& argumente);
 // time while `schritt` ran, in bytes (sampled every millisecond; the engine
 // deletes them when it closes them, so only their open handles show them).
 qint64 zwischendateien(const std::function<void()>& schritt);
+
+// The most memory of their own the server's processes for the database
+// (a PostgreSQL server on this computer) held at one time while `schritt`
+// ran, in MB (sampled every 5 milliseconds).
+double serverMb(const QString& datenbank, const std::function<void()>& schritt);
 
 }  // namespace spitzenspeicher

@@ -126,6 +126,10 @@ private slots:
     void werkzeug();
     void breiteZeile_data();
     void breiteZeile();
+    void serverSpeicher_data();
+    void serverSpeicher();
+    void werkzeugSpeicher_data();
+    void werkzeugSpeicher();
     void meldungen_data();
     void meldungen();
     void wertGrenze_data();
@@ -299,6 +303,147 @@ void TstAbfrageGrenzen::breiteZeile()
     QCOMPARE(d.gezeigt, meldung.isEmpty() ? 1 : -1);
     // (What the engine holds of the row itself: 1,300 × 120 KB at most.)
     QVERIFY2(zuwachs < 250, qPrintable(QString::number(zuwachs)));
+}
+
+// The memory of a statement on the server stays bounded on both sides.
+// The server measures each row before it sends it: a row past the bound
+// never reaches the program, whose peak stays small, and the bound's message
+// comes soon; a long row within the bound is shown. Path queries and the
+// aggregates that keep a copy of every value are refused with the reason
+// before anything runs; groups are made one after the other and sets
+// compared sorted, so that no hash table of them grows in the server's
+// memory.
+void TstAbfrageGrenzen::serverSpeicher_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("meldung");  // "": the rows are shown
+    QTest::addColumn<int>("zeilen");
+    QTest::addColumn<int>("programm");     // the most the program's peak may grow, in MB
+    QTest::addColumn<int>("server");       // the most the server's processes may hold (0: not asked)
+    testdb::addEngineColumn();
+    const auto ohneGrenze = [](const QString& was) {
+        return was + " ist in einer freien Abfrage nicht erlaubt: " + (was.startsWith("Der") ? "er" : "sie") +
+               " kann auf dem Datenbankserver Speicher ohne Grenze belegen.";
+    };
+    const QString grenze = freiabfrage::grenzeMeldung();
+    // One value of 1 GB, as reported (the server holds it a few times
+    // over), an aggregate of 300 MB; bytes whose text (hexadecimal, 120 MB)
+    // passes the bound though the bytes do not.
+    QTest::newRow("ein wert wie gemeldet") << "select repeat('x', 1000000000) as a" << grenze << -1 << 50 << 0 << "postgres";
+    QTest::newRow("aggregat") << "select string_agg(repeat('x', 1000), '') as s from generate_series(1, 300000)" << grenze
+                              << -1 << 50 << 0 << "postgres";
+    QTest::newRow("bytes als text") << "select decode(repeat('00', 60000000), 'hex') as b" << grenze << -1 << 50 << 0
+                                    << "postgres";
+    // 20 MB of umlauts, as the client library and the program hold them.
+    QTest::newRow("langer wert") << "select repeat('ä', 10000000) as a, 1 as b" << "" << 1 << 150 << 0 << "postgres";
+    // As reported: one server process grew to 20 GB.
+    QTest::newRow("pfad wie gemeldet") << "select count(*) from jsonb_path_query((select jsonb_agg(g) from "
+                                          "generate_series(1,100000) g), '$[*] ? (@ == $[*])')"
+                                       << ohneGrenze("Die Funktion „jsonb_path_query“") << -1 << 50 << 100 << "postgres";
+    QTest::newRow("pfadoperator") << "select to_jsonb(array(select generate_series(1, 100000))) @? '$[*] ? (@ == $[*])' as t"
+                                  << ohneGrenze("Der Operator „@?“") << -1 << 50 << 100 << "postgres";
+    // 20,000 values of 100 KB: 2 GB kept before one array is made.
+    QTest::newRow("array_agg") << "select array_length(array_agg(repeat('x', 100000)), 1) as n from generate_series(1, 20000)"
+                               << ohneGrenze("Die Funktion „array_agg“") << -1 << 50 << 100 << "postgres";
+    // The same 2 GB in 20 groups: one group of 100 MB at a time.
+    QTest::newRow("gruppen") << "select length(string_agg(repeat('x', 100000), ',')) as n from generate_series(1, 20000) g "
+                                "group by g % 20"
+                             << "" << 20 << 50 << 500 << "postgres";
+    QTest::newRow("intersect") << "select count(*) as n from (select g from generate_series(1, 3000000) g intersect "
+                                  "select g from generate_series(1, 3000000) g) x"
+                               << "" << 1 << 50 << 200 << "postgres";
+}
+
+void TstAbfrageGrenzen::serverSpeicher()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, meldung);
+    QFETCH(int, zeilen);
+    QFETCH(int, programm);
+    QFETCH(int, server);
+    TESTDB_FRESH(s);
+    freiabfrage::zeitlimitSetzen(60);
+    auto dm = zweiProjekte(s);
+    ScriptedDialogs dlg;
+    Dialog d(*dm);
+    QVERIFY(spitzenspeicher::zuruecksetzen());
+    const double vorher = spitzenspeicher::mb();
+    qint64 ms = 0;
+    const double serverMb = spitzenspeicher::serverMb(s.databaseName, [&] { ms = d.zeigen(sql); });
+    const double zuwachs = spitzenspeicher::mb() - vorher;
+    qInfo("peak grew by %.0f MB, the server held up to %.0f MB, answered after %lld ms", zuwachs, serverMb, ms);
+    QCOMPARE(dlg.texts().value(0), meldung);
+    QCOMPARE(d.gezeigt, zeilen);
+    QVERIFY2(zuwachs < programm + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(zuwachs)));
+    // (The program's own session to the database counts too.)
+    QVERIFY2(serverMb > 0, "no server process of the database seen");
+    if (server > 0) QVERIFY2(serverMb < server, qPrintable(QString::number(serverMb)));
+    // (The server takes about 4 s to make a text of 1 GB.)
+    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+}
+
+// berichtpdf --sql keeps its peak memory well under 1 GB: a report takes a
+// bounded number of rows and values, told with the numbers, and a row past
+// the bound stays on the server; within the bound the report is written,
+// also when every row begins a page or a text is one long word.
+void TstAbfrageGrenzen::werkzeugSpeicher_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("klasse");
+    QTest::addColumn<QStringList>("optionen");
+    QTest::addColumn<int>("seiten");  // 0: the bound's message
+    QTest::addColumn<int>("mb");      // the most the command's peak may grow past its base
+    testdb::addEngineColumn();
+    // n = 1 … the given number.
+    const auto zeilen = [](int anzahl) {
+        return QStringLiteral("with recursive g(n) as (select 1 union all select n + 1 from g where n < %1) ").arg(anzahl);
+    };
+    const QString liste = "TPrintRavezuzlisteForm";
+    // As reported: a million rows of the measurement list.
+    QTest::newRow("sqlite wie gemeldet") << zeilen(1000000) + "select n as lfdznr, n as lfdposnr from g" << liste
+                                         << QStringList() << 0 << 100 << "sqlite";
+    QTest::newRow("postgres wie gemeldet") << "select g as lfdznr, g as lfdposnr from generate_series(1, 1000000) g" << liste
+                                           << QStringList() << 0 << 100 << "postgres";
+    // One value of 300 MB.
+    QTest::newRow("postgres ein wert") << "select 1 as lfdznr, 1 as lfdposnr, repeat('x', 300000000) as text" << liste
+                                       << QStringList() << 0 << 100 << "postgres";
+    // A sheet on a page of its own for each row.
+    QTest::newRow("sqlite seite je zeile")
+        << zeilen(2000) + "select n as lfdznr, n as lfdposnr, n as lfdblattnr, n as blattnr, 'Blatt ' || n as blattbez from g"
+        << "TPrintRavezuzBlattForm" << QStringList{"--vorschub"} << 2000 << 100 << "sqlite";
+    // Texts of 60,000 characters without a blank, wrapped in their column.
+    QTest::newRow("sqlite lange woerter")
+        << zeilen(20) + "select n as lfdznr, n as lfdposnr, printf('%.*c', 60000, 'x') as text from g" << liste
+        << QStringList() << 41 << 100 << "sqlite";
+}
+
+void TstAbfrageGrenzen::werkzeugSpeicher()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, klasse);
+    QFETCH(QStringList, optionen);
+    QFETCH(int, seiten);
+    QFETCH(int, mb);
+    TESTDB_FRESH(s);
+    QTemporaryDir dir;
+    auto dm = zweiProjekte(s);
+    const QString datei = dir.filePath("abfrage.TXT");
+    QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
+    const spitzenspeicher::Lauf l =
+        berichtprojekt::pdfBefehlGemessen(dir.path(), klasse, "K1", QStringList{"--sql", datei} + optionen);
+    qunsetenv("XDG_CONFIG_HOME");
+    qInfo("ended after %lld ms with a peak of %.0f MB", l.ms, l.mb);
+    const QString pdf = dir.filePath(klasse + ".pdf");
+    if (seiten == 0) {
+        QCOMPARE(l.ende, 1);
+        QVERIFY2(l.fehler.contains("berichtpdf: " + freiabfrage::berichtGrenzeMeldung()), qPrintable(l.fehler));
+        QVERIFY(!QFile::exists(pdf));
+    } else {
+        QVERIFY2(l.ende == 0, qPrintable(l.fehler));
+        QCOMPARE(berichtprojekt::pdfSeiten(pdf), seiten);
+    }
+    QVERIFY2(werkzeugZuwachs(l) < mb + spitzenspeicher::kSanitizerMb, qPrintable(QString::number(werkzeugZuwachs(l))));
+    QVERIFY2(l.ms < 20000, qPrintable(QString::number(l.ms)));
 }
 
 // What the engine refuses because of a bound, told in German: the bounds

@@ -4,6 +4,7 @@
 #include "berichtprojekt.h"
 #include "core/inidaten.h"
 #include "output/ausgabeform.h"
+#include "output/textdatei.h"
 #include "platform/report/paint.h"
 #include "scripteddialogs.h"
 #include "testdb.h"
@@ -168,6 +169,44 @@ private Q_SLOTS:
         QVERIFY2(!text.isEmpty(), qPrintable(fehler));
         QCOMPARE(seiten, d.pageCount());
         QCOMPARE(text, erwartet);
+    }
+
+    // A free statement's values in the report as in the data view: a whole
+    // numeric with all its digits, bytes as hexadecimal digits (cut at the
+    // field's width, as any text).
+    void werte_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("texte");
+        testdb::addEngineColumn();
+        QTest::addRow("postgres numeric und bytea")
+            << "select 1 as lfdznr, 1 as lfdposnr, 1 as lfdraumnr, sum(x) as raumnr, decode('00ff41', 'hex') as raumbez "
+               "from (values (9223372036854775807::bigint), (1)) v(x)"
+            << QStringList{"9223372036854775808", "00FF41"} << "postgres";
+        QTest::addRow("postgres numeric jenseits eines double")
+            << "select 1 as lfdznr, 1 as lfdposnr, 1 as lfdraumnr, 9007199254740993::numeric(20,0) as raumnr, "
+               "sha256('abc'::bytea) as raumbez"
+            << QStringList{"9007199254740993", "BA7816BF8F01CFEA414140DE5DAE2223"}
+            << "postgres";
+        QTest::addRow("sqlite blob") << "select 1 as lfdznr, 1 as lfdposnr, 1 as lfdraumnr, 9007199254740993 as raumnr, "
+                                        "x'00ff41' as raumbez"
+                                     << QStringList{"9007199254740993", "00FF41"} << "sqlite";
+    }
+    void werte() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, texte);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils missing");
+        TESTDB_FRESH(s);
+        auto dm = berichtprojekt::datenModul(s);
+        QTemporaryDir dir;
+        const QString datei = dir.filePath(QStringLiteral("werte.TXT"));
+        QVERIFY(textDateiSchreiben(datei, {sql}, nullptr));
+        int seiten = 0;
+        QString fehler;
+        const QString text = berichtprojekt::pdfBefehl(dir.path(), QStringLiteral("TPrintRavezuzlisteForm"),
+                                                       QStringLiteral("K1"), {QStringLiteral("--sql"), datei,
+                                                       QStringLiteral("--raum")}, &seiten, &fehler);
+        QVERIFY2(!text.isEmpty(), qPrintable(fehler));
+        for (const QString& t : texte) QVERIFY2(text.contains(t), qPrintable(text));
     }
 };
 

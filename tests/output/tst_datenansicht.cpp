@@ -98,9 +98,14 @@ private slots:
     void ohneZeilen();
     void ganzzahlen_data();
     void ganzzahlen();
+    void bytes_data();
+    void bytes();
     void fehler_data();
     void fehler();
     void fenster();
+
+private:
+    void zeigenUndExportieren();
 };
 
 void TstDatenAnsicht::wertText_data()
@@ -226,9 +231,46 @@ void TstDatenAnsicht::ganzzahlen_data()
     QTest::addRow("postgres katalognummern") << "select 3000000000::oid as o, '4294967295'::xid as x, 'int4in'::regproc as r, "
                                                 "2147483647::oid as k"
                                              << QStringList{"3000000000|4294967295|int4in|2147483647"} << "postgres";
+    // The server's numeric: a whole one with all its digits, also past 64
+    // bits, a fraction as before.
+    QTest::addRow("postgres numeric summe") << "select sum(x) as s from (values (9223372036854775807::bigint), (1)) v(x)"
+                                            << QStringList{"9223372036854775808"} << "postgres";
+    QTest::addRow("postgres numeric") << "select 9007199254740993::numeric(20,0) as n, -1000000000000000::numeric as m, "
+                                         "123456789012345678901234567890::numeric as g, 12.50::numeric(10,2) as b"
+                                      << QStringList{"9007199254740993|-1000000000000000|123456789012345678901234567890|12,5"}
+                                      << "postgres";
+    QTest::addRow("postgres numeric gemischt")
+        << "select x from (values (1.5::numeric), (9007199254740993), (-0.125), (null), (42)) v(x) order by x nulls last"
+        << QStringList{"-0,125", "1,5", "42", "9007199254740993", ""} << "postgres";
 }
 
-void TstDatenAnsicht::ganzzahlen()
+void TstDatenAnsicht::ganzzahlen() { zeigenUndExportieren(); }
+
+// Bytes of both engines (a server's bytea, the local engine's blobs, also
+// among texts) show and export as hexadecimal digits.
+void TstDatenAnsicht::bytes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("zeilen");
+    testdb::addEngineColumn();
+    QTest::addRow("postgres bytea") << "select decode('00ff41', 'hex') as b, sha512('abc'::bytea) as h, null::bytea as n, "
+                                       "''::bytea as l"
+                                    << QStringList{"00FF41|DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
+                                                   "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F||"}
+                                    << "postgres";
+    QTest::addRow("sqlite blob") << "select x'00ff41' as b, cast('Ä' as blob) as t, x'0000' as z"
+                                 << QStringList{"00FF41|C384|0000"} << "sqlite";
+    QTest::addRow("sqlite blob unter texten") << "select v from (select 1 as k, x'00ff' as v union all select 2, 'ab' "
+                                                 "union all select 3, x'41') order by k"
+                                              << QStringList{"00FF", "ab", "41"} << "sqlite";
+}
+
+void TstDatenAnsicht::bytes() { zeigenUndExportieren(); }
+
+// A free statement typed into the output dialog, the view that its button
+// opens and the file that "Export" writes: the grid's texts are `zeilen`, the
+// file's lines the same.
+void TstDatenAnsicht::zeigenUndExportieren()
 {
     QFETCH(QString, sql);
     QFETCH(QStringList, zeilen);

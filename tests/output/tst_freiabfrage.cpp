@@ -274,7 +274,7 @@ void TstFreiAbfrage::pruefen_data()
     row("sqlite rollup ist aufruf", "select kommnr from projekt group by rollup (kommnr)", lite, funktion("rollup"));
     // Everyday reads of every family.
     row("pg familien", "select overlay(kommnr placing 'X' from 1 for 1), regexp_replace(kommnr, '[0-9]', '#', 'g'), "
-                       "jsonb_build_object('k', kommnr), unnest(array[1, 2]), array_to_string(array_agg(kommnr) over (), ','), "
+                       "jsonb_build_object('k', kommnr), unnest(array[1, 2]), string_agg(kommnr, ',') over (), "
                        "date_trunc('month', now()), random() from projekt, rows from (unnest(array[1]), "
                        "generate_series(1, 2)) as r(a, b), jsonb_each_text('{}') j", pg, "");
     row("sqlite familien", "select json_extract(p.bezeichn, '$.a'), j.value, t.fullkey, json_group_array(p.kommnr), "
@@ -296,6 +296,27 @@ void TstFreiAbfrage::pruefen_data()
         for (const QString& f : namen)
             QTest::addRow("%s verboten %s", e == pg ? "pg" : "sqlite", qPrintable(f))
                 << QString("select %1('x') from projekt").arg(f) << e << funktion(f) << QStringList();
+    // What keeps the server's memory growing without bound, refused with
+    // the reason: path queries (also as the operators @? and @@, however
+    // written next to others) and the aggregates that keep every value.
+    for (const QString& f : freiabfrage::ohneSpeichergrenze())
+        QTest::addRow("pg ohne grenze %s", qPrintable(f))
+            << QString("select %1('[1]', '$') from projekt").arg(f) << pg
+            << QString("Die Funktion „%1“ ist in einer freien Abfrage nicht erlaubt: sie kann auf dem Datenbankserver "
+                       "Speicher ohne Grenze belegen.").arg(f)
+            << QStringList();
+    const auto operatorOhneGrenze = [](const char* op) {
+        return QString("Der Operator „%1“ ist in einer freien Abfrage nicht erlaubt: er kann auf dem Datenbankserver "
+                       "Speicher ohne Grenze belegen.").arg(op);
+    };
+    row("pg pfadoperator", "select '[1]'::jsonb @? '$[*] ? (@ == $[*])' as t", pg, operatorOhneGrenze("@?"));
+    row("pg pfadoperator ohne blanks", "select kommnr from projekt where '[1]'::jsonb@@'$[0] == 1'", pg, operatorOhneGrenze("@@"));
+    row("pg pfadoperator lang", "select 1 from projekt where '[1]'::jsonb @@@ '1'", pg, operatorOhneGrenze("@@@"));
+    row("pg pfadoperator nach operator", "select 1 from projekt where 1 =@@ 2", pg, operatorOhneGrenze("=@@"));
+    row("pg zwei operatoren", "select @ -5, '{\"a\": 1}'::jsonb ? 'a', '{\"a\": 1}'::jsonb @> '{}', @/**/-1 as x", pg, "");
+    row("pg operator im text", "select '@?' as a, \"@@\" from projekt", pg, "");
+    row("pg operator geschrieben", "select 1 operator(pg_catalog.@?) 2", pg, operatorOhneGrenze("@?"));
+    row("sqlite array_agg", "select array_agg(kommnr) from projekt", lite, funktion("array_agg"));
     row("sqlite tabellenfunktion des katalogs", "select * from pragma_function_list", lite, name("pragma_function_list"));
     row("sqlite anweisungen", "select sql from sqlite_stmt", lite, name("sqlite_stmt"));
     // A tag almost repeated: the search for its end stays linear.
@@ -1084,7 +1105,7 @@ void TstFreiAbfrage::alltag_data()
         {"generate_series mit tabelle", "select p.kommnr, g.n from projekt p cross join generate_series(1, 3) as g(n) order by g.n"},
         {"overlay", "select overlay(kommnr placing 'X' from 1 for 1) as o, overlay('abc', 'Z', 2, 1) as p from projekt"},
         {"jsonb_build_object", "select jsonb_build_object('kommnr', kommnr, 'n', 1)::text as j, "
-                               "json_build_array(kommnr, 2)::text as a, jsonb_path_query_first('{\"a\": [1, 2]}', '$.a[1]')::text as p "
+                               "json_build_array(kommnr, 2)::text as a, jsonb_extract_path_text('{\"a\": [1, 2]}', 'a', '1') as p "
                                "from projekt"},
         {"json_each", "select key, value from jsonb_each_text('{\"a\": \"Küche\", \"b\": \"2\"}') order by key"},
         {"rollup", "select kommnr, count(*) as n from projekt group by rollup (kommnr) order by kommnr nulls last"},
@@ -1093,7 +1114,7 @@ void TstFreiAbfrage::alltag_data()
         {"tablesample", "select count(*) as n from projekt tablesample system (50) repeatable (7)"},
         {"zahlen", "select gcd(12, 18) as g, width_bucket(5, 0, 10, 5) as w, factorial(5)::text as f, "
                    "(random() < 1)::text as r, div(7, 2)::text as d"},
-        {"felder", "select array_to_string(array_agg(kommnr), ',') as a, cardinality(array[1, 2]) as c, "
+        {"felder", "select array_to_string(array_append(array[kommnr], 'x'), ',') as a, cardinality(array[1, 2]) as c, "
                    "array_position(array['a', 'b'], 'b') as p from projekt"},
         {"datum", "select to_char(date_bin('15 minutes', timestamp '2024-02-29 23:59', timestamp '2000-01-01'), "
                   "'DD.MM.YYYY HH24:MI') as b, extract(year from date '2024-02-29')::text as y, "

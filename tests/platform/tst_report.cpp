@@ -562,6 +562,11 @@ private Q_SLOTS:
         QTest::newRow("date with time") << QVariant(QDateTime(QDate(2009, 3, 24), QTime(14, 30))) << ""
                                         << "24.03.2009 14:30:00";
         QTest::newRow("float") << QVariant(0.25) << "" << "0,25";
+        // A server's whole numeric as a Float field keeps it, and bytes.
+        QTest::newRow("whole beyond a double") << QVariant(qlonglong(9007199254740993LL)) << "" << "9007199254740993";
+        QTest::newRow("whole beyond 64 bits") << QVariant(QStringLiteral("9223372036854775808")) << ""
+                                              << "9223372036854775808";
+        QTest::newRow("bytes") << QVariant(QByteArray::fromHex("00ff41")) << "" << "00FF41";
     }
     void formatValue() {
         QFETCH(QVariant, wert);

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         if (q->paramNames().contains(QStringLiteral("von"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("von"), o.Edit1);
         if (q->paramNames().contains(QStringLiteral("bis"), Qt::CaseInsensitive)) q->setParam(QStringLiteral("bis"), o.Edit2);
         if (sqlDatei.isEmpty()) q->open();
-        else freiabfrage::lesendOeffnen(*q);
+        else freiabfrage::lesendOeffnen(*q, true);
         auto bericht = berichte::erzeugen(klasse, o, &dm);
         if (!bericht) return fail(QStringLiteral("Den Bericht \"%1\" gibt es nicht.").arg(klasse));
         const report::Document doc = bericht->Vorbereiten(datum);
