@@ -1,6 +1,7 @@
 // The write question: may a connection write into its database, and when it
 // may not, why, told in German with what an administrator must do.
 #include "platform/data/connection.h"
+#include "platform/data/ddl.h"
 
 #include "platform/data/engine.h"
 
@@ -29,11 +30,6 @@ QString inQuotes(const QString& s) { return QStringLiteral("„") + s + QStringL
 // A path or name for a shell command: in single quotes.
 QString shellWord(const QString& s) {
     return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
-}
-
-// A name as an SQL identifier.
-QString sqlName(const QString& s) {
-    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 QString userName(uid_t uid) {
@@ -203,16 +199,16 @@ QString serverDefaultText(const WriteAccess& w) {
     const QString nurLesen = QStringLiteral("so eingestellt, dass jede Sitzung nur lesen darf (default_transaction_read_only).");
     if (w.source == QLatin1String("database"))
         return QStringLiteral("Die Datenbank %1 auf dem Server %2 ist ").arg(inQuotes(w.database), inQuotes(w.server)) + nurLesen +
-               aufheben + QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = off;").arg(sqlName(w.database));
+               aufheben + QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = off;").arg(quotedIdentifier(w.database));
     if (w.source == QLatin1String("user"))
         return QStringLiteral("Die Anmeldung %1 ist auf dem Server %2 ").arg(inQuotes(w.user), inQuotes(w.server)) + nurLesen +
-               aufheben + QStringLiteral("ALTER ROLE %1 SET default_transaction_read_only = off;").arg(sqlName(w.user));
+               aufheben + QStringLiteral("ALTER ROLE %1 SET default_transaction_read_only = off;").arg(quotedIdentifier(w.user));
     if (w.source == QLatin1String("database user"))
         return QStringLiteral("Die Anmeldung %1 ist in der Datenbank %2 auf dem Server %3 ")
                    .arg(inQuotes(w.user), inQuotes(w.database), inQuotes(w.server)) +
                nurLesen + aufheben +
                QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET default_transaction_read_only = off;")
-                   .arg(sqlName(w.user), sqlName(w.database));
+                   .arg(quotedIdentifier(w.user), quotedIdentifier(w.database));
     return QStringLiteral("Der Server %1 ist in seiner Konfiguration ").arg(inQuotes(w.server)) + nurLesen + aufheben +
            QStringLiteral("ALTER SYSTEM SET default_transaction_read_only = off;\nSELECT pg_reload_conf();");
 }

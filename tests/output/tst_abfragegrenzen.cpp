@@ -285,12 +285,9 @@ void TstAbfrageGrenzen::breiteZeile()
 {
     QFETCH(QString, sql);
     QFETCH(QString, meldung);
-    QString warum;
-    bool skip = false;
-    const auto s = testdb::freshDatabase("sqlite", &warum, &skip);
-    QVERIFY2(s, qPrintable(warum));
+    TESTDB_FRESH_OF(s, QStringLiteral("sqlite"));
     freiabfrage::zeitlimitSetzen(60);
-    auto dm = zweiProjekte(*s);
+    auto dm = zweiProjekte(s);
     dm->Verbindung().exec("update projekt set bemerkung = ? where kommnr = 'K1'", {QString(60000, QChar(u'ä'))});
     ScriptedDialogs dlg;
     Dialog d(*dm);
@@ -514,11 +511,8 @@ void TstAbfrageGrenzen::wertGrenze()
 {
     QFETCH(QString, sql);
     QFETCH(bool, werkzeug);
-    QString warum;
-    bool skip = false;
-    const auto s = testdb::freshDatabase("sqlite", &warum, &skip);
-    QVERIFY2(s, qPrintable(warum));
-    auto dm = zweiProjekte(*s);
+    TESTDB_FRESH_OF(s, QStringLiteral("sqlite"));
+    auto dm = zweiProjekte(s);
     if (werkzeug) {
         const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZEITLIMIT", kLimit);
         QCOMPARE(l.ende, 1);
@@ -565,15 +559,12 @@ void TstAbfrageGrenzen::zwischendateien()
 {
     QFETCH(QString, sql);
     QFETCH(bool, werkzeug);
-    QString warum;
-    bool skip = false;
-    const auto s = testdb::freshDatabase("sqlite", &warum, &skip);
-    QVERIFY2(s, qPrintable(warum));
+    TESTDB_FRESH_OF(s, QStringLiteral("sqlite"));
     constexpr qint64 kBound = 16 * 1024 * 1024;
     const QString meldung = "Die Abfrage braucht zu viel Zwischenspeicher auf diesem Rechner (mehr als 16 MB) und wurde "
                             "abgebrochen; bitte das Ergebnis mit WHERE eingrenzen.";
     freiabfrage::zeitlimitSetzen(60);
-    auto dm = zweiProjekte(*s);
+    auto dm = zweiProjekte(s);
     if (werkzeug) {
         const spitzenspeicher::Lauf l = werkzeugLauf(sql, "AUFMASS_TEST_ZWISCHENSPEICHER", kBound / 1024);
         QCOMPARE(l.ende, 1);
